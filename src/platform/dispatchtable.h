@@ -1,0 +1,152 @@
+#pragma once
+
+#include "errorinfo.h"
+#include "typeinfo.h"
+#include "unknown.h"
+#include "variant.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace Ordwen {
+
+/// One member of a class: its description and its binding to code. `get` serves property gets and method
+/// calls (with the index or call arguments, already coerced to the declared types); `put` serves put and
+/// putref (index arguments, then the value coerced to the member's type).
+template<class T>
+struct Member
+{
+    MemberInfo info;
+    std::function<Variant(T &, QList<Variant> &)> get;
+    std::function<void(T &, QList<Variant> &, const Variant &)> put;
+};
+
+namespace detail {
+ORDWEN_PLATFORM_EXPORT void coerceArguments(const MemberInfo &m, QList<Variant> &args, bool forPut);
+ORDWEN_PLATFORM_EXPORT void checkInvokeKind(const MemberInfo &m, quint16 flags);
+ORDWEN_PLATFORM_EXPORT Variant coerceValue(const MemberInfo &m, const Variant &value);
+ORDWEN_PLATFORM_EXPORT QString foldName(const QString &name);
+} // namespace detail
+
+/// The member table of a class: the one description that drives name lookup, Invoke and type information.
+template<class T>
+class DispatchTable
+{
+public:
+    DispatchTable(QString interfaceName, QUuid iid, QList<Member<T>> members, QList<QUuid> aliasIids = {})
+        : m_members(std::move(members))
+    {
+        QList<MemberInfo> infos;
+        infos.reserve(m_members.size());
+        for (int i = 0; i < m_members.size(); ++i) {
+            const MemberInfo &mi = m_members[i].info;
+            Q_ASSERT_X(!m_byId.contains(mi.dispId), "DispatchTable", "dispatch ids must be unique");
+            m_byId.insert(mi.dispId, i);
+            m_byName.insert(detail::foldName(mi.name), i);
+            infos.append(mi);
+        }
+        m_typeInfo = TypeInfo(std::move(interfaceName), iid, std::move(infos));
+        m_typeInfo.setAliasIids(std::move(aliasIids));
+    }
+
+    const TypeInfo &typeInfo() const { return m_typeInfo; }
+
+    HResult idOfName(const QString &name, DispId *id) const
+    {
+        if (!id)
+            return Status::Pointer;
+        const auto it = m_byName.constFind(detail::foldName(name));
+        if (it == m_byName.constEnd()) {
+            *id = DispIdConst::Unknown;
+            return Status::UnknownName;
+        }
+        *id = m_members[*it].info.dispId;
+        return Status::Ok;
+    }
+
+    /// Calls the member; throws AutomationError on failure.
+    void invoke(T &self, DispId id, quint16 flags, QList<Variant> &args, Variant *result) const
+    {
+        const auto it = m_byId.constFind(id);
+        if (it == m_byId.constEnd())
+            raiseError(StdError::MemberNotSupported);
+        const Member<T> &m = m_members[*it];
+        detail::checkInvokeKind(m.info, flags);
+        if (flags & (InvokeFlag::PropertyPut | InvokeFlag::PropertyPutRef)) {
+            if (args.isEmpty())
+                raiseError(StdError::ArgumentNotOptional);
+            Variant value = detail::coerceValue(m.info, args.takeLast());
+            detail::coerceArguments(m.info, args, true);
+            m.put(self, args, value);
+            return;
+        }
+        detail::coerceArguments(m.info, args, false);
+        Variant r = m.get(self, args);
+        if (result)
+            *result = std::move(r);
+    }
+
+private:
+    QList<Member<T>> m_members;
+    QHash<DispId, int> m_byId;
+    QHash<QString, int> m_byName;
+    TypeInfo m_typeInfo;
+};
+
+/// Base of our automation classes: reference counting, interface negotiation and IDispatch through the
+/// class's member table (`static const DispatchTable<Derived> &dispatchTable()`).
+///
+/// `Interface` is the dual interface the class implements (IDispatch or one derived from it). A class
+/// that answers further interfaces overrides queryExtra().
+template<class Derived, class Interface = IDispatch>
+class AutomationObject : public Interface, public RefCounted
+{
+public:
+    HResult QueryInterface(const QUuid &iid, void **out) override
+    {
+        if (!out)
+            return Status::Pointer;
+        *out = nullptr;
+        const TypeInfo &ti = Derived::dispatchTable().typeInfo();
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ti.iid() || ti.aliasIids().contains(iid)) {
+            *out = static_cast<Interface *>(this);
+        } else if (!static_cast<Derived *>(this)->queryExtra(iid, out)) {
+            return Status::NoInterface;
+        }
+        AddRef();
+        return Status::Ok;
+    }
+    quint32 AddRef() override { return addRefImpl(); }
+    quint32 Release() override { return releaseImpl(); }
+
+    const TypeInfo *GetTypeInfo() const override { return &Derived::dispatchTable().typeInfo(); }
+    HResult GetIDsOfNames(const QString &name, DispId *id) override
+    {
+        return Derived::dispatchTable().idOfName(name, id);
+    }
+    HResult Invoke(DispId id, quint16 flags, QList<Variant> &args, Variant *result) override
+    {
+        return callAtBoundary(Derived::errorSource(), [&] {
+            Derived::dispatchTable().invoke(*static_cast<Derived *>(this), id, flags, args, result);
+        });
+    }
+
+    /// The source that errors raised inside the class carry when they name none.
+    static QString errorSource() { return QStringLiteral("Ordwen"); }
+
+    /// This object as an IDispatch reference.
+    ComPtr<IDispatch> asDispatch() { return ComPtr<IDispatch>(static_cast<Interface *>(this)); }
+
+protected:
+    bool queryExtra(const QUuid &, void **) { return false; }
+};
+
+/// Creates an object of one of our classes and hands it out as a reference.
+template<class T, class... Args>
+ComPtr<T> makeObject(Args &&...args)
+{
+    return ComPtr<T>(new T(std::forward<Args>(args)...));
+}
+
+} // namespace Ordwen

@@ -1,0 +1,2 @@
+# Sources of src/settings, added to the component library.
+target_sources(ordwen PRIVATE)

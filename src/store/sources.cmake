@@ -1,0 +1,2 @@
+# Sources of src/store, added to the component library.
+target_sources(ordwen PRIVATE)
