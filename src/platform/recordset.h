@@ -1,0 +1,143 @@
+#pragma once
+
+#include "dispatchtable.h"
+
+namespace Ordwen {
+
+/// Data type codes of table fields (the table model's own numbering).
+namespace DataType {
+inline constexpr qint32 SmallInt = 2;
+inline constexpr qint32 Integer = 3;
+inline constexpr qint32 Single = 4;
+inline constexpr qint32 Double = 5;
+inline constexpr qint32 Currency = 6;
+inline constexpr qint32 Date = 7;
+inline constexpr qint32 Boolean = 11;
+inline constexpr qint32 TinyInt = 16;
+inline constexpr qint32 UnsignedTinyInt = 17;
+inline constexpr qint32 BigInt = 20;
+inline constexpr qint32 Char = 129;
+inline constexpr qint32 WChar = 130;
+inline constexpr qint32 Numeric = 131;
+inline constexpr qint32 VarChar = 200;
+inline constexpr qint32 LongVarChar = 201;
+inline constexpr qint32 VarWChar = 202;
+inline constexpr qint32 LongVarWChar = 203;
+} // namespace DataType
+
+/// Field attribute bits; -1 means unspecified.
+namespace FieldAttr {
+inline constexpr qint32 Unspecified = -1;
+inline constexpr qint32 Fixed = 0x10;
+inline constexpr qint32 IsNullable = 0x20;
+inline constexpr qint32 MayBeNull = 0x40;
+inline constexpr qint32 UnknownUpdatable = 0x08;
+} // namespace FieldAttr
+
+/// Error number of a table-model failure (bad filter, operation not allowed in the current state,
+/// value that does not fit its field).
+inline constexpr qint32 RecordsetError = 3001;
+
+/// Definition of one field.
+struct ORDWEN_PLATFORM_EXPORT FieldDef
+{
+    QString name;
+    qint32 type = DataType::VarWChar;
+    qint32 definedSize = 0;
+    qint32 attributes = FieldAttr::Unspecified;
+};
+
+/// The in-memory table model, registered as "ADODB.Recordset": fields appended before Open, a
+/// client-side cursor over positioned rows, a pending new row, and filters.
+///
+/// Automation members: `Fields` (an object with `Count`, `Item(Index)` — position from 0 or name, found
+/// without regard to letter case — and `Append(Name, Type, [DefinedSize], [Attrib])`); each field object
+/// has `Name`, `Type`, `DefinedSize`, `Attributes` and `Value`. The recordset has `CursorLocation`,
+/// `Open`, `Close`, `State`, `AddNew`, `Update`, `Delete`, `MoveFirst`, `MoveNext`, `EOF`, `BOF`,
+/// `RecordCount`, `Filter` and `Collect(Index)`.
+///
+/// Rules: a pending new row (from AddNew) is taken into the table by the next AddNew, Update or move;
+/// its fields start Null. RecordCount counts the rows that pass the filter. Values keep their field's
+/// type; a text longer than a text field's DefinedSize fails the assignment (error RecordsetError) and
+/// nothing is truncated. Setting a filter moves to the first row that passes it.
+///
+/// Filter texts: comparisons `Field op value` with op one of = <> < > <= >= LIKE (wildcards * and %),
+/// joined by And or Or (And binds closer), parentheses allowed; texts in single quotes with a doubled
+/// quote standing for a quote; numbers; keywords and field names without regard to letter case. The
+/// empty text "" clears the filter. A malformed filter fails with error RecordsetError naming the problem
+/// and leaves the previous filter in force.
+class ORDWEN_PLATFORM_EXPORT Recordset final : public AutomationObject<Recordset>
+{
+public:
+    Recordset();
+    ~Recordset() override;
+
+    static const DispatchTable<Recordset> &dispatchTable();
+    static ComPtr<Recordset> create();
+    static QString progId() { return QStringLiteral("ADODB.Recordset"); }
+    static const QUuid &classId();
+    /// Registers "ADODB.Recordset" in the process's class registry.
+    static void registerClass();
+
+    // Field definitions (only while closed).
+    void appendField(const FieldDef &def);
+    qsizetype fieldCount() const;
+    const FieldDef &field(qsizetype i) const;
+    /// Position of a field by name without regard to letter case, or -1.
+    qsizetype fieldIndex(const QString &name) const;
+    void setFieldDefinedSize(qsizetype i, qint32 size);
+    void setFieldAttributes(qsizetype i, qint32 attributes);
+
+    qint32 cursorLocation() const;
+    void setCursorLocation(qint32 location);
+    bool isOpen() const;
+    void open();
+    void close();
+
+    // Cursor operations, as the automation members do them.
+    void addNew();
+    void update();
+    void deleteCurrent();
+    void moveFirst();
+    void moveNext();
+    bool eof() const;
+    bool bof() const;
+    qint32 recordCount() const;
+    QString filter() const;
+    void setFilter(const QString &filter);
+    /// Field of the current row (or of the pending new row) by position or name.
+    Variant value(const Variant &field) const;
+    void setValue(const Variant &field, const Variant &value);
+
+    // Whole-table access for persistence, regardless of filter and position.
+    //
+    // A store marks each row it loads with its own key (never 0). The table then tracks what changed
+    // since: rows whose values were assigned are dirty, rows added since carry the key 0, and the keys of
+    // deleted rows are remembered. After writing the changes the store calls acceptChanges().
+    struct StoredRow
+    {
+        qint64 storeKey = 0; ///< 0: added since the table was loaded
+        bool dirty = false;  ///< a value was assigned since loading (always true for added rows)
+        QList<Variant> values;
+    };
+    /// Every row in table order, a pending new row last as if it had been taken in.
+    QList<StoredRow> allRows() const;
+    /// Number of rows, a pending new row included.
+    qsizetype rowCountAll() const;
+    /// Appends a loaded row to an open table; values are coerced to the field types like assignments.
+    void appendRow(const QList<Variant> &values, qint64 storeKey = 0);
+    /// Keys of loaded rows deleted since loading (or since the last acceptChanges()).
+    QList<qint64> deletedStoreKeys() const;
+    /// Marks every row clean; `newKeys` gives, in table order, the keys of the rows that had key 0
+    /// (a pending new row is taken in first).
+    void acceptChanges(const QList<qint64> &newKeys);
+    /// An independent copy of fields, rows, change marks, filter and position. Rows are shared until
+    /// one side changes them, so copying a large table costs little.
+    ComPtr<Recordset> cloneTable() const;
+
+private:
+    struct Data;
+    Data *d;
+};
+
+} // namespace Ordwen
