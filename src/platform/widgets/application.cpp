@@ -1,4 +1,4 @@
-#include "application.h"
+#include "platform/widgets/application.h"
 
 #include <QApplication>
 

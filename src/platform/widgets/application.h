@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation_global.h"
+#include "platform/automation_global.h"
 
 namespace Ordwen {
 

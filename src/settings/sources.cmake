@@ -1,2 +1,0 @@
-# Sources of src/settings, added to the component library.
-target_sources(ordwen PRIVATE)
