@@ -1,6 +1,7 @@
 #include "classregistry.h"
 
 #include "errorinfo.h"
+#include "stdfont.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,6 +84,15 @@ public:
 private:
     ClassRegistry::Factory m_f;
 };
+
+// Classes of the platform layer itself, available without registration. A class registered in the
+// process under the same ProgID takes precedence.
+ClassRegistry::Factory builtinFactory(const QString &foldedProgId)
+{
+    if (foldedProgId == StdFont::progId().toCaseFolded())
+        return [] { return StdFont::create()->asDispatch(); };
+    return {};
+}
 
 ComPtr<IDispatch> createFromLibrary(const ClassRegistration &reg)
 {
@@ -175,6 +185,8 @@ ComPtr<IDispatch> ClassRegistry::createObject(const QString &progId)
         if (it != s.byProgId.constEnd())
             factory = it->factory;
     }
+    if (!factory)
+        factory = builtinFactory(fold(progId));
     ComPtr<IDispatch> obj;
     if (factory) {
         obj = factory();
