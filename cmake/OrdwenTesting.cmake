@@ -19,6 +19,10 @@ endfunction()
 # Runs a script through ordwen-script as one ctest case; the script fails the case by throwing.
 function(ordwen_add_script_test name script)
   cmake_parse_arguments(ARG "WILL_FAIL" "" "ARGS" ${ARGN})
+  if(NOT TARGET ordwen-script)
+    message(WARNING "ordwen-script is not built; ${name} is left out")
+    return()
+  endif()
   add_test(NAME ${name} COMMAND $<TARGET_FILE:ordwen-script> ${ARG_ARGS} ${script})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
