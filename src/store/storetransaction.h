@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/dispatchcall.h"
+#include "settings/ordwen_global.h"
+
+namespace Ordwen {
+
+/// One unit of work against the host profile store.
+///
+/// Each scheme operation loads and saves whole sections several times over; without a unit around
+/// them, a scheme another process saves in between is overwritten, and a failure between two table
+/// writes leaves a scheme half old, half new. The guard creates a host profile object and calls its
+/// `BeginTransaction` before the first read, so that writers of every process take their turns; the
+/// profile objects the routines create meanwhile share the unit. `commit()` ends it with
+/// `CommitTransaction`; a guard destroyed without a commit calls `RollbackTransaction`, ignoring any
+/// failure of its own, so that the store is as it was before the operation.
+///
+/// A unit that is already open when the guard starts (the host's own) is joined: the guard then
+/// neither commits nor rolls back, and the host decides. A profile component without transactions
+/// (no `BeginTransaction` member) is used as it is.
+class ORDWEN_EXPORT StoreTransaction
+{
+public:
+    /// Failures pass on (the store cannot be reached, the unit cannot be opened).
+    StoreTransaction();
+    ~StoreTransaction();
+    StoreTransaction(const StoreTransaction &) = delete;
+    StoreTransaction &operator=(const StoreTransaction &) = delete;
+
+    /// Makes the unit's writes permanent; failures pass on and leave the unit to be rolled back.
+    void commit();
+    /// Whether this guard opened a unit that is still to be committed or rolled back.
+    bool isOpen() const { return m_open; }
+
+private:
+    AutoObject m_profile;
+    bool m_open = false;
+};
+
+} // namespace Ordwen
