@@ -1,6 +1,7 @@
 #include "classregistry.h"
 
 #include "errorinfo.h"
+#include "recordset.h"
 #include "stdfont.h"
 
 #include <QDir>
@@ -66,14 +67,16 @@ public:
         *out = nullptr;
         if (outer)
             return Status::NoAggregation;
-        return callAtBoundary(QString(), [&] {
-            ComPtr<IDispatch> obj = m_f();
+        ComPtr<IDispatch> obj;
+        const HResult hr = callAtBoundary(QString(), [&] {
+            obj = m_f();
             if (!obj)
                 raiseError(StdError::CannotCreateObject);
-            const HResult hr = obj->QueryInterface(iid, out);
-            if (Status::failed(hr))
-                raiseError(StdError::TypeMismatch);
         });
+        if (Status::failed(hr))
+            return hr;
+        // An interface the object lacks is answered as QueryInterface answers it.
+        return obj->QueryInterface(iid, out);
     }
     HResult LockServer(bool lock) override
     {
@@ -91,6 +94,8 @@ ClassRegistry::Factory builtinFactory(const QString &foldedProgId)
 {
     if (foldedProgId == StdFont::progId().toCaseFolded())
         return [] { return StdFont::create()->asDispatch(); };
+    if (foldedProgId == Recordset::progId().toCaseFolded())
+        return [] { return Recordset::create()->asDispatch(); };
     return {};
 }
 

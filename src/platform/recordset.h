@@ -78,6 +78,8 @@ public:
     static const QUuid &classId();
     /// Registers "ADODB.Recordset" in the process's class registry.
     static void registerClass();
+    /// Errors raised by the table model name it as their source.
+    static QString errorSource() { return progId(); }
 
     // Field definitions (only while closed).
     void appendField(const FieldDef &def);

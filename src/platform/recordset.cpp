@@ -1,0 +1,793 @@
+#include "recordset.h"
+
+#include "classregistry.h"
+#include "recordsetfilter_p.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Ordwen {
+
+namespace {
+
+using FilterLang::FieldClass;
+using FilterLang::IndexKey;
+
+const QUuid CLSID_Recordset{0xafb76c66, 0x0a63, 0x4d4a, 0xbc, 0x16, 0x4f, 0x24, 0x6a, 0x72, 0x4f, 0xe1};
+const QUuid IID_Recordset{0x57ff8869, 0xcd91, 0x44b5, 0xb1, 0xf1, 0x43, 0x01, 0xf4, 0x0c, 0xac, 0x27};
+const QUuid IID_Fields{0x4cda0307, 0xcf4f, 0x48aa, 0x87, 0xea, 0x35, 0xcb, 0xf7, 0x80, 0x6a, 0xce};
+const QUuid IID_Field{0xc38af34d, 0x8cdf, 0x490c, 0x9c, 0x40, 0x3a, 0x44, 0xc7, 0x7b, 0x1b, 0x0f};
+
+constexpr qint32 ItemNotFound = 3265;
+constexpr qint32 NoCurrentRecord = 3021;
+constexpr qint32 StateClosed = 0;
+constexpr qint32 StateOpen = 1;
+constexpr qint32 UseServer = 2;
+
+// Below this many rows a scan costs less than building and keeping an index.
+constexpr qsizetype IndexThreshold = 48;
+
+[[noreturn]] void fail(const QString &description)
+{
+    raiseError(RecordsetError, description, Recordset::progId());
+}
+
+[[noreturn]] void noCurrentRecord()
+{
+    raiseError(NoCurrentRecord,
+               QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                              "requires a current record."),
+               Recordset::progId());
+}
+
+[[noreturn]] void itemNotFound()
+{
+    raiseError(ItemNotFound,
+               QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+               Recordset::progId());
+}
+
+bool isLimitedText(qint32 type)
+{
+    return type == DataType::Char || type == DataType::WChar || type == DataType::VarChar || type == DataType::VarWChar;
+}
+
+/// The value as the field keeps it; Null and Empty stay Null.
+Variant coerceTo(const FieldDef &f, const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return Variant::null();
+    const auto ranged = [&](qint32 lo, qint32 hi) {
+        const qint32 i = v.toInt32();
+        if (i < lo || i > hi)
+            raiseError(StdError::Overflow);
+        return Variant(qint16(i));
+    };
+    switch (f.type) {
+    case DataType::SmallInt: return Variant(v.toInt16());
+    case DataType::Integer: return Variant(v.toInt32());
+    case DataType::TinyInt: return ranged(-128, 127);
+    case DataType::UnsignedTinyInt: return ranged(0, 255);
+    case DataType::BigInt: return Variant(v.toInt64());
+    case DataType::Single: return Variant(v.toSingle());
+    case DataType::Double:
+    case DataType::Numeric:
+    case DataType::Date:
+        return Variant(v.toDouble());
+    case DataType::Currency: return Variant(v.toCurrency());
+    case DataType::Boolean: return Variant(v.toBool());
+    default: break;
+    }
+    QString s = v.toString();
+    if (isLimitedText(f.type) && f.definedSize > 0 && s.size() > f.definedSize)
+        fail(QStringLiteral("The value for the field %1 is %2 characters long; the field holds at most %3 characters.")
+                 .arg(f.name)
+                 .arg(s.size())
+                 .arg(f.definedSize));
+    return Variant(std::move(s));
+}
+
+struct Row
+{
+    QList<Variant> values;
+    qint64 storeKey = 0;
+    bool dirty = false;
+    bool deleted = false;
+};
+
+enum class Place : quint8 { BeforeFirst, On, AfterLast };
+
+using FieldIndex = QHash<IndexKey, QList<int>>;
+
+} // namespace
+
+struct Recordset::Data
+{
+    QList<FieldDef> fields;
+    QList<FieldClass> classes;
+    QHash<QString, qsizetype> byName; // folded name
+    qint32 cursorLocation = UseServer;
+    bool open = false;
+
+    // Deleted rows stay as tombstones so that row slots, the view and the indexes stay valid; they are
+    // dropped when the position is reset anyway.
+    QList<Row> rows;
+    qsizetype live = 0;
+    std::optional<QList<Variant>> pending;
+    QList<qint64> deletedKeys;
+
+    QString filterText;
+    std::shared_ptr<const FilterLang::Bound> filter;
+    QHash<QString, std::shared_ptr<const FilterLang::Bound>> boundCache;
+
+    // The rows the filter admitted when it was set, plus rows added since; all rows without a filter.
+    bool viewAll = true;
+    QList<int> viewSlots;
+    qsizetype viewLive = 0;
+
+    Place place = Place::BeforeFirst;
+    qsizetype cur = 0; // entry of the view when place is On
+
+    QHash<qsizetype, FieldIndex> indexes; // per field, built on first use
+
+    void requireOpen() const
+    {
+        if (!open)
+            fail(QStringLiteral("Operation is not allowed when the recordset is closed."));
+    }
+    void requireClosed(const QString &what) const
+    {
+        if (open)
+            fail(QStringLiteral("%1 is not allowed while the recordset is open.").arg(what));
+    }
+
+    qsizetype entries() const { return viewAll ? rows.size() : viewSlots.size(); }
+    int slotAt(qsizetype e) const { return viewAll ? int(e) : viewSlots[e]; }
+    bool liveEntry(qsizetype e) const { return !rows[slotAt(e)].deleted; }
+    qsizetype nextLive(qsizetype from) const
+    {
+        const qsizetype n = entries();
+        while (from < n && !liveEntry(from))
+            ++from;
+        return from;
+    }
+    bool hasLive() const { return (viewAll ? live : viewLive) > 0; }
+    bool onLiveRow() const { return place == Place::On && cur < entries() && liveEntry(cur); }
+
+    void placeAt(qsizetype e)
+    {
+        if (e < entries()) {
+            place = Place::On;
+            cur = e;
+        } else {
+            place = Place::AfterLast;
+            cur = 0;
+        }
+    }
+
+    qsizetype resolveField(const Variant &index) const
+    {
+        if (index.type() == VarType::String) {
+            const qsizetype i = byName.value(index.toString().toCaseFolded(), -1);
+            if (i < 0)
+                itemNotFound();
+            return i;
+        }
+        if (!index.isNumeric())
+            itemNotFound();
+        const double pos = index.toDouble();
+        if (!(pos >= 0 && pos < double(fields.size())) || pos != double(qsizetype(pos)))
+            itemNotFound();
+        return qsizetype(pos);
+    }
+
+    void indexInsert(const FieldIndex::key_type &key, FieldIndex &idx, int slot)
+    {
+        QList<int> &list = idx[key];
+        list.insert(std::lower_bound(list.begin(), list.end(), slot) - list.begin(), slot);
+    }
+
+    void indexRow(int slot)
+    {
+        for (auto it = indexes.begin(); it != indexes.end(); ++it) {
+            IndexKey key;
+            if (FilterLang::indexKeyOf(classes[it.key()], rows[slot].values[it.key()], &key))
+                indexInsert(key, it.value(), slot);
+        }
+    }
+
+    void reindexValue(int slot, qsizetype field, const Variant &before, const Variant &after)
+    {
+        auto it = indexes.find(field);
+        if (it == indexes.end())
+            return;
+        IndexKey key;
+        if (FilterLang::indexKeyOf(classes[field], before, &key)) {
+            auto l = it->find(key);
+            if (l != it->end()) {
+                const auto pos = std::lower_bound(l->begin(), l->end(), slot);
+                if (pos != l->end() && *pos == slot)
+                    l->erase(pos);
+                if (l->isEmpty())
+                    it->erase(l);
+            }
+        }
+        IndexKey nkey;
+        if (FilterLang::indexKeyOf(classes[field], after, &nkey))
+            indexInsert(nkey, *it, slot);
+    }
+
+    const FieldIndex &indexOf(qsizetype field)
+    {
+        auto it = indexes.find(field);
+        if (it != indexes.end())
+            return *it;
+        FieldIndex idx;
+        const FieldClass cls = classes[field];
+        for (int s = 0; s < rows.size(); ++s) {
+            const Row &r = rows.at(s);
+            IndexKey key;
+            if (!r.deleted && FilterLang::indexKeyOf(cls, r.values.at(field), &key))
+                idx[key].append(s);
+        }
+        return *indexes.insert(field, std::move(idx));
+    }
+
+    void takeInPending()
+    {
+        if (!pending)
+            return;
+        const int slot = int(rows.size());
+        rows.append(Row{std::move(*pending), 0, true, false});
+        pending.reset();
+        ++live;
+        indexRow(slot);
+        if (viewAll) {
+            placeAt(slot);
+        } else {
+            viewSlots.append(slot);
+            ++viewLive;
+            placeAt(viewSlots.size() - 1);
+        }
+    }
+
+    /// Drops tombstones once they are many; only where the position is about to be reset.
+    void compactIfWorthIt()
+    {
+        const qsizetype dead = rows.size() - live;
+        if (dead < 256 || dead * 2 < rows.size())
+            return;
+        QList<int> newSlot(rows.size(), -1);
+        QList<Row> kept;
+        kept.reserve(live);
+        for (qsizetype s = 0; s < rows.size(); ++s) {
+            if (!rows.at(s).deleted) {
+                newSlot[s] = int(kept.size());
+                kept.append(rows.at(s));
+            }
+        }
+        rows = std::move(kept);
+        QList<int> slots;
+        for (int s : std::as_const(viewSlots)) {
+            if (newSlot[s] >= 0)
+                slots.append(newSlot[s]);
+        }
+        viewSlots = std::move(slots);
+        indexes.clear();
+    }
+
+    void computeView()
+    {
+        if (!filter) {
+            viewAll = true;
+            viewSlots.clear();
+            viewLive = 0;
+            return;
+        }
+        viewAll = false;
+        viewSlots.clear();
+        const FilterLang::Bound &f = *filter;
+        const QList<FilterLang::Bound::EqualityTerm> &terms = f.equalityTerms();
+        if (!terms.isEmpty() && rows.size() >= IndexThreshold) {
+            const QList<int> *best = nullptr;
+            static const QList<int> none;
+            for (const auto &t : terms) {
+                const FieldIndex &idx = indexOf(t.field);
+                const auto it = idx.constFind(t.key);
+                const QList<int> *cand = it == idx.constEnd() ? &none : &*it;
+                if (!best || cand->size() < best->size())
+                    best = cand;
+            }
+            for (int s : *best) {
+                const Row &r = rows.at(s);
+                if (!r.deleted && f.matches(r.values))
+                    viewSlots.append(s);
+            }
+        } else {
+            for (int s = 0; s < rows.size(); ++s) {
+                const Row &r = rows.at(s);
+                if (!r.deleted && f.matches(r.values))
+                    viewSlots.append(s);
+            }
+        }
+        viewLive = viewSlots.size();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Field and Fields objects
+
+namespace {
+
+class FieldObject final : public AutomationObject<FieldObject>
+{
+public:
+    FieldObject(ComPtr<Recordset> rs, qsizetype index) : m_rs(std::move(rs)), m_index(index) {}
+
+    static QString errorSource() { return Recordset::progId(); }
+
+    static const DispatchTable<FieldObject> &dispatchTable()
+    {
+        using F = FieldObject;
+        static const DispatchTable<F> table(
+            QStringLiteral("Field"), IID_Field,
+            {
+                {{QStringLiteral("Value"), DispIdConst::Value, MemberKind::Property, VarType::Variant},
+                 [](F &f, QList<Variant> &) { return f.m_rs->value(Variant(qint32(f.checked()))); },
+                 [](F &f, QList<Variant> &, const Variant &v) { f.m_rs->setValue(Variant(qint32(f.checked())), v); }},
+                {{QStringLiteral("Name"), 1, MemberKind::ReadOnly, VarType::String},
+                 [](F &f, QList<Variant> &) { return Variant(f.def().name); }},
+                {{QStringLiteral("Type"), 2, MemberKind::ReadOnly, VarType::Int32},
+                 [](F &f, QList<Variant> &) { return Variant(f.def().type); }},
+                {{QStringLiteral("DefinedSize"), 3, MemberKind::Property, VarType::Int32},
+                 [](F &f, QList<Variant> &) { return Variant(f.def().definedSize); },
+                 [](F &f, QList<Variant> &, const Variant &v) { f.m_rs->setFieldDefinedSize(f.checked(), v.toInt32()); }},
+                {{QStringLiteral("Attributes"), 4, MemberKind::Property, VarType::Int32},
+                 [](F &f, QList<Variant> &) { return Variant(f.def().attributes); },
+                 [](F &f, QList<Variant> &, const Variant &v) { f.m_rs->setFieldAttributes(f.checked(), v.toInt32()); }},
+            });
+        return table;
+    }
+
+private:
+    // A field object outlives nothing it describes: the definitions only grow while the table is closed.
+    qsizetype checked() const
+    {
+        if (m_index >= m_rs->fieldCount())
+            itemNotFound();
+        return m_index;
+    }
+    const FieldDef &def() const { return m_rs->field(checked()); }
+
+    ComPtr<Recordset> m_rs;
+    qsizetype m_index;
+};
+
+class FieldsObject final : public AutomationObject<FieldsObject>
+{
+public:
+    explicit FieldsObject(ComPtr<Recordset> rs) : m_rs(std::move(rs)) {}
+
+    static QString errorSource() { return Recordset::progId(); }
+
+    Variant item(const Variant &index) const
+    {
+        qsizetype i = -1;
+        if (index.type() == VarType::String) {
+            i = m_rs->fieldIndex(index.toString());
+        } else if (index.isNumeric()) {
+            const double d = index.toDouble();
+            if (d >= 0 && d < double(m_rs->fieldCount()) && d == double(qsizetype(d)))
+                i = qsizetype(d);
+        }
+        if (i < 0)
+            itemNotFound();
+        return Variant(makeObject<FieldObject>(m_rs, i)->asDispatch());
+    }
+
+    static const DispatchTable<FieldsObject> &dispatchTable()
+    {
+        using F = FieldsObject;
+        static const DispatchTable<F> table(
+            QStringLiteral("Fields"), IID_Fields,
+            {
+                {{QStringLiteral("Item"), DispIdConst::Value, MemberKind::Method, VarType::Object,
+                  {{QStringLiteral("Index"), VarType::Variant}}, QStringLiteral("Field")},
+                 [](F &f, QList<Variant> &a) { return f.item(a[0]); }},
+                {{QStringLiteral("Count"), 1, MemberKind::ReadOnly, VarType::Int32},
+                 [](F &f, QList<Variant> &) { return Variant(qint32(f.m_rs->fieldCount())); }},
+                {{QStringLiteral("Append"), 2, MemberKind::Method, VarType::Empty,
+                  {{QStringLiteral("Name"), VarType::String},
+                   {QStringLiteral("Type"), VarType::Int32},
+                   {QStringLiteral("DefinedSize"), VarType::Int32, true, false, Variant(qint32(0))},
+                   {QStringLiteral("Attrib"), VarType::Int32, true, false, Variant(FieldAttr::Unspecified)}}},
+                 [](F &f, QList<Variant> &a) {
+                     f.m_rs->appendField({a[0].toString(), a[1].toInt32(), a[2].toInt32(), a[3].toInt32()});
+                     return Variant();
+                 }},
+            });
+        return table;
+    }
+
+private:
+    ComPtr<Recordset> m_rs;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Recordset
+
+Recordset::Recordset() : d(new Data) {}
+
+Recordset::~Recordset() { delete d; }
+
+ComPtr<Recordset> Recordset::create() { return makeObject<Recordset>(); }
+
+const QUuid &Recordset::classId() { return CLSID_Recordset; }
+
+void Recordset::registerClass()
+{
+    ClassRegistry::registerClass(progId(), classId(), [] { return create()->asDispatch(); });
+}
+
+const DispatchTable<Recordset> &Recordset::dispatchTable()
+{
+    using R = Recordset;
+    const auto optional = [](const char16_t *name) {
+        return ParamInfo{QString::fromUtf16(name), VarType::Variant, true};
+    };
+    static const DispatchTable<R> table(
+        QStringLiteral("_Recordset"), IID_Recordset,
+        {
+            {{QStringLiteral("Fields"), DispIdConst::Value, MemberKind::ReadOnly, VarType::Object,
+              {optional(u"Index")}, QStringLiteral("Fields")},
+             [](R &r, QList<Variant> &a) {
+                 auto fields = makeObject<FieldsObject>(ComPtr<Recordset>(&r));
+                 // rs("Name") reaches the field, as the chain of default members does.
+                 return a[0].isEmpty() ? Variant(fields->asDispatch()) : fields->item(a[0]);
+             }},
+            {{QStringLiteral("CursorLocation"), 1, MemberKind::Property, VarType::Int32},
+             [](R &r, QList<Variant> &) { return Variant(r.cursorLocation()); },
+             [](R &r, QList<Variant> &, const Variant &v) { r.setCursorLocation(v.toInt32()); }},
+            {{QStringLiteral("Open"), 2, MemberKind::Method, VarType::Empty,
+              {optional(u"Source"), optional(u"ActiveConnection"), optional(u"CursorType"), optional(u"LockType"),
+               optional(u"Options")}},
+             [](R &r, QList<Variant> &) { r.open(); return Variant(); }},
+            {{QStringLiteral("Close"), 3, MemberKind::Method},
+             [](R &r, QList<Variant> &) { r.close(); return Variant(); }},
+            {{QStringLiteral("State"), 4, MemberKind::ReadOnly, VarType::Int32},
+             [](R &r, QList<Variant> &) { return Variant(r.isOpen() ? StateOpen : StateClosed); }},
+            {{QStringLiteral("AddNew"), 5, MemberKind::Method},
+             [](R &r, QList<Variant> &) { r.addNew(); return Variant(); }},
+            {{QStringLiteral("Update"), 6, MemberKind::Method},
+             [](R &r, QList<Variant> &) { r.update(); return Variant(); }},
+            {{QStringLiteral("Delete"), 7, MemberKind::Method},
+             [](R &r, QList<Variant> &) { r.deleteCurrent(); return Variant(); }},
+            {{QStringLiteral("MoveFirst"), 8, MemberKind::Method},
+             [](R &r, QList<Variant> &) { r.moveFirst(); return Variant(); }},
+            {{QStringLiteral("MoveNext"), 9, MemberKind::Method},
+             [](R &r, QList<Variant> &) { r.moveNext(); return Variant(); }},
+            {{QStringLiteral("EOF"), 10, MemberKind::ReadOnly, VarType::Bool},
+             [](R &r, QList<Variant> &) { return Variant(r.eof()); }},
+            {{QStringLiteral("BOF"), 11, MemberKind::ReadOnly, VarType::Bool},
+             [](R &r, QList<Variant> &) { return Variant(r.bof()); }},
+            {{QStringLiteral("RecordCount"), 12, MemberKind::ReadOnly, VarType::Int32},
+             [](R &r, QList<Variant> &) { return Variant(r.recordCount()); }},
+            {{QStringLiteral("Filter"), 13, MemberKind::Property, VarType::Variant},
+             [](R &r, QList<Variant> &) { return Variant(r.filter()); },
+             [](R &r, QList<Variant> &, const Variant &v) {
+                 // The numeric form knows only "no filter" (0).
+                 if (v.isNumeric()) {
+                     if (v.toDouble() != 0)
+                         fail(QStringLiteral("Filter: only a filter text or 0 (no filter) can be set."));
+                     r.setFilter(QString());
+                 } else {
+                     r.setFilter(v.toString());
+                 }
+             }},
+            {{QStringLiteral("Collect"), 14, MemberKind::Property, VarType::Variant,
+              {{QStringLiteral("Index"), VarType::Variant}}, {}, {}, {}, true},
+             [](R &r, QList<Variant> &a) { return r.value(a[0]); },
+             [](R &r, QList<Variant> &a, const Variant &v) { r.setValue(a[0], v); }},
+        });
+    return table;
+}
+
+void Recordset::appendField(const FieldDef &def)
+{
+    d->requireClosed(QStringLiteral("Appending a field"));
+    const QString name = def.name;
+    if (name.trimmed().isEmpty())
+        fail(QStringLiteral("Fields.Append: a field needs a name."));
+    if (d->byName.contains(name.toCaseFolded()))
+        fail(QStringLiteral("Fields.Append: the recordset already has a field named %1.").arg(name));
+    FieldClass cls;
+    if (!FilterLang::fieldClassOf(def.type, &cls))
+        fail(QStringLiteral("Fields.Append: the type %1 of the field %2 is not supported.").arg(def.type).arg(name));
+    if (def.definedSize < 0)
+        fail(QStringLiteral("Fields.Append: the size %1 of the field %2 is negative.").arg(def.definedSize).arg(name));
+    d->byName.insert(name.toCaseFolded(), d->fields.size());
+    d->fields.append(def);
+    d->classes.append(cls);
+    d->boundCache.clear();
+}
+
+qsizetype Recordset::fieldCount() const { return d->fields.size(); }
+
+const FieldDef &Recordset::field(qsizetype i) const
+{
+    Q_ASSERT_X(i >= 0 && i < d->fields.size(), "Recordset::field", "field position out of range");
+    return d->fields.at(i);
+}
+
+qsizetype Recordset::fieldIndex(const QString &name) const { return d->byName.value(name.toCaseFolded(), -1); }
+
+void Recordset::setFieldDefinedSize(qsizetype i, qint32 size)
+{
+    if (i < 0 || i >= d->fields.size())
+        itemNotFound();
+    d->requireClosed(QStringLiteral("Changing DefinedSize"));
+    if (size < 0)
+        fail(QStringLiteral("DefinedSize: the size %1 of the field %2 is negative.").arg(size).arg(d->fields[i].name));
+    d->fields[i].definedSize = size;
+}
+
+void Recordset::setFieldAttributes(qsizetype i, qint32 attributes)
+{
+    if (i < 0 || i >= d->fields.size())
+        itemNotFound();
+    d->requireClosed(QStringLiteral("Changing Attributes"));
+    d->fields[i].attributes = attributes;
+}
+
+qint32 Recordset::cursorLocation() const { return d->cursorLocation; }
+
+void Recordset::setCursorLocation(qint32 location)
+{
+    if (location < 1 || location > 3)
+        fail(QStringLiteral("CursorLocation: %1 is not a cursor location (1, 2 or 3).").arg(location));
+    d->cursorLocation = location;
+}
+
+bool Recordset::isOpen() const { return d->open; }
+
+void Recordset::open()
+{
+    d->requireClosed(QStringLiteral("Open"));
+    d->open = true;
+    d->place = Place::BeforeFirst;
+    d->cur = 0;
+}
+
+void Recordset::close()
+{
+    d->requireOpen();
+    Data fresh;
+    fresh.fields = std::move(d->fields);
+    fresh.classes = std::move(d->classes);
+    fresh.byName = std::move(d->byName);
+    fresh.cursorLocation = d->cursorLocation;
+    *d = std::move(fresh);
+}
+
+void Recordset::addNew()
+{
+    d->requireOpen();
+    d->takeInPending();
+    d->pending = QList<Variant>(d->fields.size(), Variant::null());
+}
+
+void Recordset::update()
+{
+    d->requireOpen();
+    d->takeInPending();
+}
+
+void Recordset::deleteCurrent()
+{
+    d->requireOpen();
+    if (d->pending) {
+        // The new row was never part of the table; it goes, and the position is after the last row.
+        d->pending.reset();
+        d->placeAt(d->entries());
+        return;
+    }
+    if (!d->onLiveRow())
+        noCurrentRecord();
+    Row &r = d->rows[d->slotAt(d->cur)];
+    if (r.storeKey != 0)
+        d->deletedKeys.append(r.storeKey);
+    r.deleted = true;
+    r.values.clear();
+    --d->live;
+    if (!d->viewAll)
+        --d->viewLive;
+}
+
+void Recordset::moveFirst()
+{
+    d->requireOpen();
+    d->takeInPending();
+    d->compactIfWorthIt();
+    d->placeAt(d->nextLive(0));
+}
+
+void Recordset::moveNext()
+{
+    d->requireOpen();
+    if (d->pending) {
+        d->takeInPending();
+        d->placeAt(d->nextLive(d->cur + 1));
+        return;
+    }
+    if (eof())
+        noCurrentRecord();
+    switch (d->place) {
+    case Place::BeforeFirst: d->placeAt(d->nextLive(0)); break;
+    case Place::On: d->placeAt(d->nextLive(d->liveEntry(d->cur) ? d->cur + 1 : d->cur)); break;
+    case Place::AfterLast: break;
+    }
+}
+
+bool Recordset::eof() const
+{
+    d->requireOpen();
+    if (d->pending)
+        return false;
+    switch (d->place) {
+    case Place::BeforeFirst: return !d->hasLive();
+    case Place::On: return d->nextLive(d->cur) >= d->entries();
+    case Place::AfterLast: return true;
+    }
+    return true;
+}
+
+bool Recordset::bof() const
+{
+    d->requireOpen();
+    if (d->pending)
+        return false;
+    switch (d->place) {
+    case Place::BeforeFirst: return true;
+    case Place::On:
+    case Place::AfterLast:
+        return !d->hasLive();
+    }
+    return true;
+}
+
+qint32 Recordset::recordCount() const
+{
+    d->requireOpen();
+    return qint32((d->viewAll ? d->live : d->viewLive) + (d->pending ? 1 : 0));
+}
+
+QString Recordset::filter() const { return d->filterText; }
+
+void Recordset::setFilter(const QString &text)
+{
+    d->requireOpen();
+    // Parse and bind first: a malformed filter must leave the previous one in force.
+    std::shared_ptr<const FilterLang::Bound> bound;
+    if (auto it = d->boundCache.constFind(text); it != d->boundCache.constEnd()) {
+        bound = *it;
+    } else if (const auto parsed = FilterLang::parse(text)) {
+        bound = std::make_shared<const FilterLang::Bound>(*parsed, *this);
+        if (d->boundCache.size() >= 256)
+            d->boundCache.clear();
+        d->boundCache.insert(text, bound);
+    }
+    d->takeInPending();
+    d->compactIfWorthIt();
+    d->filter = std::move(bound);
+    d->filterText = d->filter ? text : QString();
+    d->computeView();
+    d->placeAt(d->nextLive(0));
+}
+
+Variant Recordset::value(const Variant &field) const
+{
+    d->requireOpen();
+    const qsizetype f = d->resolveField(field);
+    if (d->pending)
+        return d->pending->at(f);
+    if (!d->onLiveRow())
+        noCurrentRecord();
+    return d->rows.at(d->slotAt(d->cur)).values.at(f);
+}
+
+void Recordset::setValue(const Variant &field, const Variant &value)
+{
+    d->requireOpen();
+    const qsizetype f = d->resolveField(field);
+    if (!d->pending && !d->onLiveRow())
+        noCurrentRecord();
+    Variant v = coerceTo(d->fields.at(f), value);
+    if (d->pending) {
+        (*d->pending)[f] = std::move(v);
+        return;
+    }
+    const int slot = d->slotAt(d->cur);
+    Row &r = d->rows[slot];
+    r.dirty = true;
+    if (r.values.at(f) == v)
+        return;
+    const Variant before = std::exchange(r.values[f], std::move(v));
+    d->reindexValue(slot, f, before, r.values.at(f));
+}
+
+QList<Recordset::StoredRow> Recordset::allRows() const
+{
+    QList<StoredRow> out;
+    out.reserve(rowCountAll());
+    for (const Row &r : std::as_const(d->rows)) {
+        if (!r.deleted)
+            out.append({r.storeKey, r.dirty, r.values});
+    }
+    if (d->pending)
+        out.append({0, true, *d->pending});
+    return out;
+}
+
+qsizetype Recordset::rowCountAll() const { return d->live + (d->pending ? 1 : 0); }
+
+void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
+{
+    d->requireOpen();
+    if (values.size() != d->fields.size())
+        fail(QStringLiteral("A row of %1 values does not fit a table of %2 fields.").arg(values.size()).arg(d->fields.size()));
+    QList<Variant> coerced;
+    coerced.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        coerced.append(coerceTo(d->fields.at(i), values.at(i)));
+    const bool wasEmpty = !d->pending && !d->hasLive();
+    const int slot = int(d->rows.size());
+    d->rows.append(Row{std::move(coerced), storeKey, storeKey == 0, false});
+    ++d->live;
+    d->indexRow(slot);
+    bool inView = d->viewAll;
+    if (!d->viewAll && d->filter->matches(d->rows.at(slot).values)) {
+        d->viewSlots.append(slot);
+        ++d->viewLive;
+        inView = true;
+    }
+    // A table loaded into an empty view stands on its first row, as a freshly read table does.
+    if (wasEmpty && inView)
+        d->placeAt(d->viewAll ? slot : d->viewSlots.size() - 1);
+}
+
+QList<qint64> Recordset::deletedStoreKeys() const { return d->deletedKeys; }
+
+void Recordset::acceptChanges(const QList<qint64> &newKeys)
+{
+    qsizetype added = d->pending ? 1 : 0;
+    for (const Row &r : std::as_const(d->rows))
+        added += (!r.deleted && r.storeKey == 0) ? 1 : 0;
+    if (newKeys.size() != added)
+        fail(QStringLiteral("acceptChanges: %1 keys given for %2 added rows.").arg(newKeys.size()).arg(added));
+    if (newKeys.contains(0))
+        fail(QStringLiteral("acceptChanges: a store key cannot be 0."));
+    if (d->open)
+        d->takeInPending();
+    qsizetype k = 0;
+    for (qsizetype s = 0; s < d->rows.size(); ++s) {
+        const Row &cr = d->rows.at(s);
+        if (cr.deleted || (!cr.dirty && cr.storeKey != 0))
+            continue;
+        Row &r = d->rows[s];
+        if (r.storeKey == 0)
+            r.storeKey = newKeys[k++];
+        r.dirty = false;
+    }
+    d->deletedKeys.clear();
+}
+
+ComPtr<Recordset> Recordset::cloneTable() const
+{
+    ComPtr<Recordset> c = create();
+    *c->d = *d;
+    return c;
+}
+
+} // namespace Ordwen

@@ -1,0 +1,496 @@
+#include "recordsetfilter_p.h"
+
+#include <QMutex>
+
+#include <cmath>
+#include <string>
+
+namespace Ordwen::FilterLang {
+
+namespace {
+
+[[noreturn]] void filterError(const QString &what)
+{
+    raiseError(RecordsetError, QStringLiteral("Filter: ") + what, Recordset::progId());
+}
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+class Parser
+{
+public:
+    explicit Parser(const QString &text) : m_s(text) {}
+
+    Node parseAll()
+    {
+        Node n = parseOr();
+        skipBlanks();
+        if (m_pos < m_s.size()) {
+            if (m_s[m_pos] == u')')
+                filterError(QStringLiteral("')' at position %1 has no matching '('").arg(m_pos + 1));
+            filterError(QStringLiteral("unexpected '%1' at position %2").arg(wordAt(m_pos)).arg(m_pos + 1));
+        }
+        return n;
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_pos < m_s.size() && m_s[m_pos].isSpace())
+            ++m_pos;
+    }
+
+    /// The run of name characters (or the single character) at `p`, for messages.
+    QString wordAt(qsizetype p) const
+    {
+        qsizetype e = p;
+        while (e < m_s.size() && isNameChar(m_s[e]))
+            ++e;
+        return e > p ? m_s.mid(p, e - p) : m_s.mid(p, 1);
+    }
+
+    /// Consumes the keyword when it stands at the current position as a whole word.
+    bool keyword(QLatin1String kw)
+    {
+        skipBlanks();
+        const qsizetype n = kw.size();
+        if (m_pos + n > m_s.size() || QStringView(m_s).mid(m_pos, n).compare(kw, Qt::CaseInsensitive) != 0)
+            return false;
+        if (m_pos + n < m_s.size() && isNameChar(m_s[m_pos + n]))
+            return false;
+        m_pos += n;
+        return true;
+    }
+
+    Node parseOr()
+    {
+        Node first = parseAnd();
+        if (!keyword(QLatin1String("OR")))
+            return first;
+        Node n;
+        n.kind = Node::Kind::Or;
+        n.children.push_back(std::move(first));
+        do {
+            n.children.push_back(parseAnd());
+        } while (keyword(QLatin1String("OR")));
+        return n;
+    }
+
+    Node parseAnd()
+    {
+        Node first = parsePrimary();
+        if (!keyword(QLatin1String("AND")))
+            return first;
+        Node n;
+        n.kind = Node::Kind::And;
+        n.children.push_back(std::move(first));
+        do {
+            n.children.push_back(parsePrimary());
+        } while (keyword(QLatin1String("AND")));
+        return n;
+    }
+
+    Node parsePrimary()
+    {
+        skipBlanks();
+        if (m_pos < m_s.size() && m_s[m_pos] == u'(') {
+            const qsizetype open = m_pos++;
+            Node inner = parseOr();
+            skipBlanks();
+            if (m_pos >= m_s.size() || m_s[m_pos] != u')')
+                filterError(QStringLiteral("'(' at position %1 is not closed").arg(open + 1));
+            ++m_pos;
+            return inner;
+        }
+        return parseComparison();
+    }
+
+    Node parseComparison()
+    {
+        Node n;
+        n.kind = Node::Kind::Compare;
+        n.field = parseFieldName();
+        n.op = parseOperator(n.field);
+        n.value = parseValue();
+        return n;
+    }
+
+    QString parseFieldName()
+    {
+        skipBlanks();
+        if (m_pos >= m_s.size())
+            filterError(QStringLiteral("a field name is missing at the end"));
+        const qsizetype start = m_pos;
+        if (m_s[m_pos] == u'[') {
+            const qsizetype close = m_s.indexOf(u']', m_pos + 1);
+            if (close < 0)
+                filterError(QStringLiteral("'[' at position %1 is not closed").arg(start + 1));
+            const QString name = m_s.mid(m_pos + 1, close - m_pos - 1).trimmed();
+            if (name.isEmpty())
+                filterError(QStringLiteral("empty field name at position %1").arg(start + 1));
+            m_pos = close + 1;
+            return name;
+        }
+        while (m_pos < m_s.size() && isNameChar(m_s[m_pos]))
+            ++m_pos;
+        if (m_pos == start)
+            filterError(QStringLiteral("a field name is expected at position %1, not '%2'").arg(start + 1).arg(m_s[start]));
+        return m_s.mid(start, m_pos - start);
+    }
+
+    CompareOp parseOperator(const QString &field)
+    {
+        skipBlanks();
+        const auto at = [&](const char16_t *op) { return QStringView(m_s).mid(m_pos).startsWith(QStringView(op)); };
+        struct { const char16_t *text; CompareOp op; } const ops[] = {
+            {u"<=", CompareOp::LessEqual}, {u">=", CompareOp::GreaterEqual}, {u"<>", CompareOp::NotEqual},
+            {u"=", CompareOp::Equal},      {u"<", CompareOp::Less},          {u">", CompareOp::Greater},
+        };
+        for (const auto &o : ops) {
+            if (at(o.text)) {
+                m_pos += qsizetype(std::char_traits<char16_t>::length(o.text));
+                return o.op;
+            }
+        }
+        if (keyword(QLatin1String("LIKE")))
+            return CompareOp::Like;
+        if (m_pos >= m_s.size())
+            filterError(QStringLiteral("a comparison operator is missing after '%1'").arg(field));
+        filterError(QStringLiteral("a comparison operator is expected after '%1' at position %2, not '%3'")
+                        .arg(field).arg(m_pos + 1).arg(wordAt(m_pos)));
+    }
+
+    Literal parseValue()
+    {
+        skipBlanks();
+        if (m_pos >= m_s.size())
+            filterError(QStringLiteral("a value is missing at the end"));
+        const qsizetype start = m_pos;
+        Literal lit;
+        if (m_s[m_pos] == u'\'') {
+            lit.isText = true;
+            ++m_pos;
+            for (;;) {
+                const qsizetype q = m_s.indexOf(u'\'', m_pos);
+                if (q < 0)
+                    filterError(QStringLiteral("the text starting at position %1 has no closing quote").arg(start + 1));
+                lit.text += QStringView(m_s).mid(m_pos, q - m_pos);
+                if (q + 1 < m_s.size() && m_s[q + 1] == u'\'') {
+                    lit.text += u'\'';
+                    m_pos = q + 2;
+                    continue;
+                }
+                m_pos = q + 1;
+                return lit;
+            }
+        }
+        // A number: optional sign, digits with an optional fraction, an optional exponent.
+        qsizetype p = m_pos;
+        if (m_s[p] == u'-' || m_s[p] == u'+')
+            ++p;
+        const qsizetype digitsStart = p;
+        while (p < m_s.size() && m_s[p].isDigit() && m_s[p].unicode() < 128)
+            ++p;
+        bool fraction = false;
+        if (p < m_s.size() && m_s[p] == u'.') {
+            fraction = true;
+            ++p;
+            while (p < m_s.size() && m_s[p].isDigit() && m_s[p].unicode() < 128)
+                ++p;
+        }
+        const qsizetype mantissa = p - digitsStart - (fraction ? 1 : 0);
+        if (mantissa <= 0)
+            filterError(QStringLiteral("a value (a number or a text in single quotes) is expected at position %1, not '%2'")
+                            .arg(start + 1).arg(wordAt(start)));
+        bool exponent = false;
+        if (p < m_s.size() && (m_s[p] == u'e' || m_s[p] == u'E')) {
+            qsizetype e = p + 1;
+            if (e < m_s.size() && (m_s[e] == u'-' || m_s[e] == u'+'))
+                ++e;
+            const qsizetype expDigits = e;
+            while (e < m_s.size() && m_s[e].isDigit() && m_s[e].unicode() < 128)
+                ++e;
+            if (e > expDigits) {
+                exponent = true;
+                p = e;
+            }
+        }
+        if (p < m_s.size() && isNameChar(m_s[p]))
+            filterError(QStringLiteral("'%1' at position %2 is not a number").arg(wordAt(start)).arg(start + 1));
+        lit.text = m_s.mid(start, p - start);
+        m_pos = p;
+        bool ok = false;
+        if (!fraction && !exponent) {
+            lit.integer = lit.text.toLongLong(&ok);
+            lit.isInteger = ok;
+        }
+        lit.number = lit.isInteger ? double(lit.integer) : lit.text.toDouble(&ok);
+        if (!lit.isInteger && (!ok || !std::isfinite(lit.number)))
+            filterError(QStringLiteral("the number '%1' is out of range").arg(lit.text));
+        return lit;
+    }
+
+    const QString &m_s;
+    qsizetype m_pos = 0;
+};
+
+struct ParseCache
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<const Node>> byText;
+};
+
+ParseCache &parseCache()
+{
+    static ParseCache c;
+    return c;
+}
+
+// Scheme saves use a few dozen distinct texts; the bound keeps an unusual caller from growing it without end.
+constexpr qsizetype MaxCachedFilters = 4096;
+
+template<class T>
+bool compareWith(CompareOp op, T a, T b)
+{
+    switch (op) {
+    case CompareOp::Equal: return a == b;
+    case CompareOp::NotEqual: return a != b;
+    case CompareOp::Less: return a < b;
+    case CompareOp::Greater: return a > b;
+    case CompareOp::LessEqual: return a <= b;
+    case CompareOp::GreaterEqual: return a >= b;
+    case CompareOp::Like: return false;
+    }
+    return false;
+}
+
+bool compareResult(CompareOp op, int cmp) { return compareWith(op, cmp, 0); }
+
+double boolNumber(bool b) { return b ? -1.0 : 0.0; }
+
+double normalizedKey(double d) { return d == 0 ? 0.0 : d; }
+
+} // namespace
+
+bool fieldClassOf(qint32 type, FieldClass *cls)
+{
+    switch (type) {
+    case DataType::SmallInt:
+    case DataType::Integer:
+    case DataType::TinyInt:
+    case DataType::UnsignedTinyInt:
+    case DataType::BigInt:
+        *cls = FieldClass::Integer;
+        return true;
+    case DataType::Single:
+        *cls = FieldClass::Single;
+        return true;
+    case DataType::Double:
+    case DataType::Numeric:
+    case DataType::Date:
+        *cls = FieldClass::Real;
+        return true;
+    case DataType::Currency:
+        *cls = FieldClass::Currency;
+        return true;
+    case DataType::Boolean:
+        *cls = FieldClass::Boolean;
+        return true;
+    case DataType::Char:
+    case DataType::WChar:
+    case DataType::VarChar:
+    case DataType::LongVarChar:
+    case DataType::VarWChar:
+    case DataType::LongVarWChar:
+        *cls = FieldClass::Text;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::shared_ptr<const Node> parse(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    ParseCache &c = parseCache();
+    {
+        QMutexLocker lock(&c.mutex);
+        if (auto it = c.byText.constFind(text); it != c.byText.constEnd())
+            return *it;
+    }
+    auto node = std::make_shared<const Node>(Parser(text).parseAll());
+    QMutexLocker lock(&c.mutex);
+    if (c.byText.size() >= MaxCachedFilters)
+        c.byText.clear();
+    c.byText.insert(text, node);
+    return node;
+}
+
+size_t qHash(const IndexKey &k, size_t seed) noexcept
+{
+    return k.text.isNull() ? ::qHash(k.number, seed) : ::qHash(k.text, seed);
+}
+
+bool indexKeyOf(FieldClass cls, const Variant &v, IndexKey *key)
+{
+    if (v.isNull() || v.isEmpty())
+        return false;
+    switch (cls) {
+    case FieldClass::Text: key->text = v.toString().toCaseFolded(); return true;
+    case FieldClass::Integer: key->number = normalizedKey(double(v.toInt64())); return true;
+    case FieldClass::Single: key->number = normalizedKey(double(v.toSingle())); return true;
+    case FieldClass::Real:
+    case FieldClass::Currency: key->number = normalizedKey(v.toDouble()); return true;
+    case FieldClass::Boolean: key->number = boolNumber(v.toBool()); return true;
+    }
+    return false;
+}
+
+Bound::Bound(const Node &root, const Recordset &table) : m_root(bindNode(root, table))
+{
+    // Only a bare comparison or the direct comparisons of a top-level And constrain every matching row.
+    const auto addTerm = [this](const BNode &n) {
+        if (n.kind != Node::Kind::Compare || n.op != CompareOp::Equal)
+            return;
+        IndexKey key;
+        switch (n.cls) {
+        case FieldClass::Text: key.text = n.text.toCaseFolded(); break;
+        case FieldClass::Integer: key.number = normalizedKey(n.isInteger ? double(n.integer) : n.number); break;
+        case FieldClass::Single: key.number = normalizedKey(double(n.single)); break;
+        case FieldClass::Real:
+        case FieldClass::Currency:
+        case FieldClass::Boolean: key.number = normalizedKey(n.number); break;
+        }
+        m_terms.append({n.field, std::move(key)});
+    };
+    if (m_root.kind == Node::Kind::And) {
+        for (const BNode &c : m_root.children)
+            addTerm(c);
+    } else {
+        addTerm(m_root);
+    }
+}
+
+Bound::BNode Bound::bindNode(const Node &n, const Recordset &table)
+{
+    BNode b;
+    b.kind = n.kind;
+    if (n.kind != Node::Kind::Compare) {
+        b.children.reserve(n.children.size());
+        for (const Node &c : n.children)
+            b.children.push_back(bindNode(c, table));
+        return b;
+    }
+    b.field = table.fieldIndex(n.field);
+    if (b.field < 0)
+        filterError(QStringLiteral("the table has no field '%1'").arg(n.field));
+    const FieldDef &def = table.field(b.field);
+    if (!fieldClassOf(def.type, &b.cls))
+        filterError(QStringLiteral("field '%1' has a type that cannot be compared").arg(def.name));
+    b.op = n.op;
+    const Literal &lit = n.value;
+    if (n.op == CompareOp::Like) {
+        // LIKE compares the text of the value, whatever the field's type.
+        b.text = lit.text.toCaseFolded();
+        return b;
+    }
+    if (b.cls == FieldClass::Text) {
+        b.text = lit.text;
+        return b;
+    }
+    b.number = lit.number;
+    b.isInteger = lit.isInteger;
+    b.integer = lit.integer;
+    if (lit.isText) {
+        try {
+            if (b.cls == FieldClass::Boolean) {
+                b.number = boolNumber(Variant(lit.text).toBool());
+            } else {
+                b.number = Variant(lit.text).toDouble();
+                if (!std::isfinite(b.number))
+                    throw AutomationError(StdError::Overflow);
+            }
+        } catch (const AutomationError &) {
+            filterError(QStringLiteral("'%1' is not a value for the field '%2'").arg(lit.text, def.name));
+        }
+        b.isInteger = std::trunc(b.number) == b.number && std::fabs(b.number) < 9.2e18;
+        b.integer = b.isInteger ? qint64(b.number) : 0;
+    } else if (b.cls == FieldClass::Boolean) {
+        b.number = boolNumber(lit.number != 0);
+    }
+    if (b.cls == FieldClass::Single)
+        b.single = float(b.number);
+    return b;
+}
+
+bool Bound::matches(const QList<Variant> &values) const { return eval(m_root, values); }
+
+bool Bound::eval(const BNode &n, const QList<Variant> &values)
+{
+    switch (n.kind) {
+    case Node::Kind::And:
+        for (const BNode &c : n.children) {
+            if (!eval(c, values))
+                return false;
+        }
+        return true;
+    case Node::Kind::Or:
+        for (const BNode &c : n.children) {
+            if (eval(c, values))
+                return true;
+        }
+        return false;
+    case Node::Kind::Compare:
+        return compare(n, values.at(n.field));
+    }
+    return false;
+}
+
+bool Bound::compare(const BNode &n, const Variant &v)
+{
+    // Null matches no comparison, not even <>.
+    if (v.isNull() || v.isEmpty())
+        return false;
+    if (n.op == CompareOp::Like)
+        return likeMatch(v.toString(), n.text);
+    switch (n.cls) {
+    case FieldClass::Text: return compareResult(n.op, QString::compare(v.toString(), n.text, Qt::CaseInsensitive));
+    case FieldClass::Integer:
+        if (n.isInteger)
+            return compareWith(n.op, v.toInt64(), n.integer);
+        return compareWith(n.op, double(v.toInt64()), n.number);
+    case FieldClass::Single: return compareWith(n.op, v.toSingle(), n.single);
+    case FieldClass::Real:
+    case FieldClass::Currency: return compareWith(n.op, v.toDouble(), n.number);
+    case FieldClass::Boolean: return compareWith(n.op, boolNumber(v.toBool()), n.number);
+    }
+    return false;
+}
+
+bool likeMatch(QStringView value, QStringView pattern)
+{
+    const auto fold = [](QChar c) { return c.toCaseFolded(); };
+    const auto isWild = [](QChar c) { return c == u'*' || c == u'%'; };
+    // Greedy matching with one backtrack point: the last wildcard seen and where its run started.
+    qsizetype v = 0, p = 0, starP = -1, starV = 0;
+    while (v < value.size()) {
+        if (p < pattern.size() && isWild(pattern[p])) {
+            starP = ++p;
+            starV = v;
+        } else if (p < pattern.size() && fold(value[v]) == pattern[p]) {
+            ++v;
+            ++p;
+        } else if (starP >= 0) {
+            p = starP;
+            v = ++starV;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && isWild(pattern[p]))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace Ordwen::FilterLang
