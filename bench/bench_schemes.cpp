@@ -1,0 +1,259 @@
+// The scheme operations as a host calls them: late-bound calls on an "Ordwen.VoucherPage" object, on a
+// profile store file on disk that already holds 10, 1,000 or 10,000 schemes.
+
+#include "schemedata.h"
+
+#include "hostenv/defaulthostutility.h"
+#include "hostenv/hostenvironment.h"
+#include "hostenv/profiledictionary.h"
+#include "hostenv/userprofile.h"
+#include "platform/classregistry.h"
+#include "platform/dispatchcall.h"
+#include "platform/recordset.h"
+#include "platform/widgets/application.h"
+#include "settings/voucherpage.h"
+#include "store/settingstables.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace Ordwen;
+using namespace OrdwenBench;
+
+QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+// The last error the component reported through the host utility, for the benchmark's error message.
+QString &lastReport()
+{
+    static QString text;
+    return text;
+}
+
+[[noreturn]] void die(const QString &why)
+{
+    std::fprintf(stderr, "bench_schemes: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+ComPtr<Recordset> openTable(const QList<SettingsColumn> &columns)
+{
+    ComPtr<Recordset> t = Recordset::create();
+    for (const SettingsColumn &c : columns)
+        t->appendField(FieldDef{c.name, c.type, c.definedSize, c.attributes});
+    t->open();
+    return t;
+}
+
+void storeSection(const QString &section, const ComPtr<Recordset> &table)
+{
+    ComPtr<HostEnv::UserProfile> profile = HostEnv::UserProfile::create();
+    profile->load(SettingsStore::appKey(), section);
+    profile->dictionary()->setItem(section, Variant(table->asDispatch()));
+    profile->save(SettingsStore::appKey(), section);
+}
+
+// Writes schemes 1 to `count` straight through the profile store, one save per table: the rows are what
+// SaveSetting writes (user id 0, as before any dialog has loaded), without its cost per scheme.
+void populate(int count)
+{
+    ComPtr<Recordset> main = openTable(mainTableColumns());
+    ComPtr<Recordset> colors = openTable(colorTableColumns());
+    ComPtr<Recordset> fonts = openTable(fontTableColumns());
+    const qint64 userId = 0;
+    for (int i = 1; i <= count; ++i) {
+        const SchemeData s = makeScheme(schemeName(i), i);
+        const QString name = qs(s.name);
+        QList<Variant> row;
+        row.reserve(53);
+        row.append(Variant::null()); // main rows leave FUserID empty
+        row.append(name);
+        for (const std::string &c : s.captions)
+            row.append(qs(c));
+        for (const std::string &t : s.titles)
+            row.append(qs(t));
+        for (float l : s.lengths)
+            row.append(l);
+        for (float w : s.colWidths)
+            row.append(w);
+        row.append(s.printCy);
+        row.append(s.printQty);
+        row.append(qint64(s.linesPerNote));
+        row.append(qint64(s.viewRmb));
+        row.append(qs(s.adjustVoucher));
+        row.append(qs(s.adjustPeriod));
+        main->appendRow(row);
+        for (int c = 0; c < ColorCount; ++c)
+            colors->appendRow({userId, name, qint64(c + 1), qint64(s.colors[c])});
+        for (int f = 0; f < FontCount; ++f) {
+            const FontData &font = s.fonts[f];
+            fonts->appendRow({userId, name, qint64(f + 1), qs(font.name), float(font.size), font.italic, font.bold});
+        }
+    }
+    storeSection(SettingsStore::mainSection(), main);
+    storeSection(SettingsStore::colorSection(), colors);
+    storeSection(SettingsStore::fontSection(), fonts);
+}
+
+// One store file per size in a fresh folder, populated once; the previous size's folder goes when the
+// next size starts (benchmarks run grouped by size).
+class SizedStore
+{
+public:
+    static void use(int size)
+    {
+        static std::unique_ptr<SizedStore> current;
+        if (!current || current->m_size != size) {
+            current.reset();
+            current.reset(new SizedStore(size));
+        }
+        HostEnv::setProfileStorePath(current->m_path);
+    }
+
+private:
+    explicit SizedStore(int size)
+        : m_size(size), m_dir(baseFolder() + QStringLiteral("/ordwen-schemes-XXXXXX"))
+    {
+        if (!m_dir.isValid())
+            die(QStringLiteral("cannot create a temporary folder: ") + m_dir.errorString());
+        m_path = m_dir.filePath(QStringLiteral("profile.db"));
+        HostEnv::setProfileStorePath(m_path);
+        populate(size);
+        check(size);
+    }
+
+    static QString baseFolder()
+    {
+        const QString base = qEnvironmentVariable("ORDWEN_BENCH_DIR");
+        return base.isEmpty() ? QDir::tempPath() : base;
+    }
+
+    // The component must read what was populated, or every figure would measure a failure path.
+    static void check(int size)
+    {
+        AutoObject page = AutoObject::create(VoucherPage::progId());
+        const AutoObject names(page.call(QStringLiteral("LoadSettings")).toObject());
+        if (!names || names.get(QStringLiteral("Count")).toInt32() != size)
+            die(QStringLiteral("the populated store does not list %1 schemes").arg(size));
+        if (!page.call(QStringLiteral("GetSetting"), {qs(schemeName(size / 2 + 1))}).toBool())
+            die(QStringLiteral("a populated scheme does not load: ") + lastReport());
+    }
+
+    int m_size;
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+bool callName(const AutoObject &page, const char *method, const QString &name)
+{
+    lastReport().clear();
+    return page.call(QString::fromLatin1(method), {name}).toBool();
+}
+
+void fail(benchmark::State &state, const char *method)
+{
+    const QString why = QStringLiteral("%1 returned False: %2").arg(QString::fromLatin1(method), lastReport());
+    state.SkipWithError(qPrintable(why));
+}
+
+void SaveSetting(benchmark::State &state, int size)
+{
+    SizedStore::use(size);
+    AutoObject page = AutoObject::create(VoucherPage::progId());
+    const QString name = qs(schemeName(size / 2 + 1));
+    if (!callName(page, "GetSetting", name))
+        return fail(state, "GetSetting");
+    qint32 colour = page.get(QStringLiteral("Color"), {qint32(1)}).toInt32();
+    for (auto _ : state) {
+        // A real edit each time, as in the floor.
+        colour = (colour + 1) & 0xFFFFFF;
+        page.put(QStringLiteral("Color"), {qint32(1)}, colour);
+        if (!callName(page, "SaveSetting", name))
+            return fail(state, "SaveSetting");
+    }
+}
+
+void GetSetting(benchmark::State &state, int size)
+{
+    SizedStore::use(size);
+    AutoObject page = AutoObject::create(VoucherPage::progId());
+    const QString name = qs(schemeName(size / 2 + 1));
+    for (auto _ : state) {
+        if (!callName(page, "GetSetting", name))
+            return fail(state, "GetSetting");
+    }
+}
+
+void DeleteSetting(benchmark::State &state, int size)
+{
+    SizedStore::use(size);
+    AutoObject page = AutoObject::create(VoucherPage::progId());
+    const QString extra = qs(extraSchemeName());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool saved = callName(page, "SaveSetting", extra);
+        state.ResumeTiming();
+        if (!saved)
+            return fail(state, "SaveSetting");
+        if (!callName(page, "DeleteSetting", extra))
+            return fail(state, "DeleteSetting");
+    }
+}
+
+void LoadSettings(benchmark::State &state, int size)
+{
+    SizedStore::use(size);
+    AutoObject page = AutoObject::create(VoucherPage::progId());
+    for (auto _ : state) {
+        const AutoObject names(page.call(QStringLiteral("LoadSettings")).toObject());
+        if (!names || names.get(QStringLiteral("Count")).toInt32() != size) {
+            state.SkipWithError("LoadSettings did not list every scheme");
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (!ensureGuiApplication())
+        die(QStringLiteral("no GUI application"));
+    HostEnv::registerHostComponents();
+    registerComponentClasses();
+    HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
+        lastReport() = QStringLiteral("error %1: %2 (%3)").arg(e.number).arg(e.description, e.source);
+    });
+
+    for (int size : StoreSizes) {
+        for (auto [name, fn] : {std::pair{"SaveSetting", &SaveSetting}, std::pair{"GetSetting", &GetSetting},
+                                std::pair{"DeleteSetting", &DeleteSetting}, std::pair{"LoadSettings", &LoadSettings}}) {
+            std::string full = name;
+            full += '/';
+            full += std::to_string(size);
+            auto guarded = [fn = fn, size](benchmark::State &state) {
+                try {
+                    fn(state, size);
+                } catch (const std::exception &e) {
+                    state.SkipWithError(e.what());
+                }
+            };
+            benchmark::RegisterBenchmark(full.c_str(), guarded)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
