@@ -135,7 +135,13 @@ private:
             ++m_pos;
         if (m_pos == start)
             filterError(QStringLiteral("a field name is expected at position %1, not '%2'").arg(start + 1).arg(m_s[start]));
-        return m_s.mid(start, m_pos - start);
+        QString name = m_s.mid(start, m_pos - start);
+        // A field that is named like a keyword must be written in brackets.
+        for (const char *kw : {"AND", "OR", "LIKE"}) {
+            if (name.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0)
+                filterError(QStringLiteral("a field name is expected at position %1, not '%2'").arg(start + 1).arg(name));
+        }
+        return name;
     }
 
     CompareOp parseOperator(const QString &field)

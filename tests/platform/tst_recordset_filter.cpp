@@ -1,0 +1,298 @@
+// The filter language of the table model: what each text selects, what a malformed text reports, and that
+// the hash-index path selects exactly what a plain scan selects while rows change.
+
+#include "tst_recordset_helpers.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace Ordwen;
+using namespace Ordwen::RecordsetTest;
+
+namespace {
+
+ComPtr<Recordset> sampleTable()
+{
+    const Variant null = Variant::null();
+    return makeTable(
+        {{QStringLiteral("Name"), DataType::VarWChar, 30},
+         {QStringLiteral("Idx"), DataType::BigInt},
+         {QStringLiteral("Size"), DataType::Single},
+         {QStringLiteral("Amount"), DataType::Currency},
+         {QStringLiteral("Flag"), DataType::Boolean},
+         {QStringLiteral("Price"), DataType::Numeric},
+         {QStringLiteral("Note"), DataType::LongVarWChar}},
+        {
+            {u"Alpha", qint64(1), 10.5, 1.25, true, 2.5, u"x"},
+            {u"beta", qint64(2), 0.1, 0.0, false, -3.0, null},
+            {u"A'B", qint64(3), 12.0, 100.0, true, 0.5, u"abc"},
+            {u"Gamma Ray", qint64(3), null, -1.5, false, 10.0, u""},
+            {u"alpha", qint64(10), 9.0, 2.0, true, 1e6, u"zz"},
+        });
+}
+
+struct FilterCase
+{
+    const char *filter;
+    QStringList names; // Name of the selected rows, in table order
+};
+
+void PrintTo(const FilterCase &c, std::ostream *os) { *os << '"' << c.filter << '"'; }
+
+class FilterSelects : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(FilterSelects, RowsInTableOrder)
+{
+    const FilterCase &c = GetParam();
+    ComPtr<Recordset> rs = sampleTable();
+    rs->setFilter(QString::fromUtf8(c.filter));
+    EXPECT_EQ(rs->recordCount(), c.names.size());
+    // Setting the filter stands on the first selected row.
+    if (!c.names.isEmpty())
+        EXPECT_EQ(rs->value(Variant(u"Name")).toString(), c.names.first());
+    else
+        EXPECT_TRUE(rs->eof() && rs->bof());
+    EXPECT_EQ(column(*rs, QStringLiteral("Name")), c.names);
+}
+
+const QStringList all{u"Alpha"_qs, u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs};
+
+INSTANTIATE_TEST_SUITE_P(
+    Language, FilterSelects,
+    ::testing::Values(
+        // texts: letter case of values, fields and keywords; doubled quotes; blanks around
+        FilterCase{"Name = 'alpha'", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase{"  nAmE='ALPHA'  ", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase{" Name ='A''B'", {u"A'B"_qs}},
+        FilterCase{"Name = 'Gamma Ray'", {u"Gamma Ray"_qs}},
+        FilterCase{"[Name] = 'beta'", {u"beta"_qs}},
+        FilterCase{"Note = ''", {u"Gamma Ray"_qs}},
+        FilterCase{"Name = 'nobody'", {}},
+        FilterCase{"Name > 'b'", {u"beta"_qs, u"Gamma Ray"_qs}},
+        FilterCase{"Name <> 'alpha'", {u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs}},
+        // numbers, text converted for number fields, single precision, currency, numeric
+        FilterCase{"Idx = 3", {u"A'B"_qs, u"Gamma Ray"_qs}},
+        FilterCase{"Idx = '3'", {u"A'B"_qs, u"Gamma Ray"_qs}},
+        FilterCase{"Idx = 3.5", {}},
+        FilterCase{"Idx <> 3", {u"Alpha"_qs, u"beta"_qs, u"alpha"_qs}},
+        FilterCase{"Idx > 2 AND Idx <= 3", {u"A'B"_qs, u"Gamma Ray"_qs}},
+        FilterCase{"Idx >= 10", {u"alpha"_qs}},
+        FilterCase{"Size = 0.1", {u"beta"_qs}},
+        FilterCase{"Size < 10", {u"beta"_qs, u"alpha"_qs}}, // Null matches nothing
+        FilterCase{"Amount = -1.5", {u"Gamma Ray"_qs}},
+        FilterCase{"Amount >= 1.25", {u"Alpha"_qs, u"A'B"_qs, u"alpha"_qs}},
+        FilterCase{"Price = 1000000", {u"alpha"_qs}},
+        FilterCase{"Price < -2.5", {u"beta"_qs}},
+        FilterCase{"Price = 1e6", {u"alpha"_qs}},
+        FilterCase{"Flag = 1", {u"Alpha"_qs, u"A'B"_qs, u"alpha"_qs}},
+        FilterCase{"Flag = 'False'", {u"beta"_qs, u"Gamma Ray"_qs}},
+        FilterCase{"Name = 3", {}},
+        // LIKE with wildcards anywhere, case-insensitive
+        FilterCase{"Name LIKE 'al*'", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase{"Name like '%A'", {u"Alpha"_qs, u"beta"_qs, u"alpha"_qs}},
+        FilterCase{"Name Like '*m*R*'", {u"Gamma Ray"_qs}},
+        FilterCase{"Name LIKE 'a''b'", {u"A'B"_qs}},
+        FilterCase{"Note LIKE '*'", {u"Alpha"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs}},
+        FilterCase{"Idx LIKE '1*'", {u"Alpha"_qs, u"alpha"_qs}},
+        // And binds closer than Or; parentheses regroup
+        FilterCase{"Idx >= 3 Or Name = 'beta'", {u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs}},
+        FilterCase{"Name = 'beta' OR Idx = 3 and Name = 'Gamma Ray'", {u"beta"_qs, u"Gamma Ray"_qs}},
+        FilterCase{"(Name = 'beta' Or Idx = 3) And Name = 'Gamma Ray'", {u"Gamma Ray"_qs}},
+        FilterCase{"((Idx=1) or (Idx=10)) and Flag=1", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase{"IDX=3 AND NAME='a''b' And Flag = 1", {u"A'B"_qs}},
+        // blank clears
+        FilterCase{"", all},
+        FilterCase{" \t ", all}));
+
+struct BadFilter
+{
+    const char *filter;
+    const char *mentions; // part of the description
+};
+
+void PrintTo(const BadFilter &c, std::ostream *os) { *os << '"' << c.filter << '"'; }
+
+class MalformedFilter : public ::testing::TestWithParam<BadFilter>
+{
+};
+
+TEST_P(MalformedFilter, FailsAndKeepsThePreviousFilter)
+{
+    ComPtr<Recordset> rs = sampleTable();
+    rs->setFilter(QStringLiteral("Idx = 3"));
+    rs->moveNext(); // on the second selected row
+
+    const ErrorRecord e = recordOf([&] { rs->setFilter(QString::fromUtf8(GetParam().filter)); });
+    EXPECT_EQ(e.number, RecordsetError);
+    EXPECT_TRUE(e.description.startsWith(u"Filter: ")) << e.description.toStdString();
+    EXPECT_TRUE(e.description.contains(QString::fromUtf8(GetParam().mentions))) << e.description.toStdString();
+
+    EXPECT_EQ(rs->filter(), u"Idx = 3");
+    EXPECT_EQ(rs->recordCount(), 2);
+    EXPECT_EQ(rs->value(Variant(u"Name")).toString(), u"Gamma Ray");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Language, MalformedFilter,
+    ::testing::Values(BadFilter{"Name = ", "value is missing"}, BadFilter{"Name 'x'", "comparison operator"},
+                      BadFilter{"Name != 'x'", "comparison operator"}, BadFilter{"Name == 'x'", "position 7"},
+                      BadFilter{"Nope = 1", "no field 'Nope'"}, BadFilter{"Name = 'abc", "no closing quote"},
+                      BadFilter{"Name = 'it''s", "no closing quote"}, BadFilter{"(Name = 'a'", "not closed"},
+                      BadFilter{"Name = 'a')", "no matching '('"}, BadFilter{"Name = 'a' And", "field name is missing"},
+                      BadFilter{"Name = 'a' Idx = 1", "unexpected 'Idx'"}, BadFilter{"Idx = 'abc'", "'abc'"},
+                      BadFilter{"Idx = 12abc", "not a number"}, BadFilter{"= 1", "field name is expected"},
+                      BadFilter{"Name = x", "value"}, BadFilter{"[Name = 'x'", "not closed"},
+                      BadFilter{"Idx = 1 Or Or Idx = 2", "field name"}));
+
+TEST(FilterState, FilterTextReadsBackAndClearsWithEmptyText)
+{
+    ComPtr<Recordset> rs = sampleTable();
+    rs->setFilter(QStringLiteral(" Name ='beta'"));
+    EXPECT_EQ(rs->filter(), u" Name ='beta'");
+    rs->setFilter(QString());
+    EXPECT_EQ(rs->filter(), QString());
+    EXPECT_EQ(rs->recordCount(), 5);
+    EXPECT_EQ(rs->value(Variant(u"Name")).toString(), u"Alpha");
+}
+
+TEST(FilterState, ChangedValuesAreSeenByTheNextFilter)
+{
+    ComPtr<Recordset> rs = sampleTable();
+    rs->setFilter(QStringLiteral("Name = 'beta'"));
+    rs->setValue(Variant(u"Name"), Variant(u"delta"));
+    // The row stays in the view it was found in until the filter is set again.
+    EXPECT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->value(Variant(u"Name")).toString(), u"delta");
+    rs->setFilter(QStringLiteral("Name = 'beta'"));
+    EXPECT_EQ(rs->recordCount(), 0);
+    rs->setFilter(QStringLiteral("Name = 'DELTA'"));
+    EXPECT_EQ(rs->recordCount(), 1);
+}
+
+// The shape of a colour table, large enough that equality filters go through the hash index.
+class IndexedLookups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rs = makeTable({{QStringLiteral("FUserID"), DataType::BigInt},
+                        {QStringLiteral("FSettingName"), DataType::VarWChar, 30},
+                        {QStringLiteral("FIndex"), DataType::BigInt},
+                        {QStringLiteral("FColor"), DataType::BigInt}});
+        for (int i = 0; i < 600; ++i)
+            rs->appendRow({qint64(i % 3), QStringLiteral("Scheme%1").arg(i / 12 % 20), qint64(i % 12 + 1), qint64(i)},
+                          i + 1);
+    }
+
+    // What a plain scan of allRows() selects for a user, name and index.
+    QList<qint64> expected(qint64 user, const QString &name, qint64 index) const
+    {
+        QList<qint64> colors;
+        for (const auto &row : rs->allRows()) {
+            if (!row.values[0].isNull() && row.values[0].toInt64() == user &&
+                row.values[1].toString().compare(name, Qt::CaseInsensitive) == 0 && row.values[2].toInt64() == index)
+                colors << row.values[3].toInt64();
+        }
+        return colors;
+    }
+
+    QList<qint64> selected(qint64 user, const QString &name, qint64 index)
+    {
+        QString quoted = name;
+        quoted.replace(u'\'', u"''"_qs);
+        rs->setFilter(QStringLiteral("FUserID =%1 And FSettingName ='%2' And FIndex=%3").arg(user).arg(quoted).arg(index));
+        QList<qint64> colors;
+        if (rs->recordCount() == 0)
+            return colors;
+        rs->moveFirst();
+        while (!rs->eof()) {
+            colors << rs->value(Variant(u"FColor")).toInt64();
+            rs->moveNext();
+        }
+        return colors;
+    }
+
+    void expectAgreement()
+    {
+        for (qint64 user = 0; user < 3; ++user) {
+            for (const QString &name : {u"Scheme0"_qs, u"scheme7"_qs, u"Moved"_qs, u"A'B"_qs}) {
+                for (qint64 index : {1, 5, 12}) {
+                    SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(user).arg(name).arg(index).toStdString());
+                    EXPECT_EQ(selected(user, name, index), expected(user, name, index));
+                }
+            }
+        }
+    }
+
+    ComPtr<Recordset> rs;
+};
+
+TEST_F(IndexedLookups, AgreeWithAScanAcrossEditsDeletesAndAdds)
+{
+    expectAgreement();
+
+    // Edit the key fields of some rows, delete others, add new ones: the indexes follow.
+    QRandomGenerator gen(7);
+    rs->setFilter(QString());
+    rs->moveFirst();
+    int n = 0;
+    while (!rs->eof()) {
+        const quint32 r = gen.bounded(10u);
+        if (r == 0) {
+            rs->setValue(Variant(u"FSettingName"), Variant(u"Moved"));
+        } else if (r == 1) {
+            rs->setValue(Variant(u"FIndex"), Variant(qint64(5)));
+        } else if (r == 2) {
+            rs->setValue(Variant(u"FUserID"), Variant::null());
+        } else if (r == 3) {
+            rs->deleteCurrent();
+        }
+        if (!rs->eof())
+            rs->moveNext();
+        ++n;
+    }
+    EXPECT_EQ(n, 600);
+    for (int i = 0; i < 30; ++i) {
+        rs->addNew();
+        rs->setValue(Variant(u"FUserID"), Variant(qint64(i % 3)));
+        rs->setValue(Variant(u"FSettingName"), Variant(i % 2 ? u"A'B" : u"moved"));
+        rs->setValue(Variant(u"FIndex"), Variant(qint64(i % 2 ? 1 : 12)));
+        rs->setValue(Variant(u"FColor"), Variant(qint64(10000 + i)));
+    }
+    rs->update();
+    expectAgreement();
+
+    // Values changed while a filter is set, and a clone that changes on its own.
+    rs->setFilter(QStringLiteral("FSettingName = 'Scheme3'"));
+    ComPtr<Recordset> copy = rs->cloneTable();
+    while (!rs->eof()) {
+        rs->setValue(Variant(u"FSettingName"), Variant(u"scheme7"));
+        rs->moveNext();
+    }
+    expectAgreement();
+    copy->setFilter(QStringLiteral("FSettingName = 'Scheme3'"));
+    EXPECT_GT(copy->recordCount(), 0);
+    rs->setFilter(QStringLiteral("FSettingName = 'Scheme3'"));
+    EXPECT_EQ(rs->recordCount(), 0);
+}
+
+TEST_F(IndexedLookups, DeletingManyRowsKeepsLookupsRight)
+{
+    // Deletes enough rows that the table drops its tombstones on the next filter.
+    rs->setFilter(QStringLiteral("FUserID <> 1"));
+    while (!rs->eof()) {
+        rs->deleteCurrent();
+        if (!rs->eof())
+            rs->moveNext();
+    }
+    EXPECT_EQ(rs->deletedStoreKeys().size(), 400);
+    rs->setFilter(QString());
+    EXPECT_EQ(rs->recordCount(), 200);
+    expectAgreement();
+    EXPECT_EQ(selected(1, u"Scheme0"_qs, 2), (QList<qint64>{1, 241, 481}));
+}
+
+} // namespace
