@@ -1,0 +1,185 @@
+#include "hostenv/userprofile.h"
+
+#include "hostenv/profiledictionary.h"
+#include "hostenv/profilestore_p.h"
+
+#include "platform/classregistry.h"
+#include "platform/dispatchcall.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QStandardPaths>
+
+namespace Ordwen::HostEnv {
+
+namespace {
+const QUuid CLSID_UserProfile{0x0b7e93d2, 0x5c4a, 0x4e18, 0x9f, 0x61, 0x3a, 0xd8, 0x24, 0x7b, 0xe0, 0x95};
+const QUuid IID_IUserProfile{0xe3a61f07, 0x8b2d, 0x4c5e, 0xb7, 0x19, 0x6f, 0x40, 0x92, 0xc8, 0x5d, 0x31};
+
+QMutex g_pathMutex;
+QString g_path;
+
+qint64 currentUserId()
+{
+    try {
+        const AutoObject clientBase = AutoObject::create(QStringLiteral("TavBase.ClientBase"));
+        const AutoObject systemData(clientBase.get(QStringLiteral("SystemData")).toObject());
+        return systemData.get(QStringLiteral("CurrentUserID")).toInt64();
+    } catch (const AutomationError &e) {
+        throw AutomationError(ProfileStoreError::NoUser,
+                              QStringLiteral("The current user could not be read from TavBase.ClientBase: %1")
+                                  .arg(e.record().description),
+                              UserProfile::progId());
+    }
+}
+
+[[noreturn]] void transactionError(const QString &description)
+{
+    throw AutomationError(ProfileStoreError::Transaction, description, UserProfile::progId());
+}
+} // namespace
+
+struct UserProfile::Loaded
+{
+    std::shared_ptr<StoreConnection> store;
+    SectionKey key;
+    ComPtr<ProfileDictionary> dictionary;
+};
+
+UserProfile::UserProfile() = default;
+
+UserProfile::~UserProfile()
+{
+    if (!inTransaction())
+        return;
+    QMutexLocker lock(&storeMutex());
+    m_transaction->rollbackTransaction();
+}
+
+const QUuid &UserProfile::classId() { return CLSID_UserProfile; }
+
+const DispatchTable<UserProfile> &UserProfile::dispatchTable()
+{
+    using U = UserProfile;
+    const auto names = [] {
+        return QList<ParamInfo>{{QStringLiteral("AppKey"), VarType::String}, {QStringLiteral("Section"), VarType::String}};
+    };
+    static const DispatchTable<U> table(
+        QStringLiteral("IUserProfile"), IID_IUserProfile,
+        {
+            {{QStringLiteral("Load"), 1, MemberKind::Method, VarType::Empty, names()},
+             [](U &u, QList<Variant> &a) { u.load(a[0].toString(), a[1].toString()); return Variant(); }},
+            {{QStringLiteral("Save"), 2, MemberKind::Method, VarType::Empty, names()},
+             [](U &u, QList<Variant> &a) { u.save(a[0].toString(), a[1].toString()); return Variant(); }},
+            {{QStringLiteral("Dictionary"), 3, MemberKind::ReadOnly, VarType::Object, {}, QStringLiteral("IProfileDictionary")},
+             [](U &u, QList<Variant> &) {
+                 const ComPtr<ProfileDictionary> d = u.dictionary();
+                 return d ? Variant(d->asDispatch()) : Variant::nothing();
+             }},
+            {{QStringLiteral("BeginTransaction"), 4, MemberKind::Method},
+             [](U &u, QList<Variant> &) { u.beginTransaction(); return Variant(); }},
+            {{QStringLiteral("CommitTransaction"), 5, MemberKind::Method},
+             [](U &u, QList<Variant> &) { u.commitTransaction(); return Variant(); }},
+            {{QStringLiteral("RollbackTransaction"), 6, MemberKind::Method},
+             [](U &u, QList<Variant> &) { u.rollbackTransaction(); return Variant(); }},
+            {{QStringLiteral("InTransaction"), 7, MemberKind::ReadOnly, VarType::Bool},
+             [](U &u, QList<Variant> &) { return Variant(u.inTransaction()); }},
+        });
+    return table;
+}
+
+void UserProfile::load(const QString &appKey, const QString &section)
+{
+    m_loaded.reset();
+    auto loaded = std::make_unique<Loaded>();
+    loaded->key = SectionKey{currentUserId(), appKey, section};
+    QMutexLocker lock(&storeMutex());
+    loaded->store = StoreConnection::forPath(profileStorePath());
+    loaded->dictionary = loaded->store->loadSection(loaded->key);
+    m_loaded = std::move(loaded);
+}
+
+void UserProfile::save(const QString &appKey, const QString &section)
+{
+    if (!m_loaded || m_loaded->key.appKey != appKey || m_loaded->key.section != section)
+        throw AutomationError(ProfileStoreError::NotLoaded,
+                              QStringLiteral("The section \"%1\" of \"%2\" cannot be saved: it was not loaded by this object")
+                                  .arg(section, appKey),
+                              progId());
+    QMutexLocker lock(&storeMutex());
+    m_loaded->store->saveSection(m_loaded->key, *m_loaded->dictionary);
+}
+
+ComPtr<ProfileDictionary> UserProfile::dictionary() const
+{
+    return m_loaded ? m_loaded->dictionary : ComPtr<ProfileDictionary>();
+}
+
+void UserProfile::beginTransaction()
+{
+    if (inTransaction())
+        transactionError(QStringLiteral("A transaction on the profile store %1 is already open")
+                             .arg(QDir::toNativeSeparators(m_transaction->path())));
+    QMutexLocker lock(&storeMutex());
+    std::shared_ptr<StoreConnection> store = StoreConnection::forPath(profileStorePath());
+    store->beginTransaction(this);
+    m_transaction = std::move(store);
+}
+
+void UserProfile::commitTransaction()
+{
+    if (!inTransaction())
+        transactionError(QStringLiteral("There is no open transaction to commit"));
+    QMutexLocker lock(&storeMutex());
+    std::shared_ptr<StoreConnection> store = m_transaction;
+    if (store->transactionOwner() != this)
+        m_transaction.reset();
+    store->commitTransaction();
+    m_transaction.reset();
+}
+
+void UserProfile::rollbackTransaction()
+{
+    if (!inTransaction())
+        transactionError(QStringLiteral("There is no open transaction to roll back"));
+    QMutexLocker lock(&storeMutex());
+    m_transaction->rollbackTransaction();
+    m_transaction.reset();
+}
+
+bool UserProfile::inTransaction() const
+{
+    return m_transaction && m_transaction->transactionOwner() == this;
+}
+
+void setProfileStorePath(const QString &path)
+{
+    QMutexLocker lock(&g_pathMutex);
+    g_path = path;
+}
+
+QString profileStorePath()
+{
+    {
+        QMutexLocker lock(&g_pathMutex);
+        if (!g_path.isEmpty())
+            return g_path;
+    }
+    const QString fromEnvironment = qEnvironmentVariable("ORDWEN_PROFILE_STORE");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ordwen/profile.db");
+}
+
+void registerUserProfile()
+{
+    if (!ClassRegistry::isRegisteredInProcess(UserProfile::progId()))
+        ClassRegistry::registerClass(UserProfile::progId(), UserProfile::classId(),
+                                     [] { return UserProfile::create()->asDispatch(); });
+    if (!ClassRegistry::isRegisteredInProcess(ProfileDictionary::progId()))
+        ClassRegistry::registerClass(ProfileDictionary::progId(), ProfileDictionary::classId(),
+                                     [] { return ProfileDictionary::create()->asDispatch(); });
+}
+
+} // namespace Ordwen::HostEnv

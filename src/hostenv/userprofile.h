@@ -1,0 +1,111 @@
+#pragma once
+
+#include "hostenv/hostenv_global.h"
+
+#include "platform/dispatchtable.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Ordwen::HostEnv {
+
+class ProfileDictionary;
+class StoreConnection;
+
+/// Error numbers of the profile store. Every such error has the source "TavBase.UserProfile" and a
+/// description that names the store file (where one is involved) and the problem.
+namespace ProfileStoreError {
+/// The file exists but is not a profile store: not an SQLite database, another program's database, or a
+/// store whose bookkeeping is damaged. The file is left untouched.
+inline constexpr qint32 NotAStore = 31001;
+/// The file is a profile store of a newer schema version than this program reads. Left untouched.
+inline constexpr qint32 NewerVersion = 31002;
+/// Another process held the store locked for longer than the busy timeout.
+inline constexpr qint32 Busy = 31003;
+/// The store could not be created, opened, read or written (permissions, disk full, I/O error).
+inline constexpr qint32 Io = 31004;
+/// Save of a section that this object has not loaded under that application key and section.
+inline constexpr qint32 NotLoaded = 31005;
+/// A transaction call out of turn: a nested BeginTransaction, or Commit/Rollback without one.
+inline constexpr qint32 Transaction = 31006;
+/// The dictionary holds something that cannot be stored (an item that is not a table, a value that is
+/// not a number, text, Boolean or Null).
+inline constexpr qint32 BadItem = 31007;
+/// The host's current user could not be read from "TavBase.ClientBase".
+inline constexpr qint32 NoUser = 31008;
+} // namespace ProfileStoreError
+
+/// The host's user-profile store, "TavBase.UserProfile": per user, application key and section, a
+/// keyed collection of tables (ProfileDictionary of "ADODB.Recordset" objects) kept in one SQLite file.
+///
+/// Automation members:
+/// - `Load(AppKey, Section)` — reads the tables stored for the host's current user (read at that moment
+///   from "TavBase.ClientBase" as `SystemData.CurrentUserID`) under that application key and section
+///   into a new `Dictionary`. Each table comes back open, client-side, positioned on its first row,
+///   without filter, with its field definitions and its rows in stored order, every row marked clean.
+///   Every Load hands out tables of its own; two loads never share a recordset.
+/// - `Dictionary` (read-only) — the ProfileDictionary of the loaded section; Nothing before Load.
+/// - `Save(AppKey, Section)` — writes the loaded section back exactly as `Dictionary` now holds it:
+///   tables added, replaced, removed, and the rows added, changed and deleted in them. The key order of
+///   the dictionary is kept. Only what changed is written. Fails with NotLoaded unless this object
+///   loaded that application key and section (compared exactly). A Save is atomic: after a failure or
+///   a crash the section is wholly as before or wholly as saved.
+///
+/// Read-modify-write units (used where one operation loads, changes and saves several sections and no
+/// other process may save in between):
+/// - `BeginTransaction()` — takes the store's write lock at once (waiting up to the busy timeout) on
+///   this process's connection to the store file. Until the transaction ends, every Load and Save of
+///   any UserProfile object of this process on that file runs inside it; a Save then does not commit.
+///   A second BeginTransaction on that file while one is open fails with Transaction.
+/// - `CommitTransaction()` — makes everything since BeginTransaction durable.
+/// - `RollbackTransaction()` — undoes everything since BeginTransaction.
+/// - `InTransaction` (read-only) — whether this object has a transaction open.
+/// An object released with its transaction open rolls it back. A Save that fails inside a transaction
+/// undoes only its own writes; the transaction stays open.
+///
+/// Store file: see profileStorePath(). The file is created (mode 0600, missing folders 0700) only when
+/// none exists; an existing file that is not a store of ours, or of a newer version, is never written,
+/// truncated or deleted: the call fails with NotAStore or NewerVersion. Its layout is described in
+/// docs/profile-store.md. The store runs in WAL mode with synchronous=FULL and a busy timeout of 10 s,
+/// so processes saving at the same time wait for each other and all succeed.
+class ORDWEN_HOSTENV_EXPORT UserProfile final : public AutomationObject<UserProfile>
+{
+public:
+    UserProfile();
+    ~UserProfile() override;
+
+    static const DispatchTable<UserProfile> &dispatchTable();
+    static ComPtr<UserProfile> create() { return makeObject<UserProfile>(); }
+    static QString progId() { return QStringLiteral("TavBase.UserProfile"); }
+    static const QUuid &classId();
+    static QString errorSource() { return progId(); }
+
+    void load(const QString &appKey, const QString &section);
+    void save(const QString &appKey, const QString &section);
+    /// The dictionary of the loaded section, or null before Load.
+    ComPtr<ProfileDictionary> dictionary() const;
+
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const;
+
+private:
+    struct Loaded;
+    std::unique_ptr<Loaded> m_loaded;
+    std::shared_ptr<StoreConnection> m_transaction; // the store whose transaction this object owns
+};
+
+/// Sets the store file for this process; an empty path goes back to the default.
+ORDWEN_HOSTENV_EXPORT void setProfileStorePath(const QString &path);
+/// The store file in use: the path given to setProfileStorePath(); else `$ORDWEN_PROFILE_STORE` when
+/// set and not empty; else `ordwen/profile.db` under the generic data folder
+/// (QStandardPaths::GenericDataLocation, normally `~/.local/share`). Read at every Load, Save and
+/// BeginTransaction.
+ORDWEN_HOSTENV_EXPORT QString profileStorePath();
+
+/// Registers "TavBase.UserProfile" and "TavBase.ProfileDictionary" in this process's class registry.
+ORDWEN_HOSTENV_EXPORT void registerUserProfile();
+
+} // namespace Ordwen::HostEnv
