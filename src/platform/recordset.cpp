@@ -190,7 +190,7 @@ struct Recordset::Data
     void indexRow(int slot)
     {
         for (auto it = indexes.begin(); it != indexes.end(); ++it) {
-            IndexKey key;
+            IndexKey key = 0;
             if (FilterLang::indexKeyOf(classes[it.key()], rows[slot].values[it.key()], &key))
                 indexInsert(key, it.value(), slot);
         }
@@ -201,7 +201,7 @@ struct Recordset::Data
         auto it = indexes.find(field);
         if (it == indexes.end())
             return;
-        IndexKey key;
+        IndexKey key = 0;
         if (FilterLang::indexKeyOf(classes[field], before, &key)) {
             auto l = it->find(key);
             if (l != it->end()) {
@@ -212,7 +212,7 @@ struct Recordset::Data
                     it->erase(l);
             }
         }
-        IndexKey nkey;
+        IndexKey nkey = 0;
         if (FilterLang::indexKeyOf(classes[field], after, &nkey))
             indexInsert(nkey, *it, slot);
     }
@@ -226,7 +226,7 @@ struct Recordset::Data
         const FieldClass cls = classes[field];
         for (int s = 0; s < rows.size(); ++s) {
             const Row &r = rows.at(s);
-            IndexKey key;
+            IndexKey key = 0;
             if (!r.deleted && FilterLang::indexKeyOf(cls, r.values.at(field), &key))
                 idx[key].append(s);
         }
@@ -291,7 +291,18 @@ struct Recordset::Data
         if (!terms.isEmpty() && rows.size() >= IndexThreshold) {
             const QList<int> *best = nullptr;
             static const QList<int> none;
+            // Indexes already built are free to consult; otherwise build one, on a text field where there is
+            // one (names select far fewer rows than small numbers do).
+            bool anyBuilt = false;
+            qsizetype build = terms.first().field;
             for (const auto &t : terms) {
+                anyBuilt = anyBuilt || indexes.contains(t.field);
+                if (classes[t.field] == FieldClass::Text && classes[build] != FieldClass::Text)
+                    build = t.field;
+            }
+            for (const auto &t : terms) {
+                if (anyBuilt ? !indexes.contains(t.field) : t.field != build)
+                    continue;
                 const FieldIndex &idx = indexOf(t.field);
                 const auto it = idx.constFind(t.key);
                 const QList<int> *cand = it == idx.constEnd() ? &none : &*it;

@@ -3,6 +3,7 @@
 #include <QMutex>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace Ordwen::FilterLang {
@@ -274,7 +275,30 @@ bool compareResult(CompareOp op, int cmp) { return compareWith(op, cmp, 0); }
 
 double boolNumber(bool b) { return b ? -1.0 : 0.0; }
 
-double normalizedKey(double d) { return d == 0 ? 0.0 : d; }
+IndexKey numberKey(double d)
+{
+    if (d == 0)
+        d = 0.0; // -0 equals 0
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+/// FNV-1a over the case-folded code points, without building the folded text: comparisons of texts ignore
+/// letter case the same way.
+IndexKey foldedTextKey(QStringView s)
+{
+    quint64 h = 14695981039346656037ull;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            ++i;
+        }
+        h = (h ^ quint64(QChar::toCaseFolded(cp))) * 1099511628211ull;
+    }
+    return h;
+}
 
 } // namespace
 
@@ -333,22 +357,17 @@ std::shared_ptr<const Node> parse(const QString &text)
     return node;
 }
 
-size_t qHash(const IndexKey &k, size_t seed) noexcept
-{
-    return k.text.isNull() ? ::qHash(k.number, seed) : ::qHash(k.text, seed);
-}
-
 bool indexKeyOf(FieldClass cls, const Variant &v, IndexKey *key)
 {
     if (v.isNull() || v.isEmpty())
         return false;
     switch (cls) {
-    case FieldClass::Text: key->text = v.toString().toCaseFolded(); return true;
-    case FieldClass::Integer: key->number = normalizedKey(double(v.toInt64())); return true;
-    case FieldClass::Single: key->number = normalizedKey(double(v.toSingle())); return true;
+    case FieldClass::Text: *key = foldedTextKey(v.toString()); return true;
+    case FieldClass::Integer: *key = numberKey(double(v.toInt64())); return true;
+    case FieldClass::Single: *key = numberKey(double(v.toSingle())); return true;
     case FieldClass::Real:
-    case FieldClass::Currency: key->number = normalizedKey(v.toDouble()); return true;
-    case FieldClass::Boolean: key->number = boolNumber(v.toBool()); return true;
+    case FieldClass::Currency: *key = numberKey(v.toDouble()); return true;
+    case FieldClass::Boolean: *key = numberKey(boolNumber(v.toBool())); return true;
     }
     return false;
 }
@@ -359,16 +378,16 @@ Bound::Bound(const Node &root, const Recordset &table) : m_root(bindNode(root, t
     const auto addTerm = [this](const BNode &n) {
         if (n.kind != Node::Kind::Compare || n.op != CompareOp::Equal)
             return;
-        IndexKey key;
+        IndexKey key = 0;
         switch (n.cls) {
-        case FieldClass::Text: key.text = n.text.toCaseFolded(); break;
-        case FieldClass::Integer: key.number = normalizedKey(n.isInteger ? double(n.integer) : n.number); break;
-        case FieldClass::Single: key.number = normalizedKey(double(n.single)); break;
+        case FieldClass::Text: key = foldedTextKey(n.text); break;
+        case FieldClass::Integer: key = numberKey(n.isInteger ? double(n.integer) : n.number); break;
+        case FieldClass::Single: key = numberKey(double(n.single)); break;
         case FieldClass::Real:
         case FieldClass::Currency:
-        case FieldClass::Boolean: key.number = normalizedKey(n.number); break;
+        case FieldClass::Boolean: key = numberKey(n.number); break;
         }
-        m_terms.append({n.field, std::move(key)});
+        m_terms.append({n.field, key});
     };
     if (m_root.kind == Node::Kind::And) {
         for (const BNode &c : m_root.children)
@@ -397,8 +416,11 @@ Bound::BNode Bound::bindNode(const Node &n, const Recordset &table)
     b.op = n.op;
     const Literal &lit = n.value;
     if (n.op == CompareOp::Like) {
-        // LIKE compares the text of the value, whatever the field's type.
-        b.text = lit.text.toCaseFolded();
+        // LIKE compares the text of the value, whatever the field's type. The pattern is folded unit by
+        // unit, as likeMatch() folds the value.
+        b.text.resize(lit.text.size());
+        for (qsizetype i = 0; i < lit.text.size(); ++i)
+            b.text[i] = lit.text[i].toCaseFolded();
         return b;
     }
     if (b.cls == FieldClass::Text) {

@@ -54,14 +54,9 @@ struct Node
 /// one. Results are cached per text, so a text that comes back often is parsed once.
 std::shared_ptr<const Node> parse(const QString &text);
 
-/// Key of a value in a field's hash index: values that compare equal under `=` have equal keys.
-struct IndexKey
-{
-    QString text; ///< case-folded, for text fields
-    double number = 0;
-    friend bool operator==(const IndexKey &a, const IndexKey &b) { return a.number == b.number && a.text == b.text; }
-};
-size_t qHash(const IndexKey &k, size_t seed = 0) noexcept;
+/// Key of a value in a field's hash index: values that compare equal under `=` have equal keys. Keys are
+/// hashes, so unequal values may share one; an index only proposes rows, the filter decides.
+using IndexKey = quint64;
 
 /// The index key of a stored value of a field of class `cls`; false for Null.
 bool indexKeyOf(FieldClass cls, const Variant &value, IndexKey *key);
@@ -108,7 +103,7 @@ private:
 };
 
 /// Case-insensitive match with * and % standing for any run of characters; `foldedPattern` is already
-/// case-folded.
+/// case-folded, one UTF-16 unit at a time.
 bool likeMatch(QStringView value, QStringView foldedPattern);
 
 } // namespace Ordwen::FilterLang
