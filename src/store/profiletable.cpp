@@ -10,9 +10,10 @@ const QString kValue = QStringLiteral("Value");
 
 Recordset *asRecordset(IDispatch *object)
 {
-    // Only our own class carries this type information; anything else goes through dispatch.
+    // Only our own class carries this type information; the cast then makes sure that it is not a
+    // wrapper handing out the type information of the table it wraps.
     if (object && object->GetTypeInfo() == &Recordset::dispatchTable().typeInfo())
-        return static_cast<Recordset *>(object);
+        return dynamic_cast<Recordset *>(object);
     return nullptr;
 }
 

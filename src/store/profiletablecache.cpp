@@ -1,6 +1,6 @@
 #include "store/profiletablecache.h"
 
-#include "host/failure.h"
+#include "platform/errorinfo.h"
 #include "platform/dispatchcall.h"
 #include "store/profiletable_p.h"
 
@@ -83,17 +83,28 @@ ComPtr<IDispatch> profileTableCache()
 ComPtr<IDispatch> GetProfileTable(QString appKey, QString section, QString filterOrKey, bool throughCache)
 {
     ComPtr<IDispatch> result;
-    if (throughCache) {
-        ignoringFailure([&] { result = LoadProfileTable(appKey, section, filterOrKey); });
-        return result;
-    }
+    bool failed = false;
     // Step by step: a failing step is skipped, and the steps after it fail on what it did not give.
-    AutoObject profile;
-    AutoObject dictionary;
-    ignoringFailure([&] { profile = AutoObject::create(userProfileProgId()); });
-    ignoringFailure([&] { profile.call(kLoad, {appKey, section}); });
-    ignoringFailure([&] { dictionary = AutoObject(profile.get(kDictionary).toObject()); });
-    ignoringFailure([&] { result = tableOf(dictionary.call(kGetValue, {filterOrKey, Variant::nothing()})); });
+    auto step = [&failed](auto &&fn) {
+        try {
+            fn();
+        } catch (...) {
+            failed = true;
+        }
+    };
+    if (throughCache) {
+        step([&] { result = LoadProfileTable(appKey, section, filterOrKey); });
+    } else {
+        AutoObject profile;
+        AutoObject dictionary;
+        step([&] { profile = AutoObject::create(userProfileProgId()); });
+        step([&] { profile.call(kLoad, {appKey, section}); });
+        step([&] { dictionary = AutoObject(profile.get(kDictionary).toObject()); });
+        step([&] { result = tableOf(dictionary.call(kGetValue, {filterOrKey, Variant::nothing()})); });
+    }
+    // Callers take a missing table for an empty section; the failure that caused it is not theirs.
+    if (failed)
+        ErrorInfo::clear();
     return result;
 }
 

@@ -20,9 +20,6 @@ StoreTransaction::StoreTransaction()
 {
     if (!hasMember(m_profile, QStringLiteral("BeginTransaction")))
         return;
-    if (hasMember(m_profile, QStringLiteral("InTransaction"))
-        && m_profile.get(QStringLiteral("InTransaction")).toBool())
-        return;
     m_profile.call(QStringLiteral("BeginTransaction"));
     m_open = true;
 }

@@ -15,9 +15,8 @@ namespace Ordwen {
 /// `CommitTransaction`; a guard destroyed without a commit calls `RollbackTransaction`, ignoring any
 /// failure of its own, so that the store is as it was before the operation.
 ///
-/// A unit that is already open when the guard starts (the host's own) is joined: the guard then
-/// neither commits nor rolls back, and the host decides. A profile component without transactions
-/// (no `BeginTransaction` member) is used as it is.
+/// A profile component without transactions (one a host puts in place of its own store that has no
+/// `BeginTransaction` member) is used as it is, one load and save at a time.
 class ORDWEN_EXPORT StoreTransaction
 {
 public:

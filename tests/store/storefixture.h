@@ -1,0 +1,104 @@
+#pragma once
+
+#include "store/storetest.h"
+
+#include "host/hostutility.h"
+#include "hostenv/hostenvironment.h"
+#include "hostenv/profiledictionary.h"
+#include "hostenv/userprofile.h"
+#include "settings/sessionuser.h"
+#include "store/profiletablecache.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace Ordwen::StoreTest {
+
+/// A fresh profile store in a temporary folder, a host utility that records reports, an empty table
+/// cache and the user id 0, for every test.
+class StoreFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        HostEnv::registerHostComponents();
+        useRealProfile();
+        ASSERT_TRUE(m_dir.isValid());
+        HostEnv::setProfileStorePath(m_dir.filePath(QStringLiteral("profile.db")));
+        m_utility = makeObject<RecordingHostUtility>();
+        ClassRegistry::setGlobalObject(HostUtility::globalName(), m_utility->asDispatch());
+        InvalidateProfileCache(QString(), QString());
+        setSessionUserID(0);
+        ErrorInfo::clear();
+    }
+
+    void TearDown() override
+    {
+        InvalidateProfileCache(QString(), QString());
+        useRealProfile();
+        ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
+        HostEnv::setProfileStorePath(QString());
+    }
+
+    static void useRealProfile()
+    {
+        ClassRegistry::registerClass(HostEnv::UserProfile::progId(), HostEnv::UserProfile::classId(),
+                                     [] { return HostEnv::UserProfile::create()->asDispatch(); });
+    }
+
+    /// From now on every "TavBase.UserProfile" the component creates fails the calls `rule` picks.
+    static void injectFault(FaultyObject::Rule rule, QStringList hidden = {})
+    {
+        ClassRegistry::registerClass(HostEnv::UserProfile::progId(), HostEnv::UserProfile::classId(),
+                                     [rule, hidden] {
+                                         return ComPtr<IDispatch>(makeObject<FaultyObject>(
+                                             HostEnv::UserProfile::create()->asDispatch(), rule, hidden));
+                                     });
+    }
+    /// A fault on every call of one member; with `section`, only on calls for that section.
+    static void failOn(const QString &member, const QString &section = {})
+    {
+        injectFault([member, section](const QString &m, const QList<Variant> &args) {
+            return m.compare(member, Qt::CaseInsensitive) == 0
+                && (section.isEmpty() || (args.size() >= 2 && args[1].toString() == section));
+        });
+    }
+
+    /// The tables stored in a section, as a new load gives them.
+    static ComPtr<HostEnv::ProfileDictionary> storedSection(const QString &section, const QString &appKey = QStringLiteral("ORU"))
+    {
+        ComPtr<HostEnv::UserProfile> p = HostEnv::UserProfile::create();
+        p->load(appKey, section);
+        return p->dictionary();
+    }
+
+    /// Replaces the tables of a section with `tables` (key, table), in order.
+    static void storeSection(const QString &section, const QList<std::pair<QString, ComPtr<Recordset>>> &tables,
+                             const QString &appKey = QStringLiteral("ORU"))
+    {
+        ComPtr<HostEnv::UserProfile> p = HostEnv::UserProfile::create();
+        p->load(appKey, section);
+        p->dictionary()->removeAll();
+        for (const auto &[key, table] : tables)
+            p->dictionary()->setItem(key, Variant(table->asDispatch()));
+        p->save(appKey, section);
+    }
+
+    /// The table stored under `key` in a section (null when absent).
+    static ComPtr<IDispatch> storedTable(const QString &section, const QString &key)
+    {
+        const ComPtr<HostEnv::ProfileDictionary> d = storedSection(section);
+        const Variant v = d->value(key);
+        return v.isObject() ? v.toObject() : ComPtr<IDispatch>();
+    }
+
+    const QList<ErrorRecord> &reports() const { return m_utility->reports; }
+    QString storeFile() const { return m_dir.filePath(QStringLiteral("profile.db")); }
+
+private:
+    QTemporaryDir m_dir;
+    ComPtr<RecordingHostUtility> m_utility;
+};
+
+} // namespace Ordwen::StoreTest

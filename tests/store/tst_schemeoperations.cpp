@@ -1,0 +1,647 @@
+#include "store/storefixture.h"
+
+#include "platform/collection.h"
+#include "platform/stdfont.h"
+#include "settings/voucherpage.h"
+#include "store/settingstables.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+using namespace Ordwen;
+using namespace Ordwen::StoreTest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+namespace {
+
+const QString kMain = QStringLiteral("VoucherPage");
+const QString kColor = QStringLiteral("VoucherPageColor");
+const QString kFont = QStringLiteral("VoucherPageFont");
+
+/// A page whose every persisted member carries `marker`, so that a loaded page shows which save it
+/// came from and whether it mixes two.
+ComPtr<VoucherPage> markedPage(int marker)
+{
+    ComPtr<VoucherPage> p = VoucherPage::create();
+    for (int c = 0; c < CaptionCount; ++c)
+        p->setCaption(Caption(c), QStringLiteral("%1-%2").arg(captionName(Caption(c))).arg(marker));
+    for (qint32 i = 1; i <= 10; ++i)
+        p->setTitle(i, QStringLiteral("title%1-%2").arg(i).arg(marker));
+    for (int l = int(Length::SizeHeaderHeight); l < LengthCount; ++l)
+        p->setStoredLength(Length(l), float(100 * marker + l) + 0.25f);
+    for (qint32 i = 1; i <= 7; ++i)
+        p->setStoredColWidth(i, float(1000 * marker + i) + 0.5f);
+    for (qint32 i = 1; i <= 12; ++i)
+        p->setColor(i, 0x10000 * marker + i);
+    for (qint32 i = 1; i <= 4; ++i) {
+        AutoObject f(p->font(i));
+        f.put(QStringLiteral("Name"), QStringLiteral("Face %1-%2").arg(i).arg(marker));
+        f.put(QStringLiteral("Size"), Currency::fromDouble(8 + i + marker + 0.5));
+        f.put(QStringLiteral("Bold"), (marker + i) % 2 == 0);
+        f.put(QStringLiteral("Italic"), (marker + i) % 2 == 1);
+    }
+    p->setPrintCy(marker % 3);
+    p->setPrintQty((marker + 1) % 3);
+    p->setLinesPerNote(5 + marker);
+    p->setViewRmb((marker + 2) % 3);
+    return p;
+}
+
+struct FontFacts
+{
+    QString name;
+    double size;
+    bool bold;
+    bool italic;
+    bool operator==(const FontFacts &) const = default;
+};
+
+FontFacts factsOf(VoucherPage &p, qint32 i)
+{
+    AutoObject f(p.font(i));
+    return {f.get(QStringLiteral("Name")).toString(), f.get(QStringLiteral("Size")).toDouble(),
+            f.get(QStringLiteral("Bold")).toBool(), f.get(QStringLiteral("Italic")).toBool()};
+}
+
+/// Every persisted member of two pages agrees (the adjustment captions only with `adjustment`).
+void expectSameScheme(VoucherPage &a, VoucherPage &b, bool adjustment = true)
+{
+    for (int c = 0; c < CaptionCount; ++c) {
+        if (!adjustment && (Caption(c) == Caption::txtAdjustVoucher || Caption(c) == Caption::txtAdjustPeriod))
+            continue;
+        EXPECT_EQ(a.caption(Caption(c)), b.caption(Caption(c))) << captionName(Caption(c)).toStdString();
+    }
+    for (qint32 i = 1; i <= 10; ++i)
+        EXPECT_EQ(a.title(i), b.title(i)) << i;
+    for (int l = int(Length::SizeHeaderHeight); l < LengthCount; ++l)
+        EXPECT_EQ(a.storedLength(Length(l)), b.storedLength(Length(l))) << lengthName(Length(l)).toStdString();
+    for (qint32 i = 1; i <= 7; ++i)
+        EXPECT_EQ(a.storedColWidth(i), b.storedColWidth(i)) << i;
+    for (qint32 i = 1; i <= 12; ++i)
+        EXPECT_EQ(a.color(i), b.color(i)) << i;
+    for (qint32 i = 1; i <= 4; ++i)
+        EXPECT_TRUE(factsOf(a, i) == factsOf(b, i)) << "font " << i;
+    EXPECT_EQ(a.printCy(), b.printCy());
+    EXPECT_EQ(a.printQty(), b.printQty());
+    EXPECT_EQ(a.linesPerNote(), b.linesPerNote());
+    EXPECT_EQ(a.viewRmb(), b.viewRmb());
+}
+
+QStringList listed(VoucherPage &p)
+{
+    const ComPtr<IDispatch> names = p.loadSettings();
+    if (!names)
+        return {QStringLiteral("<nothing>")};
+    QStringList out;
+    for (const Variant &v : static_cast<Collection *>(names.get())->items())
+        out.append(v.toString());
+    return out;
+}
+
+/// Rows of a section's stored tables whose FSettingName is `name`, as (user id, index) pairs.
+QList<std::pair<qint64, qint64>> rowsNamed(const ComPtr<HostEnv::ProfileDictionary> &d, const QString &name)
+{
+    QList<std::pair<qint64, qint64>> rows;
+    for (const Variant &item : d->items()) {
+        Recordset *t = dynamic_cast<Recordset *>(item.toObject().get());
+        if (!t)
+            continue;
+        for (const Recordset::StoredRow &r : t->allRows()) {
+            if (r.values[t->fieldIndex(QStringLiteral("FSettingName"))].toString() != name)
+                continue;
+            const qsizetype index = t->fieldIndex(QStringLiteral("FIndex"));
+            const Variant user = r.values[t->fieldIndex(QStringLiteral("FUserID"))];
+            rows.append({user.isNull() ? -1 : user.toInt64(), index < 0 ? 0 : r.values[index].toInt64()});
+        }
+    }
+    return rows;
+}
+
+class SchemeTest : public StoreFixture
+{
+protected:
+    static ComPtr<Recordset> mainTable() { return ComPtr<Recordset>(dynamic_cast<Recordset *>(storedTable(kMain, kMain).get())); }
+};
+
+TEST_F(SchemeTest, ASavedSchemeLoadsBackWhole)
+{
+    const ComPtr<VoucherPage> saved = markedPage(3);
+    ASSERT_TRUE(saved->saveSetting(QStringLiteral("Plan A")));
+    EXPECT_EQ(saved->settingName(), QStringLiteral("Plan A"));
+
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    loaded->setDetailMode(2);
+    loaded->setAllowAutoPrintCyAndQty(false);
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("Plan A")));
+    expectSameScheme(*saved, *loaded);
+    EXPECT_EQ(loaded->settingName(), QStringLiteral("Plan A"));
+    EXPECT_EQ(loaded->detailMode(), 2);
+    EXPECT_FALSE(loaded->allowAutoPrintCyAndQty());
+    EXPECT_THAT(reports(), IsEmpty());
+
+    // The main row is written in the current layout; its user id stays empty.
+    const ComPtr<Recordset> main = mainTable();
+    ASSERT_TRUE(main);
+    ASSERT_EQ(main->fieldCount(), 53);
+    for (qsizetype i = 0; i < 53; ++i) {
+        EXPECT_EQ(main->field(i).name, mainTableColumns().at(i).name);
+        EXPECT_EQ(main->field(i).type, mainTableColumns().at(i).type) << i;
+    }
+    EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("Plan A")), ElementsAre(std::pair<qint64, qint64>(-1, 0)));
+}
+
+TEST_F(SchemeTest, TheEmptyNameStandsForTheDefaultScheme)
+{
+    const ComPtr<VoucherPage> saved = markedPage(1);
+    saved->setSettingName(QStringLiteral("was here"));
+    ASSERT_TRUE(saved->saveSetting(QString()));
+    EXPECT_EQ(saved->settingName(), QString());
+    EXPECT_THAT(listed(*saved), ElementsAre(saved->defaultSettingName()));
+
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    loaded->setSettingName(QStringLiteral("other"));
+    ASSERT_TRUE(loaded->getSetting(QString()));
+    expectSameScheme(*saved, *loaded);
+    EXPECT_EQ(loaded->settingName(), QString());
+
+    // The default scheme by its own name is the same scheme, and blanks the name as well.
+    ASSERT_TRUE(loaded->saveSetting(loaded->defaultSettingName()));
+    EXPECT_EQ(loaded->settingName(), QString());
+    EXPECT_THAT(listed(*loaded), ElementsAre(saved->defaultSettingName()));
+}
+
+TEST_F(SchemeTest, SavingAgainOverwritesTheRowsOfTheSameUser)
+{
+    setSessionUserID(7);
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("S")));
+    const ComPtr<VoucherPage> second = markedPage(2);
+    ASSERT_TRUE(second->saveSetting(QStringLiteral("S")));
+
+    EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("S")), SizeIs(1));
+    EXPECT_THAT(rowsNamed(storedSection(kColor), QStringLiteral("S")), SizeIs(12));
+    EXPECT_THAT(rowsNamed(storedSection(kFont), QStringLiteral("S")), SizeIs(4));
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("S")));
+    expectSameScheme(*second, *loaded);
+}
+
+TEST_F(SchemeTest, ColourAndFontRowsBelongToTheUserWhoSavedThem)
+{
+    setSessionUserID(1);
+    const ComPtr<VoucherPage> first = markedPage(1);
+    ASSERT_TRUE(first->saveSetting(QStringLiteral("Shared")));
+    setSessionUserID(2);
+    const ComPtr<VoucherPage> second = markedPage(2);
+    ASSERT_TRUE(second->saveSetting(QStringLiteral("Shared")));
+
+    EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("Shared")), SizeIs(1));
+    const auto colours = rowsNamed(storedSection(kColor), QStringLiteral("Shared"));
+    const auto fonts = rowsNamed(storedSection(kFont), QStringLiteral("Shared"));
+    ASSERT_THAT(colours, SizeIs(24));
+    ASSERT_THAT(fonts, SizeIs(8));
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(colours[i], (std::pair<qint64, qint64>(1, i + 1)));
+        EXPECT_EQ(colours[12 + i], (std::pair<qint64, qint64>(2, i + 1)));
+    }
+
+    // Loading ignores the user: the main row is the latest, colours and fonts the first in table order.
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("Shared")));
+    EXPECT_EQ(loaded->caption(Caption::txtCaption), second->caption(Caption::txtCaption));
+    for (qint32 i = 1; i <= 12; ++i)
+        EXPECT_EQ(loaded->color(i), first->color(i));
+    for (qint32 i = 1; i <= 4; ++i)
+        EXPECT_TRUE(factsOf(*loaded, i) == factsOf(*first, i));
+}
+
+TEST_F(SchemeTest, BeforeAnyFormLoadedRowsCarryTheUserIdZero)
+{
+    ASSERT_EQ(SessionUserID(), 0);
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("Z")));
+    for (const auto &[user, index] : rowsNamed(storedSection(kColor), QStringLiteral("Z")) + rowsNamed(storedSection(kFont), QStringLiteral("Z")))
+        EXPECT_EQ(user, 0) << index;
+    EXPECT_TRUE(indexSavingFilter(0, QStringLiteral("Z"), 3).startsWith(QStringLiteral("FUserID =0 And")));
+}
+
+TEST_F(SchemeTest, FilterTextsQuoteTheNameThemselves)
+{
+    const struct
+    {
+        QString actual;
+        const char *expected;
+    } cases[] = {
+        {mainSavingFilter(QStringLiteral("A'B")), " FSettingName ='A''B'"},
+        {mainLoadingFilter(QStringLiteral("A'B")), "FSettingName ='A''B'"},
+        {mainDeletingFilter(QStringLiteral("''")), "FSettingName=''''''"},
+        {indexSavingFilter(-4, QStringLiteral("x'"), 12), "FUserID =-4 And FSettingName ='x''' And FIndex=12"},
+        {indexLoadingFilter(QStringLiteral("plain"), 1), " FSettingName ='plain' And FIndex=1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
+}
+
+TEST_F(SchemeTest, NamesWithApostrophesAreSchemesLikeAnyOther)
+{
+    const QStringList names = {"A", "A'B", "B", "'", "A''B", "' Or FSettingName <> '"};
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(markedPage(i + 1)->saveSetting(names[i])) << names[i].toStdString();
+    EXPECT_EQ(listed(*VoucherPage::create()), names);
+
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const ComPtr<VoucherPage> loaded = VoucherPage::create();
+        ASSERT_TRUE(loaded->getSetting(names[i]));
+        EXPECT_EQ(loaded->settingName(), names[i]);
+        expectSameScheme(*markedPage(i + 1), *loaded);
+        EXPECT_THAT(rowsNamed(storedSection(kColor), names[i]), SizeIs(12));
+    }
+
+    ASSERT_TRUE(VoucherPage::create()->deleteSetting(QStringLiteral("A'B")));
+    EXPECT_EQ(listed(*VoucherPage::create()), QStringList({"A", "B", "'", "A''B", "' Or FSettingName <> '"}));
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+TEST_F(SchemeTest, AMissingSchemeIsFalseWithoutAReportAndChangesNothing)
+{
+    const ComPtr<VoucherPage> page = markedPage(5);
+    page->setSettingName(QStringLiteral("mine"));
+    page->setUserDefinedScale(4);
+    EXPECT_FALSE(page->getSetting(QStringLiteral("nowhere"))); // no main table at all
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("elsewhere")));
+    EXPECT_FALSE(page->getSetting(QStringLiteral("nowhere")));
+    EXPECT_FALSE(page->getSetting(QString()));
+
+    expectSameScheme(*page, *markedPage(5));
+    EXPECT_EQ(page->settingName(), QStringLiteral("mine"));
+    EXPECT_EQ(page->userDefinedScale(), 4);
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+TEST_F(SchemeTest, LengthsAreStoredInHimetricWhateverTheCallersUnit)
+{
+    const ComPtr<VoucherPage> saved = VoucherPage::create();
+    saved->setScaleMode(ScaleModes::Centimeters);
+    saved->setLength(Length::TopMargin, 1.0f);
+    saved->setColWidth(1, 2.54f);
+    ASSERT_TRUE(saved->saveSetting(QStringLiteral("cm")));
+    const ComPtr<Recordset> main = mainTable();
+    main->moveFirst();
+    EXPECT_FLOAT_EQ(main->value(QStringLiteral("FTopMargin")).toSingle(), 1000.0f);
+    EXPECT_FLOAT_EQ(main->value(QStringLiteral("FColWidth1")).toSingle(), 2540.0f);
+
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    loaded->setScaleMode(ScaleModes::Inches);
+    loaded->setUserDefinedScale(3);
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("cm")));
+    EXPECT_EQ(loaded->scaleMode(), ScaleModes::Inches);
+    EXPECT_EQ(loaded->userDefinedScale(), 10);
+    EXPECT_NEAR(loaded->length(Length::TopMargin), 1000.0 / 2540.0, 1e-5);
+    EXPECT_NEAR(loaded->colWidth(1), 1.0, 1e-5);
+    EXPECT_NEAR(loaded->storedLength(Length::TopMargin), 1000.0, 1e-2);
+}
+
+TEST_F(SchemeTest, MissingColourRowsAndNullFontValuesKeepThoseOfANewObject)
+{
+    ASSERT_TRUE(markedPage(2)->saveSetting(QStringLiteral("S")));
+    DeleteProfileRows(QStringLiteral("ORU"), kColor, QStringLiteral("FSettingName='S'"));
+    {
+        ComPtr<HostEnv::UserProfile> p = HostEnv::UserProfile::create();
+        p->load(QStringLiteral("ORU"), kFont);
+        Recordset *fonts = dynamic_cast<Recordset *>(p->dictionary()->item(kFont).toObject().get());
+        ASSERT_NE(fonts, nullptr);
+        fonts->setFilter(QStringLiteral("FIndex = 2"));
+        fonts->setValue(QStringLiteral("FFontName"), Variant::null());
+        fonts->setFilter(QStringLiteral("FIndex = 3"));
+        fonts->setValue(QStringLiteral("FFontSize"), Variant::null());
+        fonts->setFilter(QString());
+        p->save(QStringLiteral("ORU"), kFont);
+    }
+
+    const ComPtr<VoucherPage> loaded = markedPage(9);
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("S")));
+    const ComPtr<VoucherPage> fresh = VoucherPage::create();
+    for (qint32 i = 1; i <= 12; ++i)
+        EXPECT_EQ(loaded->color(i), fresh->color(i)) << i;
+    const FontFacts saved2 = factsOf(*markedPage(2), 2);
+    const FontFacts saved3 = factsOf(*markedPage(2), 3);
+    EXPECT_TRUE(factsOf(*loaded, 2) == (FontFacts{factsOf(*fresh, 2).name, saved2.size, saved2.bold, saved2.italic}));
+    EXPECT_TRUE(factsOf(*loaded, 3) == (FontFacts{saved3.name, factsOf(*fresh, 3).size, saved3.bold, saved3.italic}));
+    EXPECT_EQ(loaded->caption(Caption::txtTotal), markedPage(2)->caption(Caption::txtTotal));
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+TEST_F(SchemeTest, AnUnreadableMainRowIsReportedAndChangesNothing)
+{
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("S")));
+    ComPtr<Recordset> main = mainTable();
+    main->moveFirst();
+    main->setValue(QStringLiteral("FTopMargin"), Variant::null());
+    main->update();
+    SaveProfileTable(QStringLiteral("ORU"), kMain, kMain, main->asDispatch());
+
+    const ComPtr<VoucherPage> page = markedPage(4);
+    page->setSettingName(QStringLiteral("mine"));
+    EXPECT_FALSE(page->getSetting(QStringLiteral("S")));
+    ASSERT_THAT(reports(), SizeIs(1));
+    EXPECT_EQ(reports()[0].number, StdError::InvalidUseOfNull);
+    expectSameScheme(*page, *markedPage(4));
+    EXPECT_EQ(page->settingName(), QStringLiteral("mine"));
+}
+
+/// A main table of an older layout: the current columns without `dropped`, optionally renamed.
+struct LayoutCase
+{
+    const char *label;
+    QStringList dropped;
+    QString renameFrom;
+    QString renameTo;
+    bool readable;
+    bool readsAdjustment;
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.label; }
+
+class OlderLayoutTest : public StoreFixture, public ::testing::WithParamInterface<LayoutCase>
+{
+protected:
+    /// Stores a main table of the case's layout holding the scheme "Old" of markedPage(1).
+    static void storeOldTable(const LayoutCase &c)
+    {
+        ComPtr<Recordset> t = Recordset::create();
+        for (const SettingsColumn &col : mainTableColumns()) {
+            if (c.dropped.contains(col.name))
+                continue;
+            t->appendField(FieldDef{col.name == c.renameFrom ? c.renameTo : col.name, col.type, col.definedSize, col.attributes});
+        }
+        t->open();
+        // The row is what a save of the current layout writes, minus the dropped columns.
+        markedPage(1)->saveSetting(QStringLiteral("Old"));
+        const ComPtr<Recordset> saved(dynamic_cast<Recordset *>(storedTable(QStringLiteral("VoucherPage"), QStringLiteral("VoucherPage")).get()));
+        saved->moveFirst();
+        t->addNew();
+        for (qsizetype i = 0; i < t->fieldCount(); ++i) {
+            const QString name = t->field(i).name == c.renameTo ? c.renameFrom : t->field(i).name;
+            t->setValue(qint32(i), saved->value(name));
+        }
+        t->update();
+        storeSection(QStringLiteral("VoucherPage"), {{QStringLiteral("VoucherPage"), t}});
+    }
+};
+
+TEST_P(OlderLayoutTest, IsReadAsFarAsItsLayoutAllows)
+{
+    const LayoutCase &c = GetParam();
+    storeOldTable(c);
+
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    loaded->setCaption(Caption::txtAdjustVoucher, QStringLiteral("before"));
+    EXPECT_EQ(loaded->getSetting(QStringLiteral("Old")), c.readable);
+    EXPECT_THAT(reports(), IsEmpty());
+    if (!c.readable) {
+        EXPECT_EQ(loaded->caption(Caption::txtAdjustVoucher), QStringLiteral("before"));
+        return;
+    }
+    expectSameScheme(*markedPage(1), *loaded, c.readsAdjustment);
+    if (!c.readsAdjustment) {
+        EXPECT_EQ(loaded->caption(Caption::txtAdjustVoucher), QString());
+        EXPECT_EQ(loaded->caption(Caption::txtAdjustPeriod), QString());
+    }
+}
+
+TEST_P(OlderLayoutTest, SavingCarriesEverySchemeIntoTheCurrentLayout)
+{
+    const LayoutCase &c = GetParam();
+    storeOldTable(c);
+
+    const ComPtr<VoucherPage> added = markedPage(2);
+    ASSERT_TRUE(added->saveSetting(QStringLiteral("New")));
+    const ComPtr<Recordset> main(dynamic_cast<Recordset *>(storedTable(QStringLiteral("VoucherPage"), QStringLiteral("VoucherPage")).get()));
+    ASSERT_TRUE(main);
+    EXPECT_GE(main->fieldCount(), 53);
+    EXPECT_EQ(listed(*added), QStringList({"Old", "New"}));
+
+    // A narrower table is carried into the current layout; a table of 53 columns is written as it is.
+    const bool carried = !c.dropped.isEmpty();
+    const ComPtr<VoucherPage> newOne = VoucherPage::create();
+    ASSERT_TRUE(newOne->getSetting(QStringLiteral("New")));
+    expectSameScheme(*added, *newOne, carried || c.readsAdjustment);
+
+    const ComPtr<VoucherPage> old = VoucherPage::create();
+    ASSERT_TRUE(old->getSetting(QStringLiteral("Old")));
+    expectSameScheme(*markedPage(1), *old, false);
+    const Recordset::StoredRow oldRow = main->allRows().at(0);
+    for (const QString &dropped : c.dropped) {
+        const SettingsColumn &column = mainTableColumns().at(main->fieldIndex(dropped));
+        EXPECT_EQ(oldRow.values.at(main->fieldIndex(dropped)),
+                  column.type == DataType::VarWChar ? Variant(QString()) : Variant(qint64(0)))
+            << dropped.toStdString();
+    }
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OlderLayoutTest,
+    ::testing::Values(
+        LayoutCase{"Current", {}, {}, {}, true, true},
+        LayoutCase{"FiftyOneColumns", {"FTxtAdjustVoucher", "FTxtAdjustPeriod"}, {}, {}, true, false},
+        LayoutCase{"FiftyTwoWithoutAdjustVoucher", {"FTxtAdjustVoucher"}, {}, {}, true, false},
+        LayoutCase{"FiftyTwoWithAdjustVoucher", {"FTxtAdjustPeriod"}, {}, {}, false, false},
+        LayoutCase{"AdjustVoucherInOtherCase", {}, "FTxtAdjustVoucher", "FtxtAdjustVoucher", true, false},
+        LayoutCase{"FiftyColumns", {"FTxtAdjustVoucher", "FTxtAdjustPeriod", "FViewRmb"}, {}, {}, false, false}),
+    [](const auto &tp) { return std::string(tp.param.label); });
+
+/// A text too long for its column.
+struct LongTextCase
+{
+    const char *label;
+    std::function<void(VoucherPage &)> lengthen;
+    QString name;
+    const char *message;
+};
+
+void PrintTo(const LongTextCase &c, std::ostream *os) { *os << c.label; }
+
+class LongTextTest : public StoreFixture, public ::testing::WithParamInterface<LongTextCase>
+{
+};
+
+TEST_P(LongTextTest, IsRefusedWithAReportAndNothingStored)
+{
+    const LongTextCase &c = GetParam();
+    const ComPtr<VoucherPage> page = markedPage(1);
+    page->setSettingName(QStringLiteral("unchanged"));
+    c.lengthen(*page);
+
+    EXPECT_FALSE(page->saveSetting(c.name));
+    ASSERT_THAT(reports(), SizeIs(1));
+    EXPECT_EQ(reports()[0].description, QString::fromUtf8(c.message));
+    EXPECT_EQ(page->settingName(), QStringLiteral("unchanged"));
+    EXPECT_EQ(listed(*page), QStringList({"<nothing>"}));
+    EXPECT_FALSE(storedTable(kColor, kColor));
+    EXPECT_FALSE(storedTable(kFont, kFont));
+}
+
+const QString k51 = QString(51, QLatin1Char('x'));
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, LongTextTest,
+    ::testing::Values(
+        LongTextCase{"Name", [](VoucherPage &) {}, QString(31, QChar(0x540D)), "SettingName is longer than 30 characters"},
+        LongTextCase{"Caption", [](VoucherPage &p) { p.setCaption(Caption::txtCaption, k51); }, QStringLiteral("S"),
+                     "txtCaption is longer than 50 characters"},
+        LongTextCase{"TransNo", [](VoucherPage &p) { p.setCaption(Caption::TxtTransNo, k51); }, QStringLiteral("S"),
+                     "TxtTransNo is longer than 50 characters"},
+        LongTextCase{"AdjustPeriod", [](VoucherPage &p) { p.setCaption(Caption::txtAdjustPeriod, k51); }, QStringLiteral("S"),
+                     "txtAdjustPeriod is longer than 50 characters"},
+        LongTextCase{"Title", [](VoucherPage &p) { p.setTitle(10, k51); }, QStringLiteral("S"),
+                     "txtTitle(10) is longer than 50 characters"},
+        LongTextCase{"FontName", [](VoucherPage &p) { AutoObject(p.font(3)).put(QStringLiteral("Name"), k51); },
+                     QStringLiteral("S"), "Font(3).Name is longer than 50 characters"}),
+    [](const auto &tp) { return std::string(tp.param.label); });
+
+TEST_F(SchemeTest, TextsThatFillTheirColumnsAreKeptWhole)
+{
+    const QString name(30, QChar(0x540D));
+    const ComPtr<VoucherPage> page = markedPage(1);
+    page->setCaption(Caption::txtFootNote, QString(50, QChar(0x6CE8)));
+    page->setTitle(1, QString(50, QLatin1Char('t')));
+    ASSERT_TRUE(page->saveSetting(name));
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    ASSERT_TRUE(loaded->getSetting(name));
+    expectSameScheme(*page, *loaded);
+    EXPECT_EQ(loaded->settingName(), name);
+}
+
+TEST_F(SchemeTest, DeletingRemovesTheMainRowOnly)
+{
+    EXPECT_TRUE(VoucherPage::create()->deleteSetting(QStringLiteral("never saved")));
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("keep")));
+    ASSERT_TRUE(markedPage(2)->saveSetting(QStringLiteral("drop")));
+    ASSERT_TRUE(markedPage(3)->saveSetting(QString()));
+
+    const ComPtr<VoucherPage> page = markedPage(4);
+    page->setSettingName(QStringLiteral("drop"));
+    EXPECT_TRUE(page->deleteSetting(QStringLiteral("missing")));
+    EXPECT_EQ(listed(*page), QStringList({"keep", "drop", page->defaultSettingName()}));
+    EXPECT_TRUE(page->deleteSetting(QStringLiteral("drop")));
+    EXPECT_TRUE(page->deleteSetting(QString()));
+    EXPECT_EQ(listed(*page), QStringList({"keep"}));
+    EXPECT_EQ(page->settingName(), QStringLiteral("drop"));
+    expectSameScheme(*page, *markedPage(4));
+
+    EXPECT_THAT(rowsNamed(storedSection(kColor), QStringLiteral("drop")), SizeIs(12));
+    EXPECT_THAT(rowsNamed(storedSection(kFont), QStringLiteral("drop")), SizeIs(4));
+    EXPECT_FALSE(page->getSetting(QStringLiteral("drop")));
+    EXPECT_THAT(reports(), IsEmpty());
+
+    // DeleteProfileRows swallows a failed save: the deletion answers True and the scheme stays.
+    failOn(QStringLiteral("Save"));
+    EXPECT_TRUE(page->deleteSetting(QStringLiteral("keep")));
+    useRealProfile();
+    EXPECT_EQ(listed(*page), QStringList({"keep"}));
+}
+
+TEST_F(SchemeTest, TheListHoldsEveryMainRowInTableOrder)
+{
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    EXPECT_FALSE(page->loadSettings());
+
+    storeSection(kMain, {{kMain, ComPtr<Recordset>(dynamic_cast<Recordset *>(newSettingsTable(mainTableColumns()).get()))}});
+    const ComPtr<IDispatch> empty = page->loadSettings();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(static_cast<Collection *>(empty.get())->count(), 0);
+
+    const QList<Column> narrow = {{QStringLiteral("FSettingName"), DataType::VarWChar, 30}};
+    storeSection(kMain, {{kMain, makeTable(narrow, {{QStringLiteral("b")}, {QStringLiteral("a")}, {QStringLiteral("b")}})}});
+    EXPECT_EQ(listed(*page), QStringList({"b", "a", "b"}));
+}
+
+/// Where a save breaks off part-way.
+struct BreakCase
+{
+    const char *label;
+    const char *member;
+    const char *section;
+};
+
+void PrintTo(const BreakCase &c, std::ostream *os) { *os << c.label; }
+
+class BrokenSaveTest : public StoreFixture, public ::testing::WithParamInterface<BreakCase>
+{
+};
+
+TEST_P(BrokenSaveTest, LeavesEverySchemeAsItWas)
+{
+    const BreakCase &c = GetParam();
+    const ComPtr<VoucherPage> original = markedPage(1);
+    ASSERT_TRUE(original->saveSetting(QStringLiteral("S")));
+
+    failOn(QString::fromUtf8(c.member), QString::fromUtf8(c.section));
+    const ComPtr<VoucherPage> changed = markedPage(2);
+    changed->setSettingName(QStringLiteral("before"));
+    EXPECT_FALSE(changed->saveSetting(QStringLiteral("S")));
+    EXPECT_FALSE(markedPage(3)->saveSetting(QStringLiteral("T")));
+    useRealProfile();
+
+    ASSERT_THAT(reports(), SizeIs(2));
+    EXPECT_EQ(reports()[0].number, 3051);
+    EXPECT_EQ(changed->settingName(), QStringLiteral("before"));
+
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("S")));
+    expectSameScheme(*original, *loaded);
+    EXPECT_EQ(listed(*loaded), QStringList({"S"}));
+    EXPECT_THAT(rowsNamed(storedSection(kColor), QStringLiteral("T")), IsEmpty());
+    EXPECT_THAT(rowsNamed(storedSection(kFont), QStringLiteral("T")), IsEmpty());
+
+    // The store takes the next save as usual.
+    ASSERT_TRUE(changed->saveSetting(QStringLiteral("S")));
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("S")));
+    expectSameScheme(*changed, *loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, BrokenSaveTest,
+    ::testing::Values(BreakCase{"Begin", "BeginTransaction", ""},
+                      BreakCase{"MainTable", "Save", "VoucherPage"},
+                      BreakCase{"ColourTable", "Save", "VoucherPageColor"},
+                      BreakCase{"FontTable", "Save", "VoucherPageFont"},
+                      BreakCase{"FontLoad", "Load", "VoucherPageFont"},
+                      BreakCase{"Commit", "CommitTransaction", ""}),
+    [](const auto &tp) { return std::string(tp.param.label); });
+
+TEST_F(SchemeTest, AStoreWithoutTransactionsIsUsedAsItIs)
+{
+    injectFault({}, {QStringLiteral("BeginTransaction"), QStringLiteral("CommitTransaction"),
+                     QStringLiteral("RollbackTransaction"), QStringLiteral("InTransaction")});
+    const ComPtr<VoucherPage> saved = markedPage(1);
+    ASSERT_TRUE(saved->saveSetting(QStringLiteral("S")));
+    ASSERT_TRUE(saved->deleteSetting(QStringLiteral("S")));
+    ASSERT_TRUE(saved->saveSetting(QStringLiteral("S")));
+    useRealProfile();
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("S")));
+    expectSameScheme(*saved, *loaded);
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+TEST_F(SchemeTest, SaveAndDeleteDropTheCachedTables)
+{
+    // The first save finds no font table to cache; the second leaves the font table's key behind.
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("S")));
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("S")));
+    AutoObject cache(profileTableCache());
+    ASSERT_EQ(cache.get(QStringLiteral("Count")).toInt32(), 1);
+    EXPECT_EQ(cache.call(QStringLiteral("KeyAt"), {qint32(1)}).toString(), QStringLiteral("ORU_VoucherPageFont"));
+    EXPECT_FALSE(cache.call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")}).toObject());
+
+    ASSERT_TRUE(VoucherPage::create()->getSetting(QStringLiteral("S")));
+    ASSERT_TRUE(AutoObject(profileTableCache()).call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")}).toObject());
+    ASSERT_TRUE(VoucherPage::create()->deleteSetting(QStringLiteral("S")));
+    EXPECT_FALSE(AutoObject(profileTableCache()).call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")}).toObject());
+}
+
+} // namespace
