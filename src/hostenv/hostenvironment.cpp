@@ -7,11 +7,7 @@
 #include "hostenv/languageinfo.h"
 #include "hostenv/resourceloader.h"
 #include "hostenv/sharedpropertymanager.h"
-
-#if __has_include("hostenv/userprofile.h")
 #include "hostenv/userprofile.h"
-#define ORDWEN_HAVE_USER_PROFILE 1
-#endif
 
 #include "platform/classregistry.h"
 
@@ -64,9 +60,7 @@ void registerHostComponents()
     registerOnce<FormResourceLoader>();
     registerOnce<HelpTool>();
     registerOnce<ClientBase>();
-#ifdef ORDWEN_HAVE_USER_PROFILE
     registerUserProfile();
-#endif
     const QString utility = QStringLiteral("HostUtility");
     if (!ClassRegistry::globalObject(utility))
         ClassRegistry::setGlobalObject(utility, DefaultHostUtility::create());

@@ -17,6 +17,7 @@
 /// | "FrmRes.FrmResLoader" | FormResourceLoader |
 /// | "ZelCHMResTool.ClsCHMHelp" | HelpTool |
 /// | "TavBase.ClientBase" | ClientBase |
+/// | "TavBase.UserProfile" | the profile store (userprofile.h) |
 ///
 /// Data files are looked up at run time in `$ORDWEN_TRANSLATIONS` and `$ORDWEN_HELP` when those are
 /// set, else in `share/ordwen/translations` and `share/ordwen/help` beside the folder that holds this
