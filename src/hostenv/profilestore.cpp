@@ -405,23 +405,43 @@ QRecursiveMutex &storeMutex()
 // ---------------------------------------------------------------------------------------------------
 // Connection
 
-std::shared_ptr<StoreConnection> StoreConnection::forPath(const QString &path)
+namespace {
+QHash<QString, std::shared_ptr<StoreConnection>> &connections()
 {
-    static QHash<QString, std::shared_ptr<StoreConnection>> connections;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    // Close connections to other files that nobody uses any more (tests and hosts switch files).
-    for (auto it = connections.begin(); it != connections.end();) {
-        if (it.key() != absolute && it->use_count() == 1 && !(*it)->m_txnOwner)
-            it = connections.erase(it);
+    static QHash<QString, std::shared_ptr<StoreConnection>> all;
+    return all;
+}
+
+void closeIdleExcept(const QString &keep)
+{
+    auto &all = connections();
+    for (auto it = all.begin(); it != all.end();) {
+        if (it.key() != keep && it->use_count() == 1 && !(*it)->transactionOwner())
+            it = all.erase(it);
         else
             ++it;
     }
-    auto found = connections.constFind(absolute);
-    if (found != connections.constEnd())
+}
+} // namespace
+
+void closeIdleStoreConnections()
+{
+    QMutexLocker lock(&storeMutex());
+    closeIdleExcept(QString());
+}
+
+std::shared_ptr<StoreConnection> StoreConnection::forPath(const QString &path)
+{
+    auto &all = connections();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Close connections to other files that nobody uses any more (tests and hosts switch files).
+    closeIdleExcept(absolute);
+    auto found = all.constFind(absolute);
+    if (found != all.constEnd())
         return *found;
     std::shared_ptr<StoreConnection> c(new StoreConnection(absolute));
     c->open();
-    connections.insert(absolute, c);
+    all.insert(absolute, c);
     return c;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hostenv/hostenv_global.h"
 #include "hostenv/profiledictionary.h"
 
 #include "platform/recordset.h"
@@ -99,5 +100,9 @@ private:
 
 /// Serialises every use of the store connections of the process.
 QRecursiveMutex &storeMutex();
+
+/// Closes the connections that no profile object uses and no transaction holds, dropping what they
+/// remember; the next use opens the file afresh. For hosts that hand the file to another tool, and tests.
+ORDWEN_HOSTENV_EXPORT void closeIdleStoreConnections();
 
 } // namespace Ordwen::HostEnv

@@ -1,0 +1,776 @@
+#include "hostenv/profiledictionary.h"
+#include "hostenv/profilestore_p.h"
+#include "hostenv/userprofile.h"
+
+#include "platform/classregistry.h"
+#include "platform/dispatchcall.h"
+#include "platform/recordset.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+
+using namespace Ordwen;
+using namespace Ordwen::HostEnv;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace Ordwen {
+inline void PrintTo(const Variant &v, std::ostream *os) { *os << v.debugText().toStdString(); }
+} // namespace Ordwen
+
+namespace {
+
+// ---- a stand-in for the host's client base: its current user is whatever the test sets ----
+
+qint32 g_user = 7;
+
+class FakeSystemData final : public AutomationObject<FakeSystemData>
+{
+public:
+    static const DispatchTable<FakeSystemData> &dispatchTable()
+    {
+        static const DispatchTable<FakeSystemData> table(
+            QStringLiteral("ISystemData"), QUuid::createUuid(),
+            {{{QStringLiteral("CurrentUserID"), 1, MemberKind::ReadOnly, VarType::Int32},
+              [](FakeSystemData &, QList<Variant> &) { return Variant(g_user); }}});
+        return table;
+    }
+};
+
+class FakeClientBase final : public AutomationObject<FakeClientBase>
+{
+public:
+    static const DispatchTable<FakeClientBase> &dispatchTable()
+    {
+        static const DispatchTable<FakeClientBase> table(
+            QStringLiteral("IClientBase"), QUuid::createUuid(),
+            {{{QStringLiteral("SystemData"), 1, MemberKind::ReadOnly, VarType::Object},
+              [](FakeClientBase &, QList<Variant> &) { return Variant(makeObject<FakeSystemData>()->asDispatch()); }}});
+        return table;
+    }
+};
+
+void registerFakes()
+{
+    Recordset::registerClass();
+    registerUserProfile();
+    ClassRegistry::registerClass(QStringLiteral("TavBase.ClientBase"), QUuid::createUuid(),
+                                 [] { return makeObject<FakeClientBase>()->asDispatch(); });
+}
+
+template<class Fn>
+ErrorRecord recordOf(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const AutomationError &e) {
+        return e.record();
+    }
+    return {};
+}
+
+// ---- tables ----
+
+ComPtr<Recordset> makeTable(const QList<FieldDef> &fields, const QList<QList<Variant>> &rows = {})
+{
+    ComPtr<Recordset> rs = Recordset::create();
+    rs->setCursorLocation(3);
+    for (const FieldDef &f : fields)
+        rs->appendField(f);
+    rs->open();
+    for (const QList<Variant> &r : rows)
+        rs->appendRow(r);
+    return rs;
+}
+
+const QList<FieldDef> kColourFields = {
+    {QStringLiteral("FUserID"), DataType::BigInt, 0, -1},
+    {QStringLiteral("FSettingName"), DataType::VarWChar, 30, -1},
+    {QStringLiteral("FIndex"), DataType::BigInt, 0, -1},
+    {QStringLiteral("FColor"), DataType::BigInt, 0, -1},
+};
+
+ComPtr<Recordset> colourTable(int rows, qint64 colourBase = 0)
+{
+    QList<QList<Variant>> values;
+    for (int i = 0; i < rows; ++i)
+        values.append({qint64(7), QStringLiteral("scheme %1").arg(i / 12), qint64(i % 12 + 1), qint64(colourBase + i)});
+    return makeTable(kColourFields, values);
+}
+
+Recordset *tableOf(const Variant &item)
+{
+    IDispatch *object = item.toObject().get();
+    EXPECT_TRUE(object && object->GetTypeInfo() == &Recordset::dispatchTable().typeInfo()) << "not a recordset";
+    return static_cast<Recordset *>(object);
+}
+
+QList<QList<Variant>> rowsOf(const Recordset &rs)
+{
+    QList<QList<Variant>> out;
+    for (const Recordset::StoredRow &r : rs.allRows())
+        out.append(r.values);
+    return out;
+}
+
+// ---- the store ----
+
+ComPtr<UserProfile> loaded(const QString &app, const QString &section)
+{
+    ComPtr<UserProfile> p = UserProfile::create();
+    p->load(app, section);
+    return p;
+}
+
+/// Runs SQL on the store file through a connection of its own (to look at the file as another tool would).
+QList<QList<QString>> query(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    QList<QList<QString>> out;
+    sqlite3_stmt *s = nullptr;
+    const char *tail = sql;
+    while (tail && *tail) {
+        if (sqlite3_prepare_v2(db, tail, -1, &s, &tail) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db);
+            break;
+        }
+        if (!s)
+            break;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QList<QString> row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i))));
+            out.append(row);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+class ProfileStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("data/ordwen/profile.db"));
+        setProfileStorePath(m_path);
+        g_user = 7;
+    }
+    void TearDown() override
+    {
+        setProfileStorePath({});
+        closeIdleStoreConnections();
+    }
+
+    /// Forgets everything the process remembers about the store, so the next load reads the file.
+    void reopen() { closeIdleStoreConnections(); }
+
+    /// Saves `tables` as the whole content of a section.
+    void store(const QString &app, const QString &section, const QList<std::pair<QString, Variant>> &tables)
+    {
+        ComPtr<UserProfile> p = loaded(app, section);
+        p->dictionary()->removeAll();
+        for (const auto &[key, item] : tables)
+            p->dictionary()->setItem(key, item);
+        p->save(app, section);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// ---------------------------------------------------------------------------------------------------
+
+TEST(ProfileDictionary, KeepsInsertionOrderAndComparesKeysExactly)
+{
+    registerFakes();
+    const AutoObject d = AutoObject::create(QStringLiteral("TavBase.ProfileDictionary"));
+    d.call(QStringLiteral("SetItem"), {QStringLiteral("ORU_x"), qint32(1)});
+    d.call(QStringLiteral("SetItem"), {QStringLiteral("oru_x"), qint32(2)});
+    d.call(QStringLiteral("SetItem"), {QStringLiteral("third"), qint32(3)});
+    d.call(QStringLiteral("SetItem"), {QStringLiteral("ORU_x"), qint32(10)}); // replaced in place
+
+    EXPECT_EQ(d.get(QStringLiteral("Count")).toInt32(), 3);
+    const QStringList expected{QStringLiteral("ORU_x"), QStringLiteral("oru_x"), QStringLiteral("third")};
+    for (qint32 i = 1; i <= 3; ++i)
+        EXPECT_EQ(d.call(QStringLiteral("KeyAt"), {i}).toString(), expected[i - 1]);
+    QList<Variant> args{QStringLiteral("ORU_x")};
+    EXPECT_EQ(d.invoke(DispIdConst::Value, InvokeFlag::PropertyGet | InvokeFlag::Method, args), Variant(qint32(10)));
+    EXPECT_EQ(d.call(QStringLiteral("Item"), {QStringLiteral("oru_x")}), Variant(qint32(2)));
+    EXPECT_TRUE(d.call(QStringLiteral("Exists"), {QStringLiteral("oru_x"), qint32(1)}).toBool());
+    EXPECT_FALSE(d.call(QStringLiteral("Exists"), {QStringLiteral("Oru_X")}).toBool());
+    EXPECT_EQ(d.call(QStringLiteral("GetValue"), {QStringLiteral("absent"), QStringLiteral("dflt")}), Variant(QStringLiteral("dflt")));
+    EXPECT_TRUE(d.call(QStringLiteral("GetValue"), {QStringLiteral("absent")}).isEmpty());
+    EXPECT_EQ(d.call(QStringLiteral("GetValue"), {QStringLiteral("third"), qint32(0)}), Variant(qint32(3)));
+
+    d.call(QStringLiteral("Remove"), {QStringLiteral("oru_x")});
+    EXPECT_EQ(d.call(QStringLiteral("KeyAt"), {qint32(2)}).toString(), QStringLiteral("third"));
+    EXPECT_EQ(d.call(QStringLiteral("Item"), {QStringLiteral("third")}), Variant(qint32(3)));
+    d.call(QStringLiteral("SetItem"), {QStringLiteral("oru_x"), Variant::nothing()});
+    EXPECT_EQ(d.call(QStringLiteral("KeyAt"), {qint32(3)}).toString(), QStringLiteral("oru_x"));
+    EXPECT_TRUE(d.call(QStringLiteral("Item"), {QStringLiteral("oru_x")}).isObject());
+
+    d.call(QStringLiteral("RemoveAll"));
+    EXPECT_EQ(d.get(QStringLiteral("Count")).toInt32(), 0);
+    EXPECT_FALSE(d.call(QStringLiteral("Exists"), {QStringLiteral("third")}).toBool());
+}
+
+TEST(ProfileDictionary, RefusesAbsentKeysAndPositions)
+{
+    ComPtr<ProfileDictionary> d = ProfileDictionary::create();
+    d->setItem(QStringLiteral("a"), qint32(1));
+    const AutoObject o(d->asDispatch());
+    struct Case
+    {
+        const char *what;
+        std::function<void()> call;
+        qint32 number;
+    };
+    const Case cases[] = {
+        {"Item of an absent key", [&] { o.call(QStringLiteral("Item"), {QStringLiteral("A")}); }, StdError::InvalidCall},
+        {"Remove of an absent key", [&] { o.call(QStringLiteral("Remove"), {QStringLiteral("b")}); }, StdError::InvalidCall},
+        {"KeyAt 0", [&] { o.call(QStringLiteral("KeyAt"), {qint32(0)}); }, StdError::SubscriptOutOfRange},
+        {"KeyAt past Count", [&] { o.call(QStringLiteral("KeyAt"), {qint32(2)}); }, StdError::SubscriptOutOfRange},
+    };
+    for (const Case &c : cases) {
+        const ErrorRecord r = recordOf(c.call);
+        EXPECT_EQ(r.number, c.number) << c.what;
+        EXPECT_EQ(r.source, QStringLiteral("TavBase.ProfileDictionary")) << c.what;
+    }
+    EXPECT_TRUE(recordOf([&] { o.call(QStringLiteral("Item"), {QStringLiteral("A")}); }).description.contains(QStringLiteral("\"A\"")));
+    EXPECT_EQ(d->count(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(ProfileStoreTest, TablesComeBackWithTheirFieldsTypesAndValues)
+{
+    registerFakes();
+    const QString longText(5000, QChar(u'长'));
+    const QList<FieldDef> fields = {
+        {QStringLiteral("FSize"), DataType::Single, 0, -1},
+        {QStringLiteral("FMoney"), DataType::Currency, 8, 0x78},
+        {QStringLiteral("FFlag"), DataType::Boolean, 0, -1},
+        {QStringLiteral("FBig"), DataType::BigInt, 0, -1},
+        {QStringLiteral("FName"), DataType::VarWChar, 50, -1},
+        {QStringLiteral("FNumber"), DataType::Numeric, 19, 0x60},
+        {QStringLiteral("FLong"), DataType::LongVarWChar, 0, -1},
+    };
+    const QList<QList<Variant>> rows = {
+        {0.1f, Currency{922337203685477580}, true, qint64(9007199254740993), QStringLiteral("凭证 'x'"), 12.5, longText},
+        {Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null()},
+        {-3.5e30f, Currency{-1}, false, qint64(-1), QString(), -0.0001, QStringLiteral("设置方案\n二")},
+    };
+    store(QStringLiteral("ORU"), QStringLiteral("Types"), {{QStringLiteral("Types"), Variant(makeTable(fields, rows)->asDispatch())}});
+    reopen();
+
+    const AutoObject profile = AutoObject::create(QStringLiteral("TavBase.UserProfile"));
+    profile.call(QStringLiteral("Load"), {QStringLiteral("ORU"), QStringLiteral("Types")});
+    const AutoObject dict(profile.get(QStringLiteral("Dictionary")).toObject());
+    ASSERT_EQ(dict.get(QStringLiteral("Count")).toInt32(), 1);
+    Recordset *rs = tableOf(dict.call(QStringLiteral("Item"), {QStringLiteral("Types")}));
+    ASSERT_TRUE(rs->isOpen());
+    EXPECT_EQ(rs->cursorLocation(), 3);
+    EXPECT_EQ(rs->filter(), QString());
+    ASSERT_EQ(rs->fieldCount(), fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(rs->field(i).name, fields[i].name);
+        EXPECT_EQ(rs->field(i).type, fields[i].type);
+        EXPECT_EQ(rs->field(i).definedSize, fields[i].definedSize);
+        EXPECT_EQ(rs->field(i).attributes, fields[i].attributes);
+    }
+    EXPECT_FALSE(rs->eof());
+    EXPECT_EQ(rs->value(QStringLiteral("FName")), Variant(QStringLiteral("凭证 'x'"))); // on the first row
+    const QList<QList<Variant>> back = rowsOf(*rs);
+    ASSERT_EQ(back.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            const Variant expected = rows[r][f].isNull() ? Variant::null() : rows[r][f];
+            EXPECT_EQ(back[r][f], expected) << "row " << r << " field " << fields[f].name.toStdString();
+        }
+    }
+    for (const Recordset::StoredRow &row : rs->allRows()) {
+        EXPECT_FALSE(row.dirty);
+        EXPECT_NE(row.storeKey, 0);
+    }
+    EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
+}
+
+TEST_F(ProfileStoreTest, SectionsAreKeptApartByUserApplicationAndSection)
+{
+    registerFakes();
+    const auto one = [](qint64 v) { return Variant(colourTable(1, v)->asDispatch()); };
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("b"), one(1)}, {QStringLiteral("a"), one(2)},
+                                                       {QStringLiteral("gone"), Variant::nothing()}, {QStringLiteral("c"), one(3)}});
+    store(QStringLiteral("ORU"), QStringLiteral("s"), {{QStringLiteral("x"), one(4)}});
+    store(QStringLiteral("GL"), QStringLiteral("S"), {{QStringLiteral("y"), one(5)}});
+    g_user = 8;
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("z"), one(6)}});
+    reopen();
+
+    struct Case
+    {
+        qint32 user;
+        const char16_t *app;
+        const char16_t *section;
+        QStringList keys;
+        QList<qint64> colours; // -1: Nothing
+    };
+    const Case cases[] = {
+        {7, u"ORU", u"S", {"b", "a", "gone", "c"}, {1, 2, -1, 3}},
+        {7, u"ORU", u"s", {"x"}, {4}},
+        {7, u"GL", u"S", {"y"}, {5}},
+        {8, u"ORU", u"S", {"z"}, {6}},
+        {9, u"ORU", u"S", {}, {}},
+        {7, u"ORU", u"never", {}, {}},
+    };
+    for (const Case &c : cases) {
+        g_user = c.user;
+        ComPtr<UserProfile> p = loaded(QString::fromUtf16(c.app), QString::fromUtf16(c.section));
+        ComPtr<ProfileDictionary> d = p->dictionary();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->keys(), c.keys) << c.user;
+        for (qsizetype i = 0; i < c.colours.size() && i < d->count(); ++i) {
+            if (c.colours[i] < 0) {
+                EXPECT_FALSE(d->items()[i].toObject());
+            } else {
+                EXPECT_EQ(rowsOf(*tableOf(d->items()[i]))[0][3], Variant(c.colours[i]));
+            }
+        }
+    }
+    EXPECT_FALSE(UserProfile::create()->dictionary()) << "no dictionary before Load";
+}
+
+TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"),
+          {{QStringLiteral("VoucherPageColor"), Variant(colourTable(24)->asDispatch())},
+           {QStringLiteral("Old"), Variant(colourTable(2)->asDispatch())}});
+    {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"));
+        Recordset *rs = tableOf(p->dictionary()->item(QStringLiteral("VoucherPageColor")));
+        rs->setFilter(QStringLiteral("FSettingName = 'scheme 0' And FIndex = 3"));
+        rs->setValue(QStringLiteral("FColor"), qint64(-5));
+        rs->setFilter(QStringLiteral("FSettingName = 'scheme 1'"));
+        while (!rs->eof()) {
+            rs->deleteCurrent();
+            if (!rs->eof())
+                rs->moveNext();
+        }
+        rs->setFilter(QString());
+        rs->addNew();
+        rs->setValue(QStringLiteral("FSettingName"), QStringLiteral("new"));
+        rs->setValue(QStringLiteral("FColor"), qint64(99)); // left pending: Save takes it in
+        p->dictionary()->remove(QStringLiteral("Old"));
+        p->save(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"));
+        EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
+        for (const Recordset::StoredRow &row : rs->allRows())
+            EXPECT_TRUE(row.storeKey != 0 && !row.dirty);
+    }
+    for (int pass = 0; pass < 2; ++pass) { // from the process's snapshot, then from the file
+        SCOPED_TRACE(pass);
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"));
+        ASSERT_EQ(p->dictionary()->keys(), QStringList{QStringLiteral("VoucherPageColor")});
+        const QList<QList<Variant>> rows = rowsOf(*tableOf(p->dictionary()->items()[0]));
+        ASSERT_EQ(rows.size(), 13);
+        EXPECT_EQ(rows[2][3], Variant(qint64(-5)));
+        EXPECT_EQ(rows[11][3], Variant(qint64(11)));
+        EXPECT_EQ(rows[12][1], Variant(QStringLiteral("new")));
+        EXPECT_EQ(rows[12][3], Variant(qint64(99)));
+        EXPECT_TRUE(rows[12][0].isNull());
+        p.reset();
+        reopen();
+    }
+    EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_table")[0][0], QStringLiteral("1"));
+}
+
+TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
+{
+    registerFakes();
+    const QString section = QStringLiteral("VoucherPageColor");
+    store(QStringLiteral("ORU"), section, {{section, Variant(colourTable(1200)->asDispatch())}});
+    query(m_path, "CREATE TABLE tst_writes(n INTEGER);"
+                  "CREATE TRIGGER tst_ins AFTER INSERT ON profile_cell BEGIN INSERT INTO tst_writes VALUES(1); END;"
+                  "CREATE TRIGGER tst_upd AFTER UPDATE ON profile_cell BEGIN INSERT INTO tst_writes VALUES(1); END;");
+    const auto writes = [&] {
+        const QString n = query(m_path, "SELECT count(*) FROM tst_writes")[0][0];
+        query(m_path, "DELETE FROM tst_writes");
+        return n.toInt();
+    };
+
+    // As the component's cache does it: the table of one load is put into the dictionary of a second.
+    ComPtr<UserProfile> first = loaded(QStringLiteral("ORU"), section);
+    ComPtr<Recordset> table(tableOf(first->dictionary()->item(section)));
+    first.reset();
+    table->setFilter(QStringLiteral("FSettingName = 'scheme 5' And FIndex = 4"));
+    table->setValue(QStringLiteral("FColor"), qint64(1));
+    table->addNew();
+    table->setValue(QStringLiteral("FIndex"), qint64(13));
+    table->update();
+    {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), section);
+        p->dictionary()->setItem(section, Variant(table->asDispatch()));
+        p->save(QStringLiteral("ORU"), section);
+    }
+    EXPECT_EQ(writes(), 8) << "one changed row and one new row of four cells";
+
+    // Another writer got in between: the table is written whole, and the store holds exactly it.
+    ComPtr<UserProfile> stale = loaded(QStringLiteral("ORU"), section);
+    {
+        ComPtr<UserProfile> other = loaded(QStringLiteral("ORU"), section);
+        tableOf(other->dictionary()->item(section))->deleteCurrent();
+        other->save(QStringLiteral("ORU"), section);
+    }
+    writes();
+    tableOf(stale->dictionary()->item(section))->setValue(QStringLiteral("FColor"), qint64(-7));
+    stale->save(QStringLiteral("ORU"), section);
+    EXPECT_EQ(writes(), 1201 * 4);
+    stale.reset();
+    reopen();
+    const QList<QList<Variant>> rows = rowsOf(*tableOf(loaded(QStringLiteral("ORU"), section)->dictionary()->item(section)));
+    ASSERT_EQ(rows.size(), 1201);
+    EXPECT_EQ(rows[0][3], Variant(qint64(-7)));
+    EXPECT_EQ(rows[5 * 12 + 3][3], Variant(qint64(1)));
+
+    // A table replaced by a recordset of its own is written whole too.
+    {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), section);
+        p->dictionary()->setItem(section, Variant(colourTable(3, 100)->asDispatch()));
+        p->save(QStringLiteral("ORU"), section);
+    }
+    EXPECT_EQ(writes(), 12);
+    reopen();
+    EXPECT_EQ(rowsOf(*tableOf(loaded(QStringLiteral("ORU"), section)->dictionary()->item(section))).size(), 3);
+}
+
+TEST_F(ProfileStoreTest, LoadsHandOutTablesOfTheirOwn)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(12)->asDispatch())}});
+    ComPtr<UserProfile> a = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    ComPtr<UserProfile> b = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    Recordset *ta = tableOf(a->dictionary()->item(QStringLiteral("t")));
+    Recordset *tb = tableOf(b->dictionary()->item(QStringLiteral("t")));
+    ASSERT_NE(ta, tb);
+    ta->setValue(QStringLiteral("FColor"), qint64(42));
+    ta->setFilter(QStringLiteral("FIndex = 5"));
+    EXPECT_EQ(tb->value(QStringLiteral("FColor")), Variant(qint64(0)));
+    EXPECT_EQ(tb->recordCount(), 12);
+    a->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    ComPtr<UserProfile> c = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    Recordset *tc = tableOf(c->dictionary()->item(QStringLiteral("t")));
+    EXPECT_EQ(tc->value(QStringLiteral("FColor")), Variant(qint64(42)));
+    EXPECT_EQ(tc->filter(), QString());
+    EXPECT_EQ(tc->recordCount(), 12);
+}
+
+TEST_F(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2)->asDispatch())}});
+    ComPtr<UserProfile> never = UserProfile::create();
+    EXPECT_EQ(recordOf([&] { never->save(QStringLiteral("ORU"), QStringLiteral("S")); }).number, ProfileStoreError::NotLoaded);
+    ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    EXPECT_EQ(recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("s")); }).number, ProfileStoreError::NotLoaded);
+    EXPECT_EQ(recordOf([&] { p->save(QStringLiteral("oru"), QStringLiteral("S")); }).number, ProfileStoreError::NotLoaded);
+
+    p->dictionary()->setItem(QStringLiteral("t"), Variant(colourTable(5)->asDispatch()));
+    p->dictionary()->setItem(QStringLiteral("bad"), QStringLiteral("text"));
+    const ErrorRecord r = recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); });
+    EXPECT_EQ(r.number, ProfileStoreError::BadItem);
+    EXPECT_EQ(r.source, QStringLiteral("TavBase.UserProfile"));
+    EXPECT_TRUE(r.description.contains(QStringLiteral("\"bad\""))) << r.description.toStdString();
+    p.reset();
+    reopen();
+    ComPtr<UserProfile> again = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    EXPECT_EQ(again->dictionary()->keys(), QStringList{QStringLiteral("t")});
+    EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), 2);
+}
+
+TEST_F(ProfileStoreTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("first"), Variant(colourTable(12)->asDispatch())},
+                                                       {QStringLiteral("second"), Variant(colourTable(12)->asDispatch())}});
+    // The file refuses one value, as a full disk would refuse a page, after the first table is written.
+    query(m_path, "CREATE TRIGGER tst_refuse BEFORE INSERT ON profile_cell WHEN NEW.value = 'refused' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+    ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    Recordset *first = tableOf(p->dictionary()->item(QStringLiteral("first")));
+    ComPtr<Recordset> second(tableOf(p->dictionary()->item(QStringLiteral("second"))));
+    first->setValue(QStringLiteral("FColor"), qint64(1000));
+    first->appendRow({qint64(1), QStringLiteral("added"), qint64(1), qint64(1)});
+    second->appendRow({qint64(1), QStringLiteral("refused"), qint64(1), qint64(1)});
+    p->dictionary()->remove(QStringLiteral("second"));
+    p->dictionary()->setItem(QStringLiteral("second"), Variant(second->asDispatch()));
+
+    const ErrorRecord r = recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); });
+    EXPECT_EQ(r.number, ProfileStoreError::Io);
+    EXPECT_TRUE(r.description.contains(QFileInfo(m_path).absoluteFilePath())) << r.description.toStdString();
+
+    const auto check = [&](qint64 firstColour, qsizetype firstRows) {
+        ComPtr<UserProfile> q = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        ASSERT_EQ(q->dictionary()->count(), 2);
+        const QList<QList<Variant>> rows = rowsOf(*tableOf(q->dictionary()->item(QStringLiteral("first"))));
+        EXPECT_EQ(rows.size(), firstRows);
+        EXPECT_EQ(rows[0][3], Variant(firstColour));
+    };
+    check(0, 12);
+    reopen();
+    check(0, 12);
+
+    // The tables kept their change marks, so the same save succeeds once the file accepts it.
+    query(m_path, "DROP TRIGGER tst_refuse");
+    p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    p.reset();
+    reopen();
+    check(1000, 13);
+}
+
+TEST_F(ProfileStoreTest, TransactionsCommitRollBackAndRollBackWhenReleased)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+    const auto colour = [&] {
+        return rowsOf(*tableOf(loaded(QStringLiteral("ORU"), QStringLiteral("S"))->dictionary()->item(QStringLiteral("t"))))[0][3];
+    };
+    const auto setColour = [&](qint64 v) {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        tableOf(p->dictionary()->item(QStringLiteral("t")))->setValue(QStringLiteral("FColor"), v);
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    };
+
+    ComPtr<UserProfile> unit = UserProfile::create();
+    const AutoObject u(unit->asDispatch());
+    u.call(QStringLiteral("BeginTransaction"));
+    EXPECT_TRUE(u.get(QStringLiteral("InTransaction")).toBool());
+    EXPECT_EQ(recordOf([&] { u.call(QStringLiteral("BeginTransaction")); }).number, ProfileStoreError::Transaction);
+    EXPECT_EQ(recordOf([&] { UserProfile::create()->beginTransaction(); }).number, ProfileStoreError::Transaction);
+    EXPECT_FALSE(UserProfile::create()->inTransaction());
+    setColour(1); // another object's save joins the transaction
+    setColour(2);
+    EXPECT_EQ(colour(), Variant(qint64(2)));
+    EXPECT_EQ(query(m_path, "SELECT value FROM profile_cell WHERE position = 3")[0][0], QStringLiteral("0"))
+        << "nothing is visible outside before commit";
+    u.call(QStringLiteral("RollbackTransaction"));
+    EXPECT_FALSE(u.get(QStringLiteral("InTransaction")).toBool());
+    EXPECT_EQ(colour(), Variant(qint64(0)));
+    EXPECT_EQ(recordOf([&] { u.call(QStringLiteral("CommitTransaction")); }).number, ProfileStoreError::Transaction);
+    EXPECT_EQ(recordOf([&] { u.call(QStringLiteral("RollbackTransaction")); }).number, ProfileStoreError::Transaction);
+
+    unit->beginTransaction();
+    setColour(3);
+    unit->commitTransaction();
+    reopen();
+    EXPECT_EQ(colour(), Variant(qint64(3)));
+
+    ComPtr<UserProfile> dropped = UserProfile::create();
+    dropped->beginTransaction();
+    setColour(4);
+    dropped.reset(); // released without commit
+    EXPECT_EQ(colour(), Variant(qint64(3)));
+    reopen();
+    EXPECT_EQ(colour(), Variant(qint64(3)));
+    UserProfile::create()->beginTransaction(); // the lock was given back
+}
+
+// ---- a second process ----
+
+/// Adds `count` rows to table "t" of section "Shared", one read-modify-write unit each.
+int runWriter(const QString &path, qint32 user, int count, const QString &tag)
+{
+    registerFakes();
+    setProfileStorePath(path);
+    g_user = user;
+    try {
+        for (int i = 0; i < count; ++i) {
+            ComPtr<UserProfile> unit = UserProfile::create();
+            unit->beginTransaction();
+            ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("Shared"));
+            Variant item = p->dictionary()->value(QStringLiteral("t"), Variant::nothing());
+            ComPtr<Recordset> table = item.toObject() ? ComPtr<Recordset>(tableOf(item)) : makeTable(kColourFields);
+            table->appendRow({qint64(user), tag, qint64(i), qint64(0)});
+            p->dictionary()->setItem(QStringLiteral("t"), Variant(table->asDispatch()));
+            p->save(QStringLiteral("ORU"), QStringLiteral("Shared"));
+            unit->commitTransaction();
+        }
+    } catch (const AutomationError &e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("Shared"), {});
+    (void)loaded(QStringLiteral("ORU"), QStringLiteral("Shared")); // this process now remembers the section
+    constexpr int perProcess = 40;
+    QProcess writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writers[i].start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--profile-writer"), m_path, QString::number(perProcess), QStringLiteral("w%1").arg(i)});
+    }
+    for (QProcess &w : writers) {
+        ASSERT_TRUE(w.waitForFinished(120000));
+        EXPECT_EQ(w.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(w.exitCode(), 0);
+    }
+    const QList<QList<Variant>> rows = rowsOf(*tableOf(loaded(QStringLiteral("ORU"), QStringLiteral("Shared"))->dictionary()->item(QStringLiteral("t"))));
+    ASSERT_EQ(rows.size(), 2 * perProcess);
+    for (int w = 0; w < 2; ++w) {
+        qint64 next = 0;
+        for (const QList<Variant> &r : rows) {
+            if (r[1] == Variant(QStringLiteral("w%1").arg(w))) {
+                EXPECT_EQ(r[2], Variant(next)) << "rows of one writer keep their order";
+                ++next;
+            }
+        }
+        EXPECT_EQ(next, perProcess);
+    }
+}
+
+// ---- files that are not ours ----
+
+struct ForeignFile
+{
+    const char *what;
+    std::function<void(const QString &path)> make;
+    qint32 number;
+};
+
+class ForeignFileTest : public ProfileStoreTest, public ::testing::WithParamInterface<ForeignFile>
+{
+};
+
+TEST_P(ForeignFileTest, IsRefusedAndLeftUntouched)
+{
+    registerFakes();
+    QDir().mkpath(QFileInfo(m_path).path());
+    GetParam().make(m_path);
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    ComPtr<UserProfile> p = UserProfile::create();
+    const ErrorRecord load = recordOf([&] { p->load(QStringLiteral("ORU"), QStringLiteral("S")); });
+    EXPECT_EQ(load.number, GetParam().number);
+    EXPECT_EQ(load.source, QStringLiteral("TavBase.UserProfile"));
+    EXPECT_TRUE(load.description.contains(QFileInfo(m_path).absoluteFilePath())) << load.description.toStdString();
+    EXPECT_FALSE(p->dictionary());
+    EXPECT_EQ(recordOf([&] { p->beginTransaction(); }).number, GetParam().number);
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-journal")));
+}
+
+void makeDatabase(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileStore, ForeignFileTest,
+    ::testing::Values(
+        ForeignFile{"garbage",
+                    [](const QString &path) {
+                        QFile f(path);
+                        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                        QByteArray bytes;
+                        for (int i = 0; i < 8192; ++i)
+                            bytes.append(char((i * 7919) & 0xFF));
+                        f.write(bytes);
+                    },
+                    ProfileStoreError::NotAStore},
+        ForeignFile{"another program's database",
+                    [](const QString &path) { makeDatabase(path, "CREATE TABLE accounts(id INTEGER, name TEXT); INSERT INTO accounts VALUES(1, 'cash');"); },
+                    ProfileStoreError::NotAStore},
+        ForeignFile{"another program's database in WAL mode",
+                    [](const QString &path) { makeDatabase(path, "PRAGMA journal_mode=WAL; PRAGMA application_id=77; CREATE TABLE t(x);"); },
+                    ProfileStoreError::NotAStore},
+        ForeignFile{"a store of a newer version",
+                    [](const QString &path) {
+                        makeDatabase(path, "PRAGMA application_id = 1330794572; PRAGMA user_version = 2; CREATE TABLE future(x);");
+                    },
+                    ProfileStoreError::NewerVersion}),
+    [](const ::testing::TestParamInfo<ForeignFile> &p) {
+        std::string name;
+        for (const char *c = p.param.what; *c; ++c) {
+            if (std::isalpha(static_cast<unsigned char>(*c)))
+                name += *c;
+        }
+        return name;
+    });
+
+TEST_F(ProfileStoreTest, NewStoreIsPrivateToTheUser)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const QString &folder : {QFileInfo(m_path).path(), QFileInfo(QFileInfo(m_path).path()).path()}) {
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.toStdString();
+    }
+    const QList<QList<QString>> facts = query(m_path, "PRAGMA application_id; PRAGMA user_version; PRAGMA journal_mode");
+    ASSERT_EQ(facts.size(), 3);
+    EXPECT_EQ(facts[0][0], QStringLiteral("1330794572"));
+    EXPECT_EQ(facts[1][0], QStringLiteral("1"));
+    EXPECT_EQ(facts[2][0], QStringLiteral("wal"));
+}
+
+TEST(ProfileStorePath, ComesFromTheCallThenTheEnvironmentThenTheDataFolder)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QByteArray saved = qgetenv("ORDWEN_PROFILE_STORE");
+    setProfileStorePath({});
+    qunsetenv("ORDWEN_PROFILE_STORE");
+    EXPECT_EQ(profileStorePath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ordwen/profile.db"));
+    qputenv("ORDWEN_PROFILE_STORE", "/tmp/from-env.db");
+    EXPECT_EQ(profileStorePath(), QStringLiteral("/tmp/from-env.db"));
+    setProfileStorePath(QStringLiteral("/tmp/from-call.db"));
+    EXPECT_EQ(profileStorePath(), QStringLiteral("/tmp/from-call.db"));
+    setProfileStorePath({});
+    if (saved.isNull())
+        qunsetenv("ORDWEN_PROFILE_STORE");
+    else
+        qputenv("ORDWEN_PROFILE_STORE", saved);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--profile-writer")
+        return runWriter(QString::fromLocal8Bit(argv[2]), 7, QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,5 @@
+# The user-profile store and its table dictionary. The test program also serves as the second process
+# of the concurrency tests (started with --profile-writer).
+ordwen_add_gtest(tst_userprofile
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_userprofile.cpp
+  LIBS ordwen_hostenv SQLite::SQLite3)
