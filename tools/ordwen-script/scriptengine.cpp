@@ -324,14 +324,17 @@ void ScriptEngine::print(const QJSValue &args)
 QJSValue ScriptEngine::load(const QJSValue &path)
 {
     const QString given = path.toString();
-    const QString resolved = QDir(m_scriptFolder).absoluteFilePath(given);
+    const QString base = m_loading.isEmpty() ? m_scriptFolder : m_loading.last();
+    const QString resolved = QDir::cleanPath(QDir(base).absoluteFilePath(given));
     QFile file(resolved);
     if (!file.open(QIODevice::ReadOnly)) {
         m_engine.throwError(QJSValue::URIError, QStringLiteral("load: cannot read %1: %2").arg(resolved, file.errorString()));
         return QJSValue(QJSValue::UndefinedValue);
     }
     QStringList stack;
+    m_loading.append(QFileInfo(resolved).absolutePath());
     const QJSValue result = m_engine.evaluate(QString::fromUtf8(file.readAll()), resolved, 1, &stack);
+    m_loading.removeLast();
     if (!stack.isEmpty()) {
         m_engine.throwError(result);
         return QJSValue(QJSValue::UndefinedValue);

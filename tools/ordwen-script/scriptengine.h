@@ -7,6 +7,7 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
+#include <QStringList>
 
 namespace Ordwen::Script {
 
@@ -37,8 +38,9 @@ struct RunOutcome
 /// - `print(...)` — the values as text, joined by one space, as one line on standard output.
 /// - `SameObject(a, b)` — true when both are the same automation object (or both Nothing).
 /// - `Nothing` — the null object reference; distinct from `null`, which is the Null value.
-/// - `load(path)` — runs another script file in the global scope; a relative path is taken from the
-///   folder of the main script.
+/// - `load(path)` — runs another script file in the global scope and returns its last value; a
+///   relative path is taken from the folder of the file that load() is running at that moment, or of
+///   the main script.
 ///
 /// Every automation object is a wrapper with `get(name, ...index)`, `put(name, ...index, value)`,
 /// `putref(name, ...index, value)`, `call(name, ...args)` and `dispid(name)`; `name` may also be a
@@ -48,7 +50,7 @@ class ScriptEngine final : public QObject
 {
     Q_OBJECT
 public:
-    /// `scriptFolder` is where load() looks for relative paths.
+    /// `scriptFolder` is where load() looks for relative paths given by the main script.
     explicit ScriptEngine(QString scriptFolder, QObject *parent = nullptr);
     ~ScriptEngine() override;
 
@@ -86,6 +88,7 @@ private:
 
     QJSEngine m_engine;
     QString m_scriptFolder;
+    QStringList m_loading; // folders of the files load() is running, innermost last
     QJSValue m_wrap;
     QJSValue m_nothing;
 };
