@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <memory>
 
 namespace Ordwen {
 
@@ -101,22 +102,27 @@ ClassRegistry::Factory builtinFactory(const QString &foldedProgId)
 
 ComPtr<IDispatch> createFromLibrary(const ClassRegistration &reg)
 {
+    State &s = state();
     QLibrary *lib = nullptr;
     {
-        State &s = state();
+        QMutexLocker lock(&s.mutex);
+        lib = s.libraries.value(reg.libraryPath);
+    }
+    if (!lib) {
+        // Loaded outside the lock: a library's start-up code may register classes of its own.
+        auto loaded = std::make_unique<QLibrary>(reg.libraryPath);
+        if (!loaded->load())
+            raiseError(StdError::CannotCreateObject,
+                       QStringLiteral("Can't create object: library %1 cannot be loaded (%2)")
+                           .arg(reg.libraryPath, loaded->errorString()),
+                       QString());
         QMutexLocker lock(&s.mutex);
         lib = s.libraries.value(reg.libraryPath);
         if (!lib) {
-            lib = new QLibrary(reg.libraryPath);
-            if (!lib->load()) {
-                const QString why = lib->errorString();
-                delete lib;
-                raiseError(StdError::CannotCreateObject,
-                           QStringLiteral("Can't create object: library %1 cannot be loaded (%2)").arg(reg.libraryPath, why),
-                           QString());
-            }
+            lib = loaded.release();
             s.libraries.insert(reg.libraryPath, lib);
         }
+        // A QLibrary that lost the race goes without unloading: the library stays loaded for the other.
     }
     auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(lib->resolve("DllGetClassObject"));
     if (!getClassObject)

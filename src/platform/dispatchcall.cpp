@@ -45,10 +45,16 @@ DispId AutoObject::dispId(const QString &name) const
 
 Variant AutoObject::invoke(DispId id, quint16 flags, QList<Variant> &args) const
 {
+    IDispatch *obj = require();
+    // The record of an earlier failure must not be taken for this call's: a callee that fails without
+    // a record of its own gets one made from its status. A call that succeeds leaves the record as it was.
+    const ErrorRecord earlier = ErrorInfo::current();
+    ErrorInfo::clear();
     Variant result;
-    const HResult hr = require()->Invoke(id, flags, args, &result);
+    const HResult hr = obj->Invoke(id, flags, args, &result);
     if (Status::failed(hr))
         throwForStatus(hr);
+    ErrorInfo::set(earlier);
     return result;
 }
 

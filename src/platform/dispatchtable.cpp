@@ -49,4 +49,12 @@ void coerceArguments(const MemberInfo &m, QList<Variant> &args, bool forPut)
     }
 }
 
+void writeBack(const MemberInfo &m, const QList<Variant> &work, QList<Variant> &args)
+{
+    const qsizetype n = qMin(args.size(), m.params.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (m.params[i].byRef)
+            args[i] = work[i];
+}
+
 } // namespace Ordwen::detail

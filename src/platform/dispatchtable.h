@@ -27,6 +27,7 @@ ORDWEN_PLATFORM_EXPORT void coerceArguments(const MemberInfo &m, QList<Variant> 
 ORDWEN_PLATFORM_EXPORT void checkInvokeKind(const MemberInfo &m, quint16 flags);
 ORDWEN_PLATFORM_EXPORT Variant coerceValue(const MemberInfo &m, const Variant &value);
 ORDWEN_PLATFORM_EXPORT QString foldName(const QString &name);
+ORDWEN_PLATFORM_EXPORT void writeBack(const MemberInfo &m, const QList<Variant> &work, QList<Variant> &args);
 } // namespace detail
 
 /// The member table of a class: the one description that drives name lookup, Invoke and type information.
@@ -65,7 +66,9 @@ public:
         return Status::Ok;
     }
 
-    /// Calls the member; throws AutomationError on failure.
+    /// Calls the member; throws AutomationError on failure. The member works on coerced copies of the
+    /// arguments; afterwards only those of by-reference parameters are written back into `args`, so a
+    /// caller's list keeps its size and its by-value arguments.
     void invoke(T &self, DispId id, quint16 flags, QList<Variant> &args, Variant *result) const
     {
         const auto it = m_byId.constFind(id);
@@ -73,16 +76,18 @@ public:
             raiseError(StdError::MemberNotSupported);
         const Member<T> &m = m_members[*it];
         detail::checkInvokeKind(m.info, flags);
+        QList<Variant> work = args;
         if (flags & (InvokeFlag::PropertyPut | InvokeFlag::PropertyPutRef)) {
-            if (args.isEmpty())
+            if (work.isEmpty())
                 raiseError(StdError::ArgumentNotOptional);
-            Variant value = detail::coerceValue(m.info, args.takeLast());
-            detail::coerceArguments(m.info, args, true);
-            m.put(self, args, value);
+            Variant value = detail::coerceValue(m.info, work.takeLast());
+            detail::coerceArguments(m.info, work, true);
+            m.put(self, work, value);
             return;
         }
-        detail::coerceArguments(m.info, args, false);
-        Variant r = m.get(self, args);
+        detail::coerceArguments(m.info, work, false);
+        Variant r = m.get(self, work);
+        detail::writeBack(m.info, work, args);
         if (result)
             *result = std::move(r);
     }

@@ -36,6 +36,8 @@ const DispatchTable<ErrorObject> &ErrorObject::dispatchTable()
              [](E &e, QList<Variant> &a) {
                  ErrorRecord r = e.m_record;
                  r.number = a[0].toInt32();
+                 if (r.number == 0) // 0 means "no error" and cannot be raised
+                     raiseError(StdError::InvalidCall);
                  if (!a[1].isEmpty())
                      r.source = a[1].toString();
                  if (!a[2].isEmpty())

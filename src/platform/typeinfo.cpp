@@ -55,7 +55,7 @@ QString uuidText(const QUuid &u) { return u.toString(QUuid::WithoutBraces).toUpp
 QString paramText(const ParamInfo &p, bool out = false)
 {
     QStringList attrs;
-    attrs << (out ? QStringLiteral("out, retval") : QStringLiteral("in"));
+    attrs << (out ? QStringLiteral("out, retval") : p.byRef ? QStringLiteral("in, out") : QStringLiteral("in"));
     if (p.optional) {
         attrs << QStringLiteral("optional");
         if (!p.defaultValue.isEmpty())

@@ -24,7 +24,7 @@ struct ORDWEN_PLATFORM_EXPORT ParamInfo
     QString name;
     VarType type = VarType::Variant;
     bool optional = false;
-    bool byRef = false;
+    bool byRef = false; ///< the member's value of this argument goes back to the caller after the call
     Variant defaultValue; ///< used when an optional parameter is left out
     /// Object parameters: the interface name the description shows ("_VoucherPage", "IFontDisp").
     QString typeName = {};

@@ -78,7 +78,69 @@ double parseNumber(const QString &text, bool *ok)
     double v = t.toDouble(ok);
     if (!*ok)
         v = QLocale().toDouble(t, ok);
+    // Qt reads "nan" and "inf" as numbers; to an automation caller they are text.
+    if (*ok && !std::isfinite(v))
+        *ok = false;
     return v;
+}
+
+// A plain decimal text ("-12.3456", "0.00005") as currency, digit by digit: a double holds only
+// fifteen of the nineteen digits a currency amount can have. False for any other form of number.
+bool parseCurrencyText(const QString &text, Currency *out)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        neg = t[i++] == QLatin1Char('-');
+    // Magnitudes up to 2^63 are collected as unsigned, so the most negative amount fits too.
+    constexpr quint64 limit = quint64(1) << 63;
+    quint64 mag = 0;
+    int decimals = 0;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    bool overflow = false;
+    int roundDigit = -1;  // first digit after the fourth decimal
+    bool stickyRest = false; // any nonzero digit after that one
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        seenDigit = true;
+        const int d = c.unicode() - '0';
+        if (seenPoint && decimals == 4) {
+            if (roundDigit < 0)
+                roundDigit = d;
+            else if (d != 0)
+                stickyRest = true;
+            continue;
+        }
+        if (seenPoint)
+            ++decimals;
+        if (mag > (limit - quint64(d)) / 10)
+            overflow = true;
+        else
+            mag = mag * 10 + quint64(d);
+    }
+    if (!seenDigit)
+        return false;
+    if (overflow)
+        raiseError(StdError::Overflow);
+    for (; decimals < 4; ++decimals) {
+        if (mag > limit / 10)
+            raiseError(StdError::Overflow);
+        mag *= 10;
+    }
+    if (roundDigit > 5 || (roundDigit == 5 && (stickyRest || (mag & 1))))
+        ++mag;
+    if (mag > limit || (!neg && mag == limit))
+        raiseError(StdError::Overflow);
+    out->scaled = neg ? qint64(quint64(0) - mag) : qint64(mag);
+    return true;
 }
 
 [[noreturn]] void typeMismatch() { raiseError(StdError::TypeMismatch); }
@@ -287,11 +349,16 @@ Currency Variant::toCurrency() const
             raiseError(StdError::Overflow);
         return Currency{v * 10000};
     }
+    case VarType::String: {
+        Currency c;
+        if (parseCurrencyText(std::get<QString>(m_v), &c))
+            return c;
+        break;
+    }
     case VarType::Empty:
     case VarType::Null:
     case VarType::Single:
     case VarType::Double:
-    case VarType::String:
     case VarType::Object:
     case VarType::Variant:
     case VarType::Array:
