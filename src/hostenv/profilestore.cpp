@@ -798,6 +798,8 @@ public:
             const auto it = stored.constFind(e.key);
             if (it != stored.constEnd())
                 e.stored = *it;
+            if (e.table && e.table->isOpen())
+                e.rows = e.table->allRows();
             if (e.table && !seen.contains(e.table)) {
                 seen.insert(e.table);
                 e.first = true;
@@ -835,8 +837,9 @@ public:
                 if (e.first) {
                     if (e.table->isOpen())
                         e.table->acceptChanges(e.newKeys);
+                    t.origin = savedOrigin(e);
                     if (e.keysConsistent)
-                        m_c.remember(e.table, LoadJob::originFor(*e.table, t.tableId, t.version));
+                        m_c.remember(e.table, t.origin);
                     else
                         m_c.m_origins.remove(e.table);
                 }
@@ -847,7 +850,6 @@ public:
                     t.master->setFilter(QString());
                     if (t.master->rowCountAll() > 0)
                         t.master->moveFirst();
-                    t.origin = LoadJob::originFor(*t.master, t.tableId, t.version);
                 }
             }
             snapshot.tables.append(t);
@@ -877,8 +879,25 @@ private:
         bool first = false;         // first entry of this recordset object in the dictionary
         bool incremental = false;
         bool keysConsistent = true;
+        QList<Recordset::StoredRow> rows; // taken once: the table's rows as the save sees them
         QList<qint64> newKeys;
     };
+
+    /// The origin of a table just saved: its rows now carry their old keys or the new ones, in order.
+    static StoreConnection::Origin savedOrigin(const Entry &e)
+    {
+        StoreConnection::Origin o;
+        o.tableId = e.stored.tableId;
+        o.version = e.stored.version;
+        o.fields = fieldsOf(*e.table);
+        qsizetype next = 0;
+        for (const Recordset::StoredRow &row : e.rows) {
+            const qint64 key = row.storeKey != 0 ? row.storeKey : e.newKeys.value(next++);
+            ++o.keyCount;
+            o.keyHash += mixKey(key);
+        }
+        return o;
+    }
 
     qint64 sectionIdFor()
     {
@@ -930,7 +949,7 @@ private:
         quint64 hash = 0;
         qint64 last = 0;
         bool sawNew = false;
-        for (const Recordset::StoredRow &row : e.table->allRows()) {
+        for (const Recordset::StoredRow &row : e.rows) {
             if (row.storeKey == 0) {
                 sawNew = true;
                 continue;
@@ -1003,7 +1022,7 @@ private:
             changed = true;
             --rows;
         }
-        for (const Recordset::StoredRow &row : e.table->allRows()) {
+        for (const Recordset::StoredRow &row : e.rows) {
             if (row.storeKey == 0) {
                 e.newKeys.append(insertRow(e.stored.tableId, row.values, e));
                 changed = true;
@@ -1046,7 +1065,7 @@ private:
                 s.bind(5, qint64(f.definedSize)).bind(6, qint64(f.attributes)).run(QStringLiteral("written"));
             }
             if (e.table->isOpen()) {
-                for (const Recordset::StoredRow &row : e.table->allRows()) {
+                for (const Recordset::StoredRow &row : std::as_const(e.rows)) {
                     if (row.storeKey == 0 || !e.first) {
                         const qint64 id = insertRow(e.stored.tableId, row.values, e);
                         if (row.storeKey == 0)

@@ -65,8 +65,9 @@ inline constexpr qint32 NoUser = 31008;
 /// undoes only its own writes; the transaction stays open.
 ///
 /// Store file: see profileStorePath(). The file is created (mode 0600, missing folders 0700) only when
-/// none exists; an existing file that is not a store of ours, or of a newer version, is never written,
-/// truncated or deleted: the call fails with NotAStore or NewerVersion. Its layout is described in
+/// none exists (an existing file with no content at all counts as new); an existing file that is not a
+/// store of ours, or of a newer version, is never written, truncated or deleted: the call fails with
+/// NotAStore or NewerVersion. Its layout is described in
 /// docs/profile-store.md. The store runs in WAL mode with synchronous=FULL and a busy timeout of 10 s,
 /// so processes saving at the same time wait for each other and all succeed.
 class ORDWEN_HOSTENV_EXPORT UserProfile final : public AutomationObject<UserProfile>
@@ -105,7 +106,8 @@ ORDWEN_HOSTENV_EXPORT void setProfileStorePath(const QString &path);
 /// BeginTransaction.
 ORDWEN_HOSTENV_EXPORT QString profileStorePath();
 
-/// Registers "TavBase.UserProfile" and "TavBase.ProfileDictionary" in this process's class registry.
+/// Registers "TavBase.UserProfile" and "TavBase.ProfileDictionary" in this process's class registry. A
+/// ProgID that is already registered in the process (a host's or a test's own class) is left as it is.
 ORDWEN_HOSTENV_EXPORT void registerUserProfile();
 
 } // namespace Ordwen::HostEnv
