@@ -400,6 +400,7 @@ TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
         reopen();
     }
     EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_table")[0][0], QStringLiteral("1"));
+    EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_cell")[0][0], QStringLiteral("52")) << "cells of deleted rows go too";
 }
 
 TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
@@ -594,8 +595,8 @@ TEST_F(ProfileStoreTest, TransactionsCommitRollBackAndRollBackWhenReleased)
 
 // ---- a second process ----
 
-/// Adds `count` rows to table "t" of section "Shared", one read-modify-write unit each.
-int runWriter(const QString &path, qint32 user, int count, const QString &tag)
+/// Adds `count` rows to table "t" of `section`, each in a read-modify-write unit when `unit` is set.
+int runWriter(const QString &path, qint32 user, int count, const QString &tag, const QString &section, bool useUnit)
 {
     registerFakes();
     setProfileStorePath(path);
@@ -603,14 +604,16 @@ int runWriter(const QString &path, qint32 user, int count, const QString &tag)
     try {
         for (int i = 0; i < count; ++i) {
             ComPtr<UserProfile> unit = UserProfile::create();
-            unit->beginTransaction();
-            ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("Shared"));
+            if (useUnit)
+                unit->beginTransaction();
+            ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), section);
             Variant item = p->dictionary()->value(QStringLiteral("t"), Variant::nothing());
             ComPtr<Recordset> table = item.toObject() ? ComPtr<Recordset>(tableOf(item)) : makeTable(kColourFields);
             table->appendRow({qint64(user), tag, qint64(i), qint64(0)});
             p->dictionary()->setItem(QStringLiteral("t"), Variant(table->asDispatch()));
-            p->save(QStringLiteral("ORU"), QStringLiteral("Shared"));
-            unit->commitTransaction();
+            p->save(QStringLiteral("ORU"), section);
+            if (useUnit)
+                unit->commitTransaction();
         }
     } catch (const AutomationError &e) {
         fprintf(stderr, "%s\n", e.what());
@@ -622,31 +625,39 @@ int runWriter(const QString &path, qint32 user, int count, const QString &tag)
 TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
 {
     registerFakes();
-    store(QStringLiteral("ORU"), QStringLiteral("Shared"), {});
-    (void)loaded(QStringLiteral("ORU"), QStringLiteral("Shared")); // this process now remembers the section
     constexpr int perProcess = 40;
-    QProcess writers[2];
-    for (int i = 0; i < 2; ++i) {
-        writers[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writers[i].start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--profile-writer"), m_path, QString::number(perProcess), QStringLiteral("w%1").arg(i)});
-    }
-    for (QProcess &w : writers) {
-        ASSERT_TRUE(w.waitForFinished(120000));
-        EXPECT_EQ(w.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(w.exitCode(), 0);
-    }
-    const QList<QList<Variant>> rows = rowsOf(*tableOf(loaded(QStringLiteral("ORU"), QStringLiteral("Shared"))->dictionary()->item(QStringLiteral("t"))));
-    ASSERT_EQ(rows.size(), 2 * perProcess);
-    for (int w = 0; w < 2; ++w) {
-        qint64 next = 0;
-        for (const QList<Variant> &r : rows) {
-            if (r[1] == Variant(QStringLiteral("w%1").arg(w))) {
-                EXPECT_EQ(r[2], Variant(next)) << "rows of one writer keep their order";
-                ++next;
-            }
+    // Read-modify-write units on one section, then plain saves of a section each.
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "one section in units" : "own sections");
+        const auto sectionOf = [&](int w) { return shared ? QStringLiteral("Shared") : QStringLiteral("Own%1").arg(w); };
+        for (int w = 0; w < 2; ++w)
+            (void)loaded(QStringLiteral("ORU"), sectionOf(w)); // this process now remembers the sections
+        QProcess writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writers[w].start(QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--profile-writer"), m_path, QString::number(perProcess),
+                              QStringLiteral("w%1").arg(w), sectionOf(w), shared ? QStringLiteral("unit") : QStringLiteral("plain")});
         }
-        EXPECT_EQ(next, perProcess);
+        for (QProcess &w : writers) {
+            ASSERT_TRUE(w.waitForFinished(120000));
+            EXPECT_EQ(w.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(w.exitCode(), 0);
+        }
+        QList<QList<Variant>> rows;
+        for (int w = 0; w < (shared ? 1 : 2); ++w)
+            rows += rowsOf(*tableOf(loaded(QStringLiteral("ORU"), sectionOf(w))->dictionary()->item(QStringLiteral("t"))));
+        ASSERT_EQ(rows.size(), 2 * perProcess);
+        for (int w = 0; w < 2; ++w) {
+            qint64 next = 0;
+            for (const QList<Variant> &r : rows) {
+                if (r[1] == Variant(QStringLiteral("w%1").arg(w))) {
+                    EXPECT_EQ(r[2], Variant(next)) << "rows of one writer keep their order";
+                    ++next;
+                }
+            }
+            EXPECT_EQ(next, perProcess);
+        }
     }
 }
 
@@ -769,8 +780,9 @@ TEST(ProfileStorePath, ComesFromTheCallThenTheEnvironmentThenTheDataFolder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--profile-writer")
-        return runWriter(QString::fromLocal8Bit(argv[2]), 7, QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
+    if (argc == 7 && QByteArray(argv[1]) == "--profile-writer")
+        return runWriter(QString::fromLocal8Bit(argv[2]), 7, QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]),
+                         QString::fromLocal8Bit(argv[5]), QByteArray(argv[6]) == "unit");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
