@@ -1,5 +1,7 @@
 #include "store/storefixture.h"
 
+#include "store/settingstables.h"
+
 #include <gmock/gmock.h>
 
 using namespace Ordwen;
@@ -312,6 +314,75 @@ TEST_F(ProfileTableCacheTest, FailuresOfGetAndDeleteAreSilentAndChangeNothing)
     EXPECT_FALSE(ErrorInfo::pending());
     EXPECT_THAT(reports(), IsEmpty());
     EXPECT_THAT(namesOf(storedTable(QStringLiteral("D"), QStringLiteral("A")).get()), ElementsAre("x", "y"));
+}
+
+} // namespace
+
+namespace {
+
+/// Recordsets that are not ours, as another host's table component would hand them out: the store
+/// code must drive them by name.
+class ForeignTableTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        ClassRegistry::registerClass(Recordset::progId(), Recordset::classId(), [] { return foreign(Recordset::create()); });
+    }
+    void TearDown() override
+    {
+        ClassRegistry::unregisterClass(Recordset::progId());
+        StoreFixture::TearDown();
+    }
+    static ComPtr<IDispatch> foreign(const ComPtr<Recordset> &table)
+    {
+        return ComPtr<IDispatch>(makeObject<FaultyObject>(table->asDispatch(), FaultyObject::Rule()));
+    }
+    static AutoObject fieldOf(const ComPtr<IDispatch> &table, qint32 i)
+    {
+        return AutoObject(AutoObject(AutoObject(table).get(QStringLiteral("Fields")).toObject())
+                              .get(QStringLiteral("Item"), {i})
+                              .toObject());
+    }
+};
+
+TEST_F(ForeignTableTest, CloneAndLayoutWorkThroughLateBinding)
+{
+    const ComPtr<IDispatch> source = foreign(makeTable({{QStringLiteral("FText"), DataType::VarWChar, 30},
+                                                        {QStringLiteral("FNumeric"), DataType::Numeric, 19}}));
+    const ComPtr<IDispatch> clone = CloneRecordset(source);
+    ASSERT_EQ(dynamic_cast<Recordset *>(clone.get()), nullptr);
+    EXPECT_EQ(AutoObject(clone).get(QStringLiteral("CursorLocation")).toInt32(), 3);
+    EXPECT_EQ(fieldOf(clone, 0).get(QStringLiteral("DefinedSize")).toInt32(), 30);
+    EXPECT_EQ(fieldOf(clone, 1).get(QStringLiteral("Type")).toInt32(), DataType::Currency);
+    EXPECT_EQ(fieldOf(clone, 1).get(QStringLiteral("Attributes")).toInt32(), 120);
+
+    EXPECT_TRUE(HasField(source, QStringLiteral(" FText ")));
+    EXPECT_FALSE(HasField(source, QStringLiteral("ftext")));
+}
+
+TEST_F(ForeignTableTest, AnOlderMainTableIsCarriedThroughLateBinding)
+{
+    QList<Column> columns;
+    for (const SettingsColumn &c : mainTableColumns().mid(0, SettingsStore::OldMainColumnCount))
+        columns.append({c.name, c.type, c.definedSize});
+    QList<Variant> row;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        row.append(columns[i].type == DataType::VarWChar ? Variant(columns[i].name) : Variant(qint32(i % 3)));
+    row[0] = Variant::null();
+    const ComPtr<IDispatch> older = foreign(makeTable(columns, {row, row}));
+    EXPECT_EQ(mainLayoutOf(older), MainLayout::WithoutAdjustment);
+
+    const ComPtr<IDispatch> carried = carryIntoCurrentMainLayout(older);
+    EXPECT_EQ(mainLayoutOf(carried), MainLayout::Current);
+    AutoObject t(carried);
+    EXPECT_EQ(t.get(QStringLiteral("RecordCount")).toInt32(), 2);
+    t.call(QStringLiteral("MoveFirst"));
+    EXPECT_TRUE(t.get(QStringLiteral("Collect"), {QStringLiteral("FUserID")}).isNull());
+    EXPECT_EQ(t.get(QStringLiteral("Collect"), {QStringLiteral("FTxtCaption")}).toString(), QStringLiteral("FTxtCaption"));
+    EXPECT_EQ(t.get(QStringLiteral("Collect"), {QStringLiteral("FTxtAdjustPeriod")}).toString(), QString());
+    EXPECT_FALSE(t.get(QStringLiteral("Collect"), {QStringLiteral("FTxtAdjustPeriod")}).isNull());
 }
 
 } // namespace
