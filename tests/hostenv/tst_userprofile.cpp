@@ -670,6 +670,8 @@ struct ForeignFile
     qint32 number;
 };
 
+void PrintTo(const ForeignFile &f, std::ostream *os) { *os << f.what; }
+
 class ForeignFileTest : public ProfileStoreTest, public ::testing::WithParamInterface<ForeignFile>
 {
 };
