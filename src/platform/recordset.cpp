@@ -87,13 +87,9 @@ Variant coerceTo(const FieldDef &f, const Variant &v)
     return Variant(std::move(s));
 }
 
-struct Row
-{
-    QList<Variant> values;
-    qint64 storeKey = 0;
-    bool dirty = false;
-    bool deleted = false;
-};
+// Rows are kept in the form allRows() hands out, so that an unchanged table gives its row list away
+// without copying it.
+using Row = Recordset::StoredRow;
 
 enum class Place : quint8 { BeforeFirst, On, AfterLast };
 
@@ -109,12 +105,15 @@ struct Recordset::Data
     qint32 cursorLocation = UseServer;
     bool open = false;
 
-    // Deleted rows stay as tombstones so that row slots, the view and the indexes stay valid; they are
-    // dropped when the position is reset anyway.
+    // Deleted rows stay in place, marked dead, so that row slots, the view and the indexes stay valid;
+    // they are dropped when the position is reset anyway. Marking leaves `rows` untouched, so deleting
+    // from a clone copies nothing.
     QList<Row> rows;
+    QList<bool> dead; // empty while no row is dead
     qsizetype live = 0;
     std::optional<QList<Variant>> pending;
     QList<qint64> deletedKeys;
+    mutable std::optional<QList<Row>> allRowsCache; // while the table has dead rows or a pending row
 
     QString filterText;
     std::shared_ptr<const FilterLang::Bound> filter;
@@ -143,7 +142,9 @@ struct Recordset::Data
 
     qsizetype entries() const { return viewAll ? rows.size() : viewSlots.size(); }
     int slotAt(qsizetype e) const { return viewAll ? int(e) : viewSlots[e]; }
-    bool liveEntry(qsizetype e) const { return !rows[slotAt(e)].deleted; }
+    bool isDead(qsizetype slot) const { return !dead.isEmpty() && dead.at(slot); }
+    bool liveEntry(qsizetype e) const { return !isDead(slotAt(e)); }
+    void changed() { allRowsCache.reset(); }
     qsizetype nextLive(qsizetype from) const
     {
         const qsizetype n = entries();
@@ -191,7 +192,7 @@ struct Recordset::Data
     {
         for (auto it = indexes.begin(); it != indexes.end(); ++it) {
             IndexKey key = 0;
-            if (FilterLang::indexKeyOf(classes[it.key()], rows[slot].values[it.key()], &key))
+            if (FilterLang::indexKeyOf(classes[it.key()], rows.at(slot).values.at(it.key()), &key))
                 indexInsert(key, it.value(), slot);
         }
     }
@@ -227,7 +228,7 @@ struct Recordset::Data
         for (int s = 0; s < rows.size(); ++s) {
             const Row &r = rows.at(s);
             IndexKey key = 0;
-            if (!r.deleted && FilterLang::indexKeyOf(cls, r.values.at(field), &key))
+            if (!isDead(s) && FilterLang::indexKeyOf(cls, r.values.at(field), &key))
                 idx[key].append(s);
         }
         return *indexes.insert(field, std::move(idx));
@@ -238,8 +239,11 @@ struct Recordset::Data
         if (!pending)
             return;
         const int slot = int(rows.size());
-        rows.append(Row{std::move(*pending), 0, true, false});
+        rows.append(Row{0, true, std::move(*pending)});
+        if (!dead.isEmpty())
+            dead.append(false);
         pending.reset();
+        changed();
         ++live;
         indexRow(slot);
         if (viewAll) {
@@ -251,29 +255,40 @@ struct Recordset::Data
         }
     }
 
-    /// Drops tombstones once they are many; only where the position is about to be reset.
-    void compactIfWorthIt()
+    /// Drops dead rows; only where the position is about to be reset. Indexes and the view are renumbered,
+    /// not rebuilt.
+    void compact()
     {
-        const qsizetype dead = rows.size() - live;
-        if (dead < 256 || dead * 2 < rows.size())
+        // A few dead rows cost less to skip than renumbering a large table for each of them.
+        const qsizetype deadRows = rows.size() - live;
+        if (deadRows == 0 || deadRows * 8 < rows.size())
             return;
         QList<int> newSlot(rows.size(), -1);
         QList<Row> kept;
         kept.reserve(live);
         for (qsizetype s = 0; s < rows.size(); ++s) {
-            if (!rows.at(s).deleted) {
+            if (!dead.at(s)) {
                 newSlot[s] = int(kept.size());
                 kept.append(rows.at(s));
             }
         }
         rows = std::move(kept);
-        QList<int> slots;
-        for (int s : std::as_const(viewSlots)) {
-            if (newSlot[s] >= 0)
-                slots.append(newSlot[s]);
+        dead.clear();
+        const auto renumber = [&](QList<int> &slots) {
+            qsizetype out = 0;
+            for (int s : std::as_const(slots)) {
+                if (newSlot[s] >= 0)
+                    slots[out++] = newSlot[s];
+            }
+            slots.resize(out);
+        };
+        renumber(viewSlots);
+        for (auto it = indexes.begin(); it != indexes.end(); ++it) {
+            for (auto l = it->begin(); l != it->end();) {
+                renumber(*l);
+                l = l->isEmpty() ? it->erase(l) : std::next(l);
+            }
         }
-        viewSlots = std::move(slots);
-        indexes.clear();
     }
 
     void computeView()
@@ -310,14 +325,12 @@ struct Recordset::Data
                     best = cand;
             }
             for (int s : *best) {
-                const Row &r = rows.at(s);
-                if (!r.deleted && f.matches(r.values))
+                if (!isDead(s) && f.matches(rows.at(s).values))
                     viewSlots.append(s);
             }
         } else {
             for (int s = 0; s < rows.size(); ++s) {
-                const Row &r = rows.at(s);
-                if (!r.deleted && f.matches(r.values))
+                if (!isDead(s) && f.matches(rows.at(s).values))
                     viewSlots.append(s);
             }
         }
@@ -587,6 +600,7 @@ void Recordset::addNew()
     d->requireOpen();
     d->takeInPending();
     d->pending = QList<Variant>(d->fields.size(), Variant::null());
+    d->changed();
 }
 
 void Recordset::update()
@@ -601,17 +615,20 @@ void Recordset::deleteCurrent()
     if (d->pending) {
         // The new row was never part of the table; it goes, and the position is after the last row.
         d->pending.reset();
+        d->changed();
         d->placeAt(d->entries());
         return;
     }
     if (!d->onLiveRow())
         noCurrentRecord();
-    Row &r = d->rows[d->slotAt(d->cur)];
-    if (r.storeKey != 0)
-        d->deletedKeys.append(r.storeKey);
-    r.deleted = true;
-    r.values.clear();
+    const int slot = d->slotAt(d->cur);
+    if (const qint64 key = d->rows.at(slot).storeKey)
+        d->deletedKeys.append(key);
+    if (d->dead.isEmpty())
+        d->dead.resize(d->rows.size(), false);
+    d->dead[slot] = true;
     --d->live;
+    d->changed();
     if (!d->viewAll)
         --d->viewLive;
 }
@@ -620,7 +637,7 @@ void Recordset::moveFirst()
 {
     d->requireOpen();
     d->takeInPending();
-    d->compactIfWorthIt();
+    d->compact();
     d->placeAt(d->nextLive(0));
 }
 
@@ -690,7 +707,7 @@ void Recordset::setFilter(const QString &text)
         d->boundCache.insert(text, bound);
     }
     d->takeInPending();
-    d->compactIfWorthIt();
+    d->compact();
     d->filter = std::move(bound);
     d->filterText = d->filter ? text : QString();
     d->computeView();
@@ -715,14 +732,19 @@ void Recordset::setValue(const Variant &field, const Variant &value)
     if (!d->pending && !d->onLiveRow())
         noCurrentRecord();
     Variant v = coerceTo(d->fields.at(f), value);
+    d->changed();
     if (d->pending) {
         (*d->pending)[f] = std::move(v);
         return;
     }
     const int slot = d->slotAt(d->cur);
+    const Row &cr = d->rows.at(slot);
+    const bool same = cr.values.at(f) == v;
+    if (same && cr.dirty)
+        return; // nothing to write: spares detaching rows shared with a clone
     Row &r = d->rows[slot];
     r.dirty = true;
-    if (r.values.at(f) == v)
+    if (same)
         return;
     const Variant before = std::exchange(r.values[f], std::move(v));
     d->reindexValue(slot, f, before, r.values.at(f));
@@ -730,15 +752,20 @@ void Recordset::setValue(const Variant &field, const Variant &value)
 
 QList<Recordset::StoredRow> Recordset::allRows() const
 {
-    QList<StoredRow> out;
-    out.reserve(rowCountAll());
-    for (const Row &r : std::as_const(d->rows)) {
-        if (!r.deleted)
-            out.append({r.storeKey, r.dirty, r.values});
+    if (d->live == d->rows.size() && !d->pending)
+        return d->rows;
+    if (!d->allRowsCache) {
+        QList<StoredRow> out;
+        out.reserve(rowCountAll());
+        for (qsizetype s = 0; s < d->rows.size(); ++s) {
+            if (!d->isDead(s))
+                out.append(d->rows.at(s));
+        }
+        if (d->pending)
+            out.append({0, true, *d->pending});
+        d->allRowsCache = std::move(out);
     }
-    if (d->pending)
-        out.append({0, true, *d->pending});
-    return out;
+    return *d->allRowsCache;
 }
 
 qsizetype Recordset::rowCountAll() const { return d->live + (d->pending ? 1 : 0); }
@@ -754,8 +781,11 @@ void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
         coerced.append(coerceTo(d->fields.at(i), values.at(i)));
     const bool wasEmpty = !d->pending && !d->hasLive();
     const int slot = int(d->rows.size());
-    d->rows.append(Row{std::move(coerced), storeKey, storeKey == 0, false});
+    d->rows.append(Row{storeKey, storeKey == 0, std::move(coerced)});
+    if (!d->dead.isEmpty())
+        d->dead.append(false);
     ++d->live;
+    d->changed();
     d->indexRow(slot);
     bool inView = d->viewAll;
     if (!d->viewAll && d->filter->matches(d->rows.at(slot).values)) {
@@ -773,8 +803,8 @@ QList<qint64> Recordset::deletedStoreKeys() const { return d->deletedKeys; }
 void Recordset::acceptChanges(const QList<qint64> &newKeys)
 {
     qsizetype added = d->pending ? 1 : 0;
-    for (const Row &r : std::as_const(d->rows))
-        added += (!r.deleted && r.storeKey == 0) ? 1 : 0;
+    for (qsizetype s = 0; s < d->rows.size(); ++s)
+        added += (!d->isDead(s) && d->rows.at(s).storeKey == 0) ? 1 : 0;
     if (newKeys.size() != added)
         fail(QStringLiteral("acceptChanges: %1 keys given for %2 added rows.").arg(newKeys.size()).arg(added));
     if (newKeys.contains(0))
@@ -784,7 +814,7 @@ void Recordset::acceptChanges(const QList<qint64> &newKeys)
     qsizetype k = 0;
     for (qsizetype s = 0; s < d->rows.size(); ++s) {
         const Row &cr = d->rows.at(s);
-        if (cr.deleted || (!cr.dirty && cr.storeKey != 0))
+        if (d->isDead(s) || (!cr.dirty && cr.storeKey != 0))
             continue;
         Row &r = d->rows[s];
         if (r.storeKey == 0)
@@ -792,6 +822,7 @@ void Recordset::acceptChanges(const QList<qint64> &newKeys)
         r.dirty = false;
     }
     d->deletedKeys.clear();
+    d->changed();
 }
 
 ComPtr<Recordset> Recordset::cloneTable() const

@@ -143,3 +143,6 @@ private:
 };
 
 } // namespace Ordwen
+
+// Rows move by memcpy when the row list grows.
+Q_DECLARE_TYPEINFO(Ordwen::Recordset::StoredRow, Q_RELOCATABLE_TYPE);

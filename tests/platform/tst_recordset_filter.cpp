@@ -279,20 +279,37 @@ TEST_F(IndexedLookups, AgreeWithAScanAcrossEditsDeletesAndAdds)
     EXPECT_EQ(rs->recordCount(), 0);
 }
 
-TEST_F(IndexedLookups, DeletingManyRowsKeepsLookupsRight)
+TEST_F(IndexedLookups, DeletingManyRowsKeepsViewsAndLookupsRight)
 {
-    // Deletes enough rows that the table drops its tombstones on the next filter.
-    rs->setFilter(QStringLiteral("FUserID <> 1"));
+    expectAgreement(); // indexes are built before the deletions and renumbered after them
+
+    // Deletes enough rows that the table drops them when the position is next reset.
+    rs->setFilter(QStringLiteral("FIndex <= 6"));
+    ASSERT_EQ(rs->recordCount(), 300);
     while (!rs->eof()) {
-        rs->deleteCurrent();
+        if (rs->value(Variant(u"FUserID")).toInt64() != 1)
+            rs->deleteCurrent();
         if (!rs->eof())
             rs->moveNext();
     }
-    EXPECT_EQ(rs->deletedStoreKeys().size(), 400);
+    EXPECT_EQ(rs->deletedStoreKeys().size(), 200);
+    EXPECT_EQ(rs->rowCountAll(), 400);
+    rs->moveFirst();
+    EXPECT_EQ(rs->recordCount(), 100);
+    int seen = 0;
+    while (!rs->eof()) {
+        EXPECT_EQ(rs->value(Variant(u"FUserID")).toInt64(), 1);
+        EXPECT_LE(rs->value(Variant(u"FIndex")).toInt64(), 6);
+        rs->moveNext();
+        ++seen;
+    }
+    EXPECT_EQ(seen, 100);
+
     rs->setFilter(QString());
-    EXPECT_EQ(rs->recordCount(), 200);
+    EXPECT_EQ(rs->recordCount(), 400);
     expectAgreement();
     EXPECT_EQ(selected(1, u"Scheme0"_qs, 2), (QList<qint64>{1, 241, 481}));
+    EXPECT_EQ(selected(0, u"Scheme0"_qs, 3), QList<qint64>{});
 }
 
 } // namespace
