@@ -29,7 +29,6 @@ struct State
 {
     QMutex mutex;
     QHash<QString, InProcessClass> byProgId; // folded ProgID
-    QHash<QString, QLibrary *> libraries;    // loaded component libraries, kept for the process
     QHash<QString, ComPtr<IDispatch>> globals;
 };
 
@@ -37,6 +36,14 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// Loaded component libraries, guarded by the state's mutex. They stay loaded for the life of the
+// process (objects and factories of theirs may be anywhere), so the table is never destroyed either.
+QHash<QString, QLibrary *> &loadedLibraries()
+{
+    static auto *libraries = new QHash<QString, QLibrary *>;
+    return *libraries;
 }
 
 QString fold(const QString &progId) { return progId.trimmed().toCaseFolded(); }
@@ -106,7 +113,7 @@ ComPtr<IDispatch> createFromLibrary(const ClassRegistration &reg)
     QLibrary *lib = nullptr;
     {
         QMutexLocker lock(&s.mutex);
-        lib = s.libraries.value(reg.libraryPath);
+        lib = loadedLibraries().value(reg.libraryPath);
     }
     if (!lib) {
         // Loaded outside the lock: a library's start-up code may register classes of its own.
@@ -117,10 +124,10 @@ ComPtr<IDispatch> createFromLibrary(const ClassRegistration &reg)
                            .arg(reg.libraryPath, loaded->errorString()),
                        QString());
         QMutexLocker lock(&s.mutex);
-        lib = s.libraries.value(reg.libraryPath);
+        lib = loadedLibraries().value(reg.libraryPath);
         if (!lib) {
             lib = loaded.release();
-            s.libraries.insert(reg.libraryPath, lib);
+            loadedLibraries().insert(reg.libraryPath, lib);
         }
         // A QLibrary that lost the race goes without unloading: the library stays loaded for the other.
     }
