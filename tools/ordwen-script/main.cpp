@@ -169,6 +169,8 @@ int main(int argc, char **argv)
         Script::ScriptEngine engine(QFileInfo(options.script).absolutePath());
         outcome = engine.run(program, QFileInfo(options.script).absoluteFilePath());
     }
+    // Objects the script still held go now, while the host components they may call are in place.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
 
     if (!outcome.ok) {

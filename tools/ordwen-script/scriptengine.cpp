@@ -6,6 +6,7 @@
 #include "platform/dispatchcall.h"
 #include "platform/typeinfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,6 +77,7 @@ ScriptEngine::~ScriptEngine()
     m_wrap = QJSValue();
     m_nothing = QJSValue();
     m_engine.collectGarbage();
+    releaseCollected();
 }
 
 RunOutcome ScriptEngine::run(const QString &program, const QString &fileName)
@@ -215,6 +217,7 @@ QJSValue ScriptEngine::throwAutomationError(const ErrorRecord &record)
 template<class Fn>
 QJSValue ScriptEngine::guarded(Fn &&fn)
 {
+    releaseCollected();
     try {
         return fn();
     } catch (const AutomationError &e) {
@@ -222,6 +225,13 @@ QJSValue ScriptEngine::guarded(Fn &&fn)
     } catch (...) {
         return throwAutomationError(recordFromCurrentException(errorSource()));
     }
+}
+
+void ScriptEngine::releaseCollected()
+{
+    // The collector hands unreachable handles to deleteLater(); a console has no event loop to run
+    // them, so the references they hold are released here, between two calls of the script.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QJSValue ScriptEngine::invokeMember(CallKind kind, const QJSValue &self, const QJSValue &name, const QJSValue &args)

@@ -85,6 +85,7 @@ private:
     QJSValue throwAutomationError(const ErrorRecord &record);
     template<class Fn>
     QJSValue guarded(Fn &&fn);
+    static void releaseCollected();
 
     QJSEngine m_engine;
     QString m_scriptFolder;
