@@ -25,17 +25,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        hadPrevious = qEnvironmentVariableIsSet("ORDWEN_REGISTRY");
         previous = qgetenv("ORDWEN_REGISTRY");
         qputenv("ORDWEN_REGISTRY", registryPath().toLocal8Bit());
     }
     void TearDown() override
     {
         ClassRegistry::unregisterClass(QStringLiteral("OrdwenTest.Thing"));
-        qputenv("ORDWEN_REGISTRY", previous);
+        if (hadPrevious)
+            qputenv("ORDWEN_REGISTRY", previous);
+        else
+            qunsetenv("ORDWEN_REGISTRY");
     }
     QString registryPath() const { return dir.filePath(QStringLiteral("sub/registry.ini")); }
 
     QTemporaryDir dir;
+    bool hadPrevious = false;
     QByteArray previous;
 };
 
