@@ -106,8 +106,8 @@ struct Recordset::Data
     bool open = false;
 
     // Deleted rows stay in place, marked dead, so that row slots, the view and the indexes stay valid;
-    // they are dropped when the position is reset anyway. Marking leaves `rows` untouched, so deleting
-    // from a clone copies nothing.
+    // once they are many they are dropped where the position is reset anyway (compact()). Marking leaves
+    // `rows` untouched, so deleting from a clone copies no rows.
     QList<Row> rows;
     QList<bool> dead; // empty while no row is dead
     qsizetype live = 0;
