@@ -3,6 +3,8 @@
 #include "hostenv/userprofile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -91,7 +93,9 @@ QString nativePath(const QString &path) { return QDir::toNativeSeparators(path);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         storeError(ProfileStoreError::Busy,
-                   QStringLiteral("The profile store %1 is locked by another process (%2)").arg(nativePath(path), detail));
+                   QStringLiteral("The profile store %1 is locked by another process and could not be %2 (%3, code %4)")
+                       .arg(nativePath(path), what, detail)
+                       .arg(rc));
     case SQLITE_NOTADB:
         storeError(ProfileStoreError::NotAStore,
                    QStringLiteral("%1 is not a profile store: it is not an SQLite database").arg(nativePath(path)));
@@ -324,9 +328,21 @@ FileFacts readFacts(sqlite3 *db, const QString &path)
             sqliteError(path, rc, QStringLiteral("read"), sqlite3_errmsg(db));
         return v;
     };
-    f.applicationId = qint32(scalar("PRAGMA application_id"));
-    f.userVersion = qint32(scalar("PRAGMA user_version"));
-    f.schemaObjects = scalar("SELECT count(*) FROM sqlite_master");
+    // All three from one snapshot: read one by one, a file that another process is laying down at
+    // this moment could show its tables without its application id and pass for another program's.
+    // A savepoint is a read transaction outside a transaction and nests inside one.
+    const bool snapshot = sqlite3_exec(db, "SAVEPOINT read_facts", nullptr, nullptr, nullptr) == SQLITE_OK;
+    try {
+        f.applicationId = qint32(scalar("PRAGMA application_id"));
+        f.userVersion = qint32(scalar("PRAGMA user_version"));
+        f.schemaObjects = scalar("SELECT count(*) FROM sqlite_master");
+    } catch (...) {
+        if (snapshot)
+            sqlite3_exec(db, "RELEASE read_facts", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (snapshot)
+        sqlite3_exec(db, "RELEASE read_facts", nullptr, nullptr, nullptr);
     return f;
 }
 
@@ -505,7 +521,17 @@ void StoreConnection::open()
     checkFacts(facts, m_path, false);
 
     // A saved scheme is a user's work: WAL with full syncs, so a crash leaves each save whole or absent.
-    if (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = FULL") || !exec("PRAGMA foreign_keys = ON"))
+    // Switching the journal mode can meet another process that is switching it or recovering the log;
+    // SQLite answers that at once instead of waiting, so wait here, as long as the busy timeout.
+    QElapsedTimer waited;
+    waited.start();
+    while (!exec("PRAGMA journal_mode = WAL")) {
+        const int code = sqlite3_errcode(m_db);
+        if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited.elapsed() > kBusyTimeoutMs)
+            fail(code, QStringLiteral("opened"));
+        QThread::msleep(5);
+    }
+    if (!exec("PRAGMA synchronous = FULL") || !exec("PRAGMA foreign_keys = ON"))
         fail(sqlite3_errcode(m_db), QStringLiteral("opened"));
 }
 

@@ -1,5 +1,5 @@
 # The store across processes: ordwen-script processes sharing one profile store file.
-foreach(mode two concurrent killed)
+foreach(mode two concurrent create killed)
   add_test(NAME e2e_schemes_${mode}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/schemes_e2e.sh $<TARGET_FILE:ordwen-script> ${mode})
   set_tests_properties(e2e_schemes_${mode} PROPERTIES

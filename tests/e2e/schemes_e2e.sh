@@ -1,6 +1,6 @@
 #!/bin/bash
 # Several ordwen-script processes on one profile store file.
-#   schemes_e2e.sh ORDWEN_SCRIPT two|concurrent|killed
+#   schemes_e2e.sh ORDWEN_SCRIPT two|concurrent|create|killed
 set -u
 script_tool=$1
 mode=$2
@@ -31,11 +31,15 @@ two)
         run "stage$stage" "var STAGE = $stage;" schemes_twoprocesses.js || fail "stage $stage failed"
     done
     ;;
-concurrent)
-    workers=4 count=8 rounds=4
-    # The store file exists before the workers start, so that they meet in the saves rather than in
-    # the file's creation.
-    run init "" schemes_init.js || fail "creating the store failed"
+concurrent|create)
+    if [ "$mode" = concurrent ]; then
+        workers=4 count=8 rounds=4
+        # The store file exists before the workers start, so that they meet in the saves.
+        run init "" schemes_init.js || fail "creating the store failed"
+    else
+        # No store file yet: the workers meet in its creation.
+        workers=8 count=2 rounds=1
+    fi
     for w in $(seq 1 $workers); do
         file=$(stage "worker$w" "var WORKER = $w, COUNT = $count, ROUNDS = $rounds;" schemes_worker.js)
         "$script_tool" --store "$store" "$file" > "$work/worker$w.out" 2> "$work/worker$w.err" &
