@@ -1,5 +1,6 @@
 #include "classregistry.h"
 
+#include "collection.h"
 #include "errorinfo.h"
 #include "recordset.h"
 #include "stdfont.h"
@@ -104,6 +105,8 @@ ClassRegistry::Factory builtinFactory(const QString &foldedProgId)
         return [] { return StdFont::create()->asDispatch(); };
     if (foldedProgId == Recordset::progId().toCaseFolded())
         return [] { return Recordset::create()->asDispatch(); };
+    if (foldedProgId == QStringLiteral("collection"))
+        return [] { return Collection::create()->asDispatch(); };
     return {};
 }
 

@@ -27,8 +27,6 @@ using namespace Ordwen;
 constexpr int ExitScriptFailed = 1;
 constexpr int ExitUsage = 2;
 
-const QUuid CollectionClassId{0x6b1f0a7e, 0x93d2, 0x4c55, 0xb0, 0x1e, 0x2a, 0x7c, 0x58, 0xe4, 0x19, 0xd3};
-
 QString usageLine()
 {
     return QStringLiteral("usage: ordwen-script [--store FILE] [--lang CODE] [--props TEXT] [--user ID] SCRIPT.js");
@@ -152,10 +150,6 @@ int main(int argc, char **argv)
     ClassRegistry::setGlobalObject(HostUtility::globalName(), Script::ScriptHostUtility::create());
     HostEnv::registerHostComponents();
     registerComponentClasses();
-    // Scripts build their own lists, as script languages with a built-in collection do.
-    if (!ClassRegistry::isRegisteredInProcess(QStringLiteral("Collection")))
-        ClassRegistry::registerClass(QStringLiteral("Collection"), CollectionClassId,
-                                     [] { return Collection::create()->asDispatch(); });
     if (options.store)
         HostEnv::setProfileStorePath(QFileInfo(*options.store).absoluteFilePath());
     if (options.props)
