@@ -62,14 +62,18 @@ TEST(VoucherPageMembers, EveryStoredValueRoundTripsByNameAndById)
         if (m.kind != MemberKind::Property || !m.params.isEmpty() || m.name == QLatin1String("ScaleMode"))
             continue;
         Variant sample;
-        switch (m.type) {
-        case VarType::String: sample = Variant(QStringLiteral("值 ") + m.name); break;
-        case VarType::Int32: sample = Variant(qint32(m.dispId & 0xFF)); break;
-        case VarType::Double: sample = Variant(2.5); break;
-        case VarType::Bool: sample = Variant(!p.get(m.name).toBool()); break;
-        case VarType::Single: sample = Variant(12.75f); break;
-        default: continue;
-        }
+        if (m.type == VarType::String)
+            sample = Variant(QStringLiteral("值 ") + m.name);
+        else if (m.type == VarType::Int32)
+            sample = Variant(qint32(m.dispId & 0xFF));
+        else if (m.type == VarType::Double)
+            sample = Variant(2.5);
+        else if (m.type == VarType::Bool)
+            sample = Variant(!p.get(m.name).toBool());
+        else if (m.type == VarType::Single)
+            sample = Variant(12.75f);
+        else
+            continue;
         p.put(m.name, sample);
         EXPECT_EQ(p.get(m.name), sample) << qPrintable(m.name);
         QList<Variant> none;
@@ -109,8 +113,9 @@ TEST(VoucherPageIndexes, OutOfRangeFailsWithNineAndChangesNothing)
         const qint32 get = errorOf([&] { p.get(m, {c.index}); });
         EXPECT_EQ(put, c.valid ? 0 : StdError::SubscriptOutOfRange) << c.member << c.index;
         EXPECT_EQ(get, c.valid ? 0 : StdError::SubscriptOutOfRange) << c.member << c.index;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(p.get(m, {c.index}), c.value);
+        }
     }
 }
 
