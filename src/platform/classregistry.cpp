@@ -52,7 +52,7 @@ QString key(const QUuid &u) { return u.toString(QUuid::WithBraces).toUpper(); }
 
 std::atomic<qint64> g_locks{0};
 
-class Factory final : public IClassFactory, public RefCounted
+class Factory final : public RefCounted, public IClassFactory
 {
 public:
     explicit Factory(ClassRegistry::Factory f) : m_f(std::move(f)) {}

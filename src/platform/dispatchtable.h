@@ -104,8 +104,9 @@ private:
 ///
 /// `Interface` is the dual interface the class implements (IDispatch or one derived from it). A class
 /// that answers further interfaces overrides queryExtra().
+// The reference count comes first, so that the object it deletes starts at its own address.
 template<class Derived, class Interface = IDispatch>
-class AutomationObject : public Interface, public RefCounted
+class AutomationObject : public RefCounted, public Interface
 {
 public:
     HResult QueryInterface(const QUuid &iid, void **out) override

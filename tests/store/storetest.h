@@ -48,7 +48,7 @@ public:
 
 /// Wraps a host object and lets a test make chosen calls on it fail, as a store that breaks
 /// part-way would. Every other call goes to the wrapped object unchanged.
-class FaultyObject final : public IDispatch, public RefCounted
+class FaultyObject final : public RefCounted, public IDispatch
 {
 public:
     /// Decides, per call, whether it fails: the member name as the caller spelt it and the arguments.
