@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -115,7 +116,7 @@ public:
             current.reset();
             current.reset(new SizedStore(size));
         }
-        HostEnv::setProfileStorePath(current->m_path);
+        current->startCold();
     }
 
 private:
@@ -128,6 +129,16 @@ private:
         HostEnv::setProfileStorePath(m_path);
         populate(size);
         check(size);
+    }
+
+    // Every benchmark starts as a newly started host would: the process's connection to the store file
+    // is closed (switching to another file and loading there closes idle connections), so nothing the
+    // benchmarks before it left in memory counts for or against it.
+    void startCold() const
+    {
+        HostEnv::setProfileStorePath(m_dir.filePath(QStringLiteral("other.db")));
+        HostEnv::UserProfile::create()->load(SettingsStore::appKey(), SettingsStore::mainSection());
+        HostEnv::setProfileStorePath(m_path);
     }
 
     static QString baseFolder()
@@ -171,6 +182,9 @@ void SaveSetting(benchmark::State &state, int size)
     const QString name = qs(schemeName(size / 2 + 1));
     if (!callName(page, "GetSetting", name))
         return fail(state, "GetSetting");
+    // One untimed save first, so that the figure is not the first read of the file.
+    if (!callName(page, "SaveSetting", name))
+        return fail(state, "SaveSetting");
     qint32 colour = page.get(QStringLiteral("Color"), {qint32(1)}).toInt32();
     for (auto _ : state) {
         // A real edit each time, as in the floor.
@@ -186,6 +200,9 @@ void GetSetting(benchmark::State &state, int size)
     SizedStore::use(size);
     AutoObject page = AutoObject::create(VoucherPage::progId());
     const QString name = qs(schemeName(size / 2 + 1));
+    // One untimed call first, so that the figure is not the first read of the file.
+    if (!callName(page, "GetSetting", name))
+        return fail(state, "GetSetting");
     for (auto _ : state) {
         if (!callName(page, "GetSetting", name))
             return fail(state, "GetSetting");
@@ -197,6 +214,9 @@ void DeleteSetting(benchmark::State &state, int size)
     SizedStore::use(size);
     AutoObject page = AutoObject::create(VoucherPage::progId());
     const QString extra = qs(extraSchemeName());
+    // One untimed round first, so that the figure is not the first read of the file.
+    if (!callName(page, "SaveSetting", extra) || !callName(page, "DeleteSetting", extra))
+        return fail(state, "DeleteSetting");
     for (auto _ : state) {
         state.PauseTiming();
         const bool saved = callName(page, "SaveSetting", extra);
@@ -212,12 +232,101 @@ void LoadSettings(benchmark::State &state, int size)
 {
     SizedStore::use(size);
     AutoObject page = AutoObject::create(VoucherPage::progId());
+    page.call(QStringLiteral("LoadSettings")); // untimed: not the first read of the file
     for (auto _ : state) {
         const AutoObject names(page.call(QStringLiteral("LoadSettings")).toObject());
         if (!names || names.get(QStringLiteral("Count")).toInt32() != size) {
             state.SkipWithError("LoadSettings did not list every scheme");
             return;
         }
+    }
+}
+
+// The layers under the scheme operations, measured on their own to show where an operation's time
+// goes: the store's load of the three sections, the table model's filters on the loaded tables, and
+// a load, change and save of the three sections in one store transaction.
+
+const std::array<QString, 3> &sections()
+{
+    static const std::array<QString, 3> s{SettingsStore::mainSection(), SettingsStore::colorSection(),
+                                          SettingsStore::fontSection()};
+    return s;
+}
+
+Recordset *loadedTable(const ComPtr<HostEnv::UserProfile> &profile, const QString &section)
+{
+    profile->load(SettingsStore::appKey(), section);
+    const Variant item = profile->dictionary()->value(section);
+    IDispatch *object = item.isObject() ? item.toObject().get() : nullptr;
+    if (!object || object->GetTypeInfo() != &Recordset::dispatchTable().typeInfo())
+        die(QStringLiteral("the section %1 holds no table of ours").arg(section));
+    return static_cast<Recordset *>(object);
+}
+
+void LayerStoreLoad(benchmark::State &state, int size)
+{
+    SizedStore::use(size);
+    for (const QString &section : sections()) // untimed: not the first read of the file
+        loadedTable(HostEnv::UserProfile::create(), section);
+    for (auto _ : state) {
+        for (const QString &section : sections()) {
+            ComPtr<HostEnv::UserProfile> profile = HostEnv::UserProfile::create();
+            benchmark::DoNotOptimize(loadedTable(profile, section));
+        }
+    }
+}
+
+void LayerTableFilter(benchmark::State &state, int size)
+{
+    SizedStore::use(size);
+    ComPtr<HostEnv::UserProfile> profiles[3] = {HostEnv::UserProfile::create(), HostEnv::UserProfile::create(),
+                                                HostEnv::UserProfile::create()};
+    Recordset *main = loadedTable(profiles[0], SettingsStore::mainSection());
+    Recordset *colors = loadedTable(profiles[1], SettingsStore::colorSection());
+    Recordset *fonts = loadedTable(profiles[2], SettingsStore::fontSection());
+    const QString name = qs(schemeName(size / 2 + 1));
+    for (auto _ : state) {
+        // The filters of one save: the main row, then each colour and font index of the user.
+        main->setFilter(mainSavingFilter(name));
+        qint32 found = main->recordCount();
+        main->setFilter(QString());
+        for (qint32 i = 1; i <= ColorCount; ++i) {
+            colors->setFilter(indexSavingFilter(0, name, i));
+            found += colors->recordCount();
+        }
+        colors->setFilter(QString());
+        for (qint32 i = 1; i <= FontCount; ++i) {
+            fonts->setFilter(indexSavingFilter(0, name, i));
+            found += fonts->recordCount();
+        }
+        fonts->setFilter(QString());
+        if (found != 1 + ColorCount + FontCount) {
+            state.SkipWithError("the filters did not find the scheme's rows");
+            return;
+        }
+    }
+}
+
+void LayerStoreSave(benchmark::State &state, int size)
+{
+    SizedStore::use(size);
+    const QString name = qs(schemeName(size / 2 + 1));
+    const QString column[3] = {QStringLiteral("FViewRmb"), QStringLiteral("FColor"), QStringLiteral("FFontBold")};
+    qint64 edit = 0;
+    for (auto _ : state) {
+        ComPtr<HostEnv::UserProfile> unit = HostEnv::UserProfile::create();
+        unit->beginTransaction();
+        for (int t = 0; t < 3; ++t) {
+            ComPtr<HostEnv::UserProfile> profile = HostEnv::UserProfile::create();
+            Recordset *table = loadedTable(profile, sections()[size_t(t)]);
+            // One changed row per table, as an upsert of an existing scheme leaves it.
+            table->setFilter(mainLoadingFilter(name));
+            table->setValue(column[t], t == 2 ? Variant(bool(++edit % 2)) : Variant(qint64(++edit % 2)));
+            table->update();
+            table->setFilter(QString());
+            profile->save(SettingsStore::appKey(), sections()[size_t(t)]);
+        }
+        unit->commitTransaction();
     }
 }
 
@@ -236,7 +345,10 @@ int main(int argc, char **argv)
 
     for (int size : StoreSizes) {
         for (auto [name, fn] : {std::pair{"SaveSetting", &SaveSetting}, std::pair{"GetSetting", &GetSetting},
-                                std::pair{"DeleteSetting", &DeleteSetting}, std::pair{"LoadSettings", &LoadSettings}}) {
+                                std::pair{"DeleteSetting", &DeleteSetting}, std::pair{"LoadSettings", &LoadSettings},
+                                std::pair{"Layer.StoreLoad", &LayerStoreLoad},
+                                std::pair{"Layer.TableFilter", &LayerTableFilter},
+                                std::pair{"Layer.StoreSave", &LayerStoreSave}}) {
             std::string full = name;
             full += '/';
             full += std::to_string(size);
