@@ -10,21 +10,14 @@
 
 #include <QFontMetricsF>
 
+#include "platform/platformtest.h"
+
 #include <gtest/gtest.h>
 
 using namespace Ordwen;
 
 namespace {
 
-qint32 errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 double dpiX() { return frmVchPgSetup::pixelsPerInchX(); }
 

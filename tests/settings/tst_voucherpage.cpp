@@ -5,6 +5,8 @@
 #include "platform/stdfont.h"
 #include "settings/voucherpage.h"
 
+#include "platform/platformtest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,15 +17,6 @@ namespace {
 
 AutoObject newPage() { return AutoObject(VoucherPage::create()->asDispatch()); }
 
-qint32 errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(VoucherPageDefaults, NewObjectReadsItsDefaults)
 {
