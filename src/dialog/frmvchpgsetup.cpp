@@ -10,6 +10,7 @@
 #include "settings/voucherpage.h"
 
 #include <QEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -115,6 +116,13 @@ MeasuringSurface &measuringSurface()
         auto form = std::make_unique<frmVchPgSetup>();
         form->load();
         g_surface = std::move(form);
+        // A widget must not outlive the application object: a host that ends its application while
+        // pages are still alive gets the surface unloaded with it.
+        static const bool postRoutineAdded = [] {
+            qAddPostRoutine(unloadMeasuringSurface);
+            return true;
+        }();
+        Q_UNUSED(postRoutineAdded);
     }
     return *g_surface;
 }
