@@ -217,6 +217,8 @@ class WriteScope
 public:
     explicit WriteScope(StoreConnection &c) : m_c(c), m_nested(c.transactionOwner() != nullptr)
     {
+        if (m_nested)
+            c.markTransactionWritten();
         const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
         const int rc = sqlite3_exec(c.db(), sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -589,6 +591,7 @@ void StoreConnection::beginTransaction(const UserProfile *owner)
     if (rc != SQLITE_OK)
         fail(rc, QStringLiteral("locked for writing"));
     m_txnOwner = owner;
+    m_txnWrote = false;
 }
 
 void StoreConnection::commitTransaction()
@@ -606,8 +609,12 @@ void StoreConnection::rollbackTransaction() noexcept
 {
     if (!sqlite3_get_autocommit(m_db))
         exec("ROLLBACK");
-    // Versions written inside the transaction may be handed out again by later saves.
-    noteTransactionLost();
+    // Versions written inside the transaction may be handed out again by later saves; a transaction
+    // that only read (a scheme load) leaves the remembered sections valid.
+    if (m_txnWrote)
+        noteTransactionLost();
+    else
+        m_txnOwner = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -49,6 +49,8 @@ public:
     void commitTransaction();
     void rollbackTransaction() noexcept;
     const UserProfile *transactionOwner() const { return m_txnOwner; }
+    /// A save inside the open transaction: its rollback must forget what the process remembers.
+    void markTransactionWritten() { m_txnWrote = true; }
 
     // Used by the statement and transaction helpers of the implementation.
     sqlite3 *db() const { return m_db; }
@@ -89,6 +91,7 @@ private:
     sqlite3 *m_db = nullptr;
     QHash<const char *, sqlite3_stmt *> m_statements;
     const UserProfile *m_txnOwner = nullptr;
+    bool m_txnWrote = false;
     QHash<SectionKey, SectionSnapshot> m_snapshots;
     // Where tables handed out or saved came from, so that saving one writes only its changes. Keyed by
     // address; an entry left by a released table is harmless because use checks the table's row keys.
