@@ -127,7 +127,16 @@ struct Recordset::Data
     Place place = Place::BeforeFirst;
     qsizetype cur = 0; // entry of the view when place is On
 
-    QHash<qsizetype, FieldIndex> indexes; // per field, built on first use
+    // Indexes per field, built on first use. Clones of a table share them while their rows are the same,
+    // so that an index built through one clone (a load of a large section hands out a clone each time)
+    // serves them all; a table detaches before it changes its rows.
+    using Indexes = QHash<qsizetype, FieldIndex>;
+    std::shared_ptr<Indexes> sharedIndexes = std::make_shared<Indexes>();
+    void detachIndexes()
+    {
+        if (sharedIndexes.use_count() > 1)
+            sharedIndexes = std::make_shared<Indexes>(*sharedIndexes);
+    }
 
     void requireOpen() const
     {
@@ -144,7 +153,11 @@ struct Recordset::Data
     int slotAt(qsizetype e) const { return viewAll ? int(e) : viewSlots[e]; }
     bool isDead(qsizetype slot) const { return !dead.isEmpty() && dead.at(slot); }
     bool liveEntry(qsizetype e) const { return !isDead(slotAt(e)); }
-    void changed() { allRowsCache.reset(); }
+    void changed()
+    {
+        allRowsCache.reset();
+        detachIndexes();
+    }
     qsizetype nextLive(qsizetype from) const
     {
         const qsizetype n = entries();
@@ -190,7 +203,7 @@ struct Recordset::Data
 
     void indexRow(int slot)
     {
-        for (auto it = indexes.begin(); it != indexes.end(); ++it) {
+        for (auto it = (*sharedIndexes).begin(); it != (*sharedIndexes).end(); ++it) {
             IndexKey key = 0;
             if (FilterLang::indexKeyOf(classes[it.key()], rows.at(slot).values.at(it.key()), &key))
                 indexInsert(key, it.value(), slot);
@@ -199,8 +212,8 @@ struct Recordset::Data
 
     void reindexValue(int slot, qsizetype field, const Variant &before, const Variant &after)
     {
-        auto it = indexes.find(field);
-        if (it == indexes.end())
+        auto it = (*sharedIndexes).find(field);
+        if (it == (*sharedIndexes).end())
             return;
         IndexKey key = 0;
         if (FilterLang::indexKeyOf(classes[field], before, &key)) {
@@ -220,8 +233,8 @@ struct Recordset::Data
 
     const FieldIndex &indexOf(qsizetype field)
     {
-        auto it = indexes.find(field);
-        if (it != indexes.end())
+        auto it = (*sharedIndexes).find(field);
+        if (it != (*sharedIndexes).end())
             return *it;
         FieldIndex idx;
         const FieldClass cls = classes[field];
@@ -231,7 +244,7 @@ struct Recordset::Data
             if (!isDead(s) && FilterLang::indexKeyOf(cls, r.values.at(field), &key))
                 idx[key].append(s);
         }
-        return *indexes.insert(field, std::move(idx));
+        return *(*sharedIndexes).insert(field, std::move(idx));
     }
 
     void takeInPending()
@@ -263,6 +276,7 @@ struct Recordset::Data
         const qsizetype deadRows = rows.size() - live;
         if (deadRows == 0 || deadRows * 8 < rows.size())
             return;
+        detachIndexes();
         QList<int> newSlot(rows.size(), -1);
         QList<Row> kept;
         kept.reserve(live);
@@ -283,7 +297,7 @@ struct Recordset::Data
             slots.resize(out);
         };
         renumber(viewSlots);
-        for (auto it = indexes.begin(); it != indexes.end(); ++it) {
+        for (auto it = (*sharedIndexes).begin(); it != (*sharedIndexes).end(); ++it) {
             for (auto l = it->begin(); l != it->end();) {
                 renumber(*l);
                 l = l->isEmpty() ? it->erase(l) : std::next(l);
@@ -311,12 +325,12 @@ struct Recordset::Data
             bool anyBuilt = false;
             qsizetype build = terms.first().field;
             for (const auto &t : terms) {
-                anyBuilt = anyBuilt || indexes.contains(t.field);
+                anyBuilt = anyBuilt || (*sharedIndexes).contains(t.field);
                 if (classes[t.field] == FieldClass::Text && classes[build] != FieldClass::Text)
                     build = t.field;
             }
             for (const auto &t : terms) {
-                if (anyBuilt ? !indexes.contains(t.field) : t.field != build)
+                if (anyBuilt ? !(*sharedIndexes).contains(t.field) : t.field != build)
                     continue;
                 const FieldIndex &idx = indexOf(t.field);
                 const auto it = idx.constFind(t.key);

@@ -313,3 +313,44 @@ TEST_F(IndexedLookups, DeletingManyRowsKeepsViewsAndLookupsRight)
 }
 
 } // namespace
+
+TEST_F(IndexedLookups, ClonesShareBuiltIndexesButNotEachOthersChanges)
+{
+    const QString filter = QStringLiteral("FSettingName = 'Scheme3'");
+    rs->setFilter(filter);
+    const qint32 original = rs->recordCount();
+    ASSERT_GT(original, 0);
+    rs->setFilter(QString());
+
+    // An index built through one clone serves the table and its other clones.
+    ComPtr<Recordset> a = rs->cloneTable();
+    a->setFilter(filter);
+    ComPtr<Recordset> b = rs->cloneTable();
+    b->setFilter(filter);
+    EXPECT_EQ(b->recordCount(), original);
+
+    // A clone that changes its rows keeps the change, and its index, to itself.
+    while (!b->eof()) {
+        b->setValue(Variant(u"FSettingName"), Variant(u"Other"));
+        b->moveNext();
+    }
+    b->setFilter(filter);
+    EXPECT_EQ(b->recordCount(), 0);
+    b->setFilter(QStringLiteral("FSettingName = 'Other'"));
+    EXPECT_EQ(b->recordCount(), original);
+    a->setFilter(filter);
+    EXPECT_EQ(a->recordCount(), original);
+    a->setFilter(QStringLiteral("FSettingName = 'Other'"));
+    EXPECT_EQ(a->recordCount(), 0);
+
+    // The same for the table itself: rows it adds after cloning reach neither clone nor index of theirs.
+    rs->appendRow({qint64(0), QStringLiteral("Scheme3"), qint64(1), qint64(-1)}, 9999);
+    rs->setFilter(filter);
+    EXPECT_EQ(rs->recordCount(), original + 1);
+    a->setFilter(filter);
+    EXPECT_EQ(a->recordCount(), original);
+    expectAgreement();
+    ComPtr<Recordset> c = rs->cloneTable();
+    c->setFilter(filter);
+    EXPECT_EQ(c->recordCount(), original + 1);
+}
