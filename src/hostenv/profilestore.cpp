@@ -108,14 +108,6 @@ QString nativePath(const QString &path) { return QDir::toNativeSeparators(path);
     }
 }
 
-quint64 mixKey(qint64 key)
-{
-    // splitmix64: row keys are small consecutive numbers, so mix them before summing.
-    quint64 z = quint64(key) + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 bool sameFields(const QList<FieldDef> &a, const QList<FieldDef> &b)
 {
@@ -669,12 +661,10 @@ public:
         o.version = version;
         o.fields = fieldsOf(rs);
         if (rs.isOpen()) {
-            for (const Recordset::StoredRow &row : rs.allRows()) {
-                if (row.storeKey != 0) {
-                    ++o.keyCount;
-                    o.keyHash += mixKey(row.storeKey);
-                }
-            }
+            // A table just loaded holds nothing but loaded rows.
+            const Recordset::StoreKeySummary keys = rs.storeKeySummary();
+            o.keyCount = keys.count;
+            o.keyHash = keys.checksum;
         }
         return o;
     }
@@ -831,8 +821,6 @@ public:
             const auto it = stored.constFind(e.key);
             if (it != stored.constEnd())
                 e.stored = *it;
-            if (e.table && e.table->isOpen())
-                e.rows = e.table->allRows();
             if (e.table && !seen.contains(e.table)) {
                 seen.insert(e.table);
                 e.first = true;
@@ -912,7 +900,7 @@ private:
         bool first = false;         // first entry of this recordset object in the dictionary
         bool incremental = false;
         bool keysConsistent = true;
-        QList<Recordset::StoredRow> rows; // taken once: the table's rows as the save sees them
+        QList<Recordset::StoredRow> rows; // a whole rewrite's rows, taken once
         QList<qint64> newKeys;
     };
 
@@ -923,12 +911,10 @@ private:
         o.tableId = e.stored.tableId;
         o.version = e.stored.version;
         o.fields = fieldsOf(*e.table);
-        qsizetype next = 0;
-        for (const Recordset::StoredRow &row : e.rows) {
-            const qint64 key = row.storeKey != 0 ? row.storeKey : e.newKeys.value(next++);
-            ++o.keyCount;
-            o.keyHash += mixKey(key);
-        }
+        // Taken after acceptChanges(): every row now carries the key it has in the store.
+        const Recordset::StoreKeySummary keys = e.table->storeKeySummary();
+        o.keyCount = keys.count;
+        o.keyHash = keys.checksum;
         return o;
     }
 
@@ -977,27 +963,10 @@ private:
         const StoreConnection::Origin &o = *it;
         if (o.tableId != e.stored.tableId || o.version != e.stored.version || !sameFields(o.fields, fieldsOf(*e.table)))
             return false;
-        // The keys must be the stored rows, in stored order, with added rows after them.
-        qint64 count = 0;
-        quint64 hash = 0;
-        qint64 last = 0;
-        bool sawNew = false;
-        for (const Recordset::StoredRow &row : e.rows) {
-            if (row.storeKey == 0) {
-                sawNew = true;
-                continue;
-            }
-            if (sawNew || row.storeKey <= last)
-                return false;
-            last = row.storeKey;
-            ++count;
-            hash += mixKey(row.storeKey);
-        }
-        for (qint64 k : e.table->deletedStoreKeys()) {
-            ++count;
-            hash += mixKey(k);
-        }
-        return count == o.keyCount && hash == o.keyHash && count == e.stored.rowCount;
+        // The keys must be the stored rows (those still there and those deleted), in stored order, with
+        // added rows after them; the table keeps that summary as it goes, so this costs nothing per row.
+        const Recordset::StoreKeySummary keys = e.table->storeKeySummary();
+        return keys.ordered && keys.count == o.keyCount && keys.checksum == o.keyHash && keys.count == e.stored.rowCount;
     }
 
     void bindValue(Stmt &s, int typeIndex, int valueIndex, const Variant &v, const Entry &e, qsizetype field)
@@ -1055,7 +1024,7 @@ private:
             changed = true;
             --rows;
         }
-        for (const Recordset::StoredRow &row : e.rows) {
+        for (const Recordset::StoredRow &row : e.table->changedRows()) {
             if (row.storeKey == 0) {
                 e.newKeys.append(insertRow(e.stored.tableId, row.values, e));
                 changed = true;
@@ -1098,6 +1067,7 @@ private:
                 s.bind(5, qint64(f.definedSize)).bind(6, qint64(f.attributes)).run(QStringLiteral("written"));
             }
             if (e.table->isOpen()) {
+                e.rows = e.table->allRows();
                 for (const Recordset::StoredRow &row : std::as_const(e.rows)) {
                     if (row.storeKey == 0 || !e.first) {
                         const qint64 id = insertRow(e.stored.tableId, row.values, e);

@@ -113,6 +113,12 @@ struct Recordset::Data
     qsizetype live = 0;
     std::optional<QList<Variant>> pending;
     QList<qint64> deletedKeys;
+    // Slots marked dirty since loading or the last acceptChanges(), in the order they were marked, so
+    // that a save looks at what changed only.
+    QList<int> changedSlots;
+    Recordset::StoreKeySummary keys;
+    qint64 lastLoadedKey = 0;
+    bool addedSinceLoad = false;
     mutable std::optional<QList<Row>> allRowsCache; // while the table has dead rows or a pending row
 
     QString filterText;
@@ -256,6 +262,8 @@ struct Recordset::Data
         if (!dead.isEmpty())
             dead.append(false);
         pending.reset();
+        changedSlots.append(slot);
+        addedSinceLoad = true;
         changed();
         ++live;
         indexRow(slot);
@@ -297,6 +305,7 @@ struct Recordset::Data
             slots.resize(out);
         };
         renumber(viewSlots);
+        renumber(changedSlots);
         for (auto it = (*sharedIndexes).begin(); it != (*sharedIndexes).end(); ++it) {
             for (auto l = it->begin(); l != it->end();) {
                 renumber(*l);
@@ -757,6 +766,8 @@ void Recordset::setValue(const Variant &field, const Variant &value)
     if (same && cr.dirty)
         return; // nothing to write: spares detaching rows shared with a clone
     Row &r = d->rows[slot];
+    if (!r.dirty)
+        d->changedSlots.append(slot);
     r.dirty = true;
     if (same)
         return;
@@ -798,6 +809,16 @@ void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
     d->rows.append(Row{storeKey, storeKey == 0, std::move(coerced)});
     if (!d->dead.isEmpty())
         d->dead.append(false);
+    if (storeKey == 0) {
+        d->changedSlots.append(slot);
+        d->addedSinceLoad = true;
+    } else {
+        if (d->addedSinceLoad || storeKey <= d->lastLoadedKey)
+            d->keys.ordered = false;
+        d->lastLoadedKey = storeKey;
+        ++d->keys.count;
+        d->keys.checksum += mixStoreKey(storeKey);
+    }
     ++d->live;
     d->changed();
     d->indexRow(slot);
@@ -816,27 +837,70 @@ QList<qint64> Recordset::deletedStoreKeys() const { return d->deletedKeys; }
 
 void Recordset::acceptChanges(const QList<qint64> &newKeys)
 {
+    QList<int> slots = d->changedSlots;
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
     qsizetype added = d->pending ? 1 : 0;
-    for (qsizetype s = 0; s < d->rows.size(); ++s)
+    for (int s : std::as_const(slots))
         added += (!d->isDead(s) && d->rows.at(s).storeKey == 0) ? 1 : 0;
     if (newKeys.size() != added)
         fail(QStringLiteral("acceptChanges: %1 keys given for %2 added rows.").arg(newKeys.size()).arg(added));
     if (newKeys.contains(0))
         fail(QStringLiteral("acceptChanges: a store key cannot be 0."));
-    if (d->open)
-        d->takeInPending();
+    if (d->open && d->pending) {
+        d->takeInPending(); // marks its slot, the last one
+        slots.append(d->changedSlots.last());
+    }
     qsizetype k = 0;
-    for (qsizetype s = 0; s < d->rows.size(); ++s) {
-        const Row &cr = d->rows.at(s);
-        if (d->isDead(s) || (!cr.dirty && cr.storeKey != 0))
+    for (int s : std::as_const(slots)) {
+        if (d->isDead(s))
             continue;
         Row &r = d->rows[s];
-        if (r.storeKey == 0)
+        if (r.storeKey == 0) {
             r.storeKey = newKeys[k++];
+            if (r.storeKey <= d->lastLoadedKey)
+                d->keys.ordered = false;
+            d->lastLoadedKey = r.storeKey;
+            ++d->keys.count;
+            d->keys.checksum += mixStoreKey(r.storeKey);
+        }
         r.dirty = false;
     }
+    for (qint64 key : std::as_const(d->deletedKeys)) {
+        --d->keys.count;
+        d->keys.checksum -= mixStoreKey(key);
+    }
     d->deletedKeys.clear();
+    d->changedSlots.clear();
+    d->addedSinceLoad = false;
     d->changed();
+}
+
+QList<Recordset::StoredRow> Recordset::changedRows() const
+{
+    QList<int> slots = d->changedSlots;
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    QList<StoredRow> out;
+    out.reserve(slots.size() + (d->pending ? 1 : 0));
+    for (int s : std::as_const(slots)) {
+        if (!d->isDead(s))
+            out.append(d->rows.at(s));
+    }
+    if (d->pending)
+        out.append(StoredRow{0, true, *d->pending});
+    return out;
+}
+
+Recordset::StoreKeySummary Recordset::storeKeySummary() const { return d->keys; }
+
+quint64 Recordset::mixStoreKey(qint64 key)
+{
+    // splitmix64: keys are small consecutive numbers, so they are mixed before they are summed.
+    quint64 z = quint64(key) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 ComPtr<Recordset> Recordset::cloneTable() const

@@ -133,6 +133,22 @@ public:
     /// Marks every row clean; `newKeys` gives, in table order, the keys of the rows that had key 0
     /// (a pending new row is taken in first).
     void acceptChanges(const QList<qint64> &newKeys);
+    /// The rows whose values were assigned or that were added since loading (or since the last
+    /// acceptChanges()), in table order, a pending new row last; deleted rows are not among them.
+    /// Costs what changed, not the size of the table.
+    QList<StoredRow> changedRows() const;
+    /// What the table holds of the store's keys: the number and checksum (a sum of mixStoreKey) of the
+    /// keys of its loaded rows, deleted ones included until acceptChanges(); and whether the loaded rows
+    /// came in rising key order, before any added row.
+    struct StoreKeySummary
+    {
+        qint64 count = 0;
+        quint64 checksum = 0;
+        bool ordered = true;
+    };
+    StoreKeySummary storeKeySummary() const;
+    /// The term a store key adds to the checksum.
+    static quint64 mixStoreKey(qint64 key);
     /// An independent copy of fields, rows, change marks, filter and position. Rows are shared until
     /// one side changes them, so copying a large table costs little.
     ComPtr<Recordset> cloneTable() const;

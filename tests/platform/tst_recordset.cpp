@@ -481,3 +481,59 @@ TEST(RecordsetAutomation, UnknownFieldsReportItemNotFound)
 }
 
 } // namespace
+
+TEST(RecordsetChangeMarks, ChangedRowsAndKeySummaryFollowEditsAddsDeletesAndAcceptance)
+{
+    using namespace Ordwen::RecordsetTest;
+    ComPtr<Recordset> rs = makeTable({{QStringLiteral("FName"), DataType::VarWChar, 20}});
+    for (qint64 key : {1, 2, 3, 4, 5})
+        rs->appendRow({QStringLiteral("r%1").arg(key)}, key);
+    auto checksum = [](std::initializer_list<qint64> keys) {
+        quint64 sum = 0;
+        for (qint64 k : keys)
+            sum += Recordset::mixStoreKey(k);
+        return sum;
+    };
+    Recordset::StoreKeySummary s = rs->storeKeySummary();
+    EXPECT_EQ(s.count, 5);
+    EXPECT_EQ(s.checksum, checksum({1, 2, 3, 4, 5}));
+    EXPECT_TRUE(s.ordered);
+    EXPECT_TRUE(rs->changedRows().isEmpty());
+
+    rs->setFilter(QStringLiteral("FName = 'r2'"));
+    rs->setValue(Variant(u"FName"), Variant(u"two"));
+    rs->setValue(Variant(u"FName"), Variant(u"deux")); // marked once
+    rs->setFilter(QStringLiteral("FName = 'r4'"));
+    rs->deleteCurrent();
+    rs->setFilter(QString());
+    rs->addNew();
+    rs->setValue(Variant(u"FName"), Variant(u"new"));
+
+    const QList<Recordset::StoredRow> changed = rs->changedRows();
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0].storeKey, 2);
+    EXPECT_EQ(changed[0].values[0].toString(), QStringLiteral("deux"));
+    EXPECT_EQ(changed[1].storeKey, 0) << "the pending row comes last";
+    EXPECT_EQ(rs->storeKeySummary().count, 5) << "a deleted key counts until the changes are accepted";
+
+    rs->acceptChanges({10});
+    s = rs->storeKeySummary();
+    EXPECT_EQ(s.count, 5);
+    EXPECT_EQ(s.checksum, checksum({1, 2, 3, 5, 10}));
+    EXPECT_TRUE(s.ordered);
+    EXPECT_TRUE(rs->changedRows().isEmpty());
+    EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
+
+    // A clone keeps its own marks.
+    ComPtr<Recordset> copy = rs->cloneTable();
+    copy->moveFirst();
+    copy->setValue(Variant(u"FName"), Variant(u"changed in the copy"));
+    EXPECT_EQ(copy->changedRows().size(), 1);
+    EXPECT_TRUE(rs->changedRows().isEmpty());
+
+    // Keys that do not rise, or a loaded row after an added one, break the order.
+    ComPtr<Recordset> odd = makeTable({{QStringLiteral("FName"), DataType::VarWChar, 20}});
+    odd->appendRow({QStringLiteral("a")}, 7);
+    odd->appendRow({QStringLiteral("b")}, 3);
+    EXPECT_FALSE(odd->storeKeySummary().ordered);
+}
