@@ -87,9 +87,39 @@ Variant coerceTo(const FieldDef &f, const Variant &v)
     return Variant(std::move(s));
 }
 
-// Rows are kept in the form allRows() hands out, so that an unchanged table gives its row list away
-// without copying it.
 using Row = Recordset::StoredRow;
+
+/// The rows of a table in chunks of implicitly shared lists: a clone shares them all, and changing one
+/// row of a clone copies its chunk and the list of chunks, not every row of a large table.
+class ChunkedRows
+{
+public:
+    qsizetype size() const { return m_size; }
+    const Row &at(qsizetype i) const { return m_chunks.at(i / ChunkSize).at(i % ChunkSize); }
+    Row &operator[](qsizetype i) { return m_chunks[i / ChunkSize][i % ChunkSize]; }
+    void append(Row r)
+    {
+        if (m_chunks.isEmpty() || m_chunks.constLast().size() == ChunkSize) {
+            m_chunks.append(QList<Row>());
+            m_chunks.last().reserve(ChunkSize);
+        }
+        m_chunks.last().append(std::move(r));
+        ++m_size;
+    }
+    QList<Row> toList() const
+    {
+        QList<Row> out;
+        out.reserve(m_size);
+        for (const QList<Row> &c : m_chunks)
+            out.append(c);
+        return out;
+    }
+
+private:
+    static constexpr qsizetype ChunkSize = 256;
+    QList<QList<Row>> m_chunks;
+    qsizetype m_size = 0;
+};
 
 enum class Place : quint8 { BeforeFirst, On, AfterLast };
 
@@ -108,7 +138,7 @@ struct Recordset::Data
     // Deleted rows stay in place, marked dead, so that row slots, the view and the indexes stay valid;
     // once they are many they are dropped where the position is reset anyway (compact()). Marking leaves
     // `rows` untouched, so deleting from a clone copies no rows.
-    QList<Row> rows;
+    ChunkedRows rows;
     QList<bool> dead; // empty while no row is dead
     qsizetype live = 0;
     std::optional<QList<Variant>> pending;
@@ -286,8 +316,7 @@ struct Recordset::Data
             return;
         detachIndexes();
         QList<int> newSlot(rows.size(), -1);
-        QList<Row> kept;
-        kept.reserve(live);
+        ChunkedRows kept;
         for (qsizetype s = 0; s < rows.size(); ++s) {
             if (!dead.at(s)) {
                 newSlot[s] = int(kept.size());
@@ -778,7 +807,7 @@ void Recordset::setValue(const Variant &field, const Variant &value)
 QList<Recordset::StoredRow> Recordset::allRows() const
 {
     if (d->live == d->rows.size() && !d->pending)
-        return d->rows;
+        return d->rows.toList();
     if (!d->allRowsCache) {
         QList<StoredRow> out;
         out.reserve(rowCountAll());
