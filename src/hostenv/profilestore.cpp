@@ -994,9 +994,12 @@ private:
                        .arg(e.table->field(field).name, e.key, varTypeName(t), nativePath(m_c.path())));
     }
 
-    void writeCells(qint64 rowId, const QList<Variant> &values, const Entry &e)
+    /// Writes the cells of a row; `only` limits that to the fields whose bits are set.
+    void writeCells(qint64 rowId, const QList<Variant> &values, const Entry &e, quint64 only = ~quint64(0))
     {
         for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i < 64 && !(only & (quint64(1) << i)))
+                continue;
             Stmt s(m_c, "INSERT INTO profile_cell(row_id, position, value_type, value) VALUES(?1, ?2, ?3, ?4) "
                         "ON CONFLICT(row_id, position) DO UPDATE SET value_type = excluded.value_type, value = excluded.value");
             s.bind(1, rowId).bind(2, qint64(i));
@@ -1029,8 +1032,8 @@ private:
                 e.newKeys.append(insertRow(e.stored.tableId, row.values, e));
                 changed = true;
                 ++rows;
-            } else if (row.dirty) {
-                writeCells(row.storeKey, row.values, e);
+            } else if (row.dirty && row.changedFields != 0) {
+                writeCells(row.storeKey, row.values, e, row.changedFields);
                 changed = true;
             }
         }

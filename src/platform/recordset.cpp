@@ -800,6 +800,7 @@ void Recordset::setValue(const Variant &field, const Variant &value)
     r.dirty = true;
     if (same)
         return;
+    r.changedFields |= f < 64 ? quint64(1) << f : ~quint64(0);
     const Variant before = std::exchange(r.values[f], std::move(v));
     d->reindexValue(slot, f, before, r.values.at(f));
 }
@@ -894,6 +895,7 @@ void Recordset::acceptChanges(const QList<qint64> &newKeys)
             d->keys.checksum += mixStoreKey(r.storeKey);
         }
         r.dirty = false;
+        r.changedFields = 0;
     }
     for (qint64 key : std::as_const(d->deletedKeys)) {
         --d->keys.count;

@@ -121,6 +121,9 @@ public:
         qint64 storeKey = 0; ///< 0: added since the table was loaded
         bool dirty = false;  ///< a value was assigned since loading (always true for added rows)
         QList<Variant> values;
+        /// Bit i: field i took a different value since loading (every bit for fields past the 64th), so
+        /// that a store rewrites only those.
+        quint64 changedFields = 0;
     };
     /// Every row in table order, a pending new row last as if it had been taken in.
     QList<StoredRow> allRows() const;

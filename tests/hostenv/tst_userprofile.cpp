@@ -431,7 +431,7 @@ TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
         p->dictionary()->setItem(section, Variant(table->asDispatch()));
         p->save(QStringLiteral("ORU"), section);
     }
-    EXPECT_EQ(writes(), 8) << "one changed row and one new row of four cells";
+    EXPECT_EQ(writes(), 5) << "one changed cell and one new row of four cells";
 
     // Another writer got in between: the table is written whole, and the store holds exactly it.
     ComPtr<UserProfile> stale = loaded(QStringLiteral("ORU"), section);
