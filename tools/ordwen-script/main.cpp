@@ -3,9 +3,9 @@
 
 #include "consoleoutput.h"
 #include "scriptengine.h"
-#include "scripthostutility.h"
 
 #include "host/hostutility.h"
+#include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
@@ -147,7 +147,14 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("ordwen-script"));
 
     // Our own utility first: registerHostComponents() keeps a global object that is already set.
-    ClassRegistry::setGlobalObject(HostUtility::globalName(), Script::ScriptHostUtility::create());
+    // The host utility answers on the console, so that nothing waits for a user: a report is one line
+    // on standard error, a question is cancelled, a message goes to standard output.
+    HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
+        Script::writeError(QStringLiteral("ReportError: %1 %2 (%3)").arg(e.number).arg(e.description, e.source));
+    });
+    HostEnv::DefaultHostUtility::setInputHook([](const QString &, const QString &, QString &, qint32) { return false; });
+    HostEnv::DefaultHostUtility::setMessageHook([](const QString &message) { Script::writeOutput(message); });
+    ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
     HostEnv::registerHostComponents();
     registerComponentClasses();
     if (options.store)
