@@ -153,7 +153,10 @@ struct Recordset::Data
 
     QString filterText;
     std::shared_ptr<const FilterLang::Bound> filter;
-    QHash<QString, std::shared_ptr<const FilterLang::Bound>> boundCache;
+    // Filter texts bound to the fields. Binding depends on the field definitions alone, which are fixed
+    // while a table is open, so clones share the cache and a filter is bound once per table lineage.
+    using BoundCache = QHash<QString, std::shared_ptr<const FilterLang::Bound>>;
+    std::shared_ptr<BoundCache> boundCache = std::make_shared<BoundCache>();
 
     // The rows the filter admitted when it was set, plus rows added since; all rows without a filter.
     bool viewAll = true;
@@ -586,7 +589,7 @@ void Recordset::appendField(const FieldDef &def)
     d->byName.insert(name.toCaseFolded(), d->fields.size());
     d->fields.append(def);
     d->classes.append(cls);
-    d->boundCache.clear();
+    d->boundCache = std::make_shared<Data::BoundCache>(); // other tables that shared it keep theirs
 }
 
 qsizetype Recordset::fieldCount() const { return d->fields.size(); }
@@ -750,13 +753,13 @@ void Recordset::setFilter(const QString &text)
     d->requireOpen();
     // Parse and bind first: a malformed filter must leave the previous one in force.
     std::shared_ptr<const FilterLang::Bound> bound;
-    if (auto it = d->boundCache.constFind(text); it != d->boundCache.constEnd()) {
+    if (auto it = d->boundCache->constFind(text); it != d->boundCache->constEnd()) {
         bound = *it;
     } else if (const auto parsed = FilterLang::parse(text)) {
         bound = std::make_shared<const FilterLang::Bound>(*parsed, *this);
-        if (d->boundCache.size() >= 256)
-            d->boundCache.clear();
-        d->boundCache.insert(text, bound);
+        if (d->boundCache->size() >= 256)
+            d->boundCache->clear();
+        d->boundCache->insert(text, bound);
     }
     d->takeInPending();
     d->compact();

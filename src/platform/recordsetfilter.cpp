@@ -483,7 +483,18 @@ bool Bound::compare(const BNode &n, const Variant &v)
     if (n.op == CompareOp::Like)
         return likeMatch(v.toString(), n.text);
     switch (n.cls) {
-    case FieldClass::Text: return compareResult(n.op, QString::compare(v.toString(), n.text, Qt::CaseInsensitive));
+    case FieldClass::Text: {
+        const QString text = v.toString();
+        // Most tests are equalities that hold to the letter (an index hands over rows of the very name);
+        // case folding keeps the length, so texts of different lengths are never equal either.
+        if (n.op == CompareOp::Equal || n.op == CompareOp::NotEqual) {
+            if (text == n.text)
+                return n.op == CompareOp::Equal;
+            if (text.size() != n.text.size())
+                return n.op == CompareOp::NotEqual;
+        }
+        return compareResult(n.op, QString::compare(text, n.text, Qt::CaseInsensitive));
+    }
     case FieldClass::Integer:
         if (n.isInteger)
             return compareWith(n.op, v.toInt64(), n.integer);
