@@ -82,6 +82,26 @@ ProfileTable tableOrNew(const QString &section, const QList<SettingsColumn> &col
     return table;
 }
 
+/// The table of `section` that a save writes back, or a new one of `columns` when the section holds no
+/// table. The table routines answer nothing also when the stored tables cannot be read (for instance
+/// several tables of the section that cannot be merged); writing a new table then would replace every
+/// scheme stored there by this one, so the save stops with an error instead.
+ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &columns)
+{
+    ProfileTable table(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
+    if (!table.isNull())
+        return table;
+    AutoObject profile = AutoObject::create(userProfileProgId());
+    profile.call(QStringLiteral("Load"), {SettingsStore::appKey(), section});
+    const AutoObject dictionary(profile.get(QStringLiteral("Dictionary")).toObject());
+    if (dictionary && dictionary.get(QStringLiteral("Count")).toInt32() > 0)
+        raiseError(StdError::InvalidCall,
+                   QStringLiteral("The stored table \"%1\" cannot be read; the scheme is not saved, so that the "
+                                  "schemes stored there are kept").arg(section),
+                   QStringLiteral("Ordwen"));
+    return ProfileTable(newSettingsTable(columns));
+}
+
 } // namespace
 
 bool VoucherPage::saveSetting(const QString &schemeName)
@@ -105,10 +125,8 @@ bool VoucherPage::saveSetting(const QString &schemeName)
 
         StoreTransaction unit;
 
-        ProfileTable main(GetProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), QString(), true));
-        if (main.isNull())
-            main = ProfileTable(newSettingsTable(mainTableColumns()));
-        else if (main.fieldCount() < SettingsStore::MainColumnCount)
+        ProfileTable main = tableForSave(SettingsStore::mainSection(), mainTableColumns());
+        if (main.fieldCount() < SettingsStore::MainColumnCount)
             main = ProfileTable(carryIntoCurrentMainLayout(main.ptr()));
 
         main.setFilter(mainSavingFilter(name));
@@ -146,7 +164,7 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             }
         };
 
-        ProfileTable colors = tableOrNew(SettingsStore::colorSection(), colorTableColumns());
+        ProfileTable colors = tableForSave(SettingsStore::colorSection(), colorTableColumns());
         for (qint32 i = 1; i <= kColorCount; ++i) {
             selectIndexRow(colors, i);
             colors.setValue(QStringLiteral("FColor"), color(i));
@@ -156,7 +174,7 @@ bool VoucherPage::saveSetting(const QString &schemeName)
         SaveProfileTable(SettingsStore::appKey(), SettingsStore::colorSection(), SettingsStore::colorSection(),
                          colors.ptr());
 
-        ProfileTable fontRows = tableOrNew(SettingsStore::fontSection(), fontTableColumns());
+        ProfileTable fontRows = tableForSave(SettingsStore::fontSection(), fontTableColumns());
         for (qint32 i = 1; i <= kFontCount; ++i) {
             const AutoObject &f = fonts[size_t(i - 1)];
             selectIndexRow(fontRows, i);

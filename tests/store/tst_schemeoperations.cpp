@@ -645,3 +645,27 @@ TEST_F(SchemeTest, SaveAndDeleteDropTheCachedTables)
 }
 
 } // namespace
+
+TEST_F(SchemeTest, ASectionWhoseTablesCannotBeReadIsNotReplacedBySave)
+{
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("kept")));
+    // A second table in the main section with a field the first lacks: the section cannot be merged,
+    // so the table routines see no table at all.
+    const ComPtr<Recordset> stored = mainTable();
+    ComPtr<Recordset> extra = Recordset::create();
+    extra->appendField({QStringLiteral("FSettingName"), 202, 30});
+    extra->appendField({QStringLiteral("FOther"), 202, 10});
+    extra->open();
+    extra->addNew();
+    extra->setValue(Variant(u"FSettingName"), Variant(u"x"));
+    extra->setValue(Variant(u"FOther"), Variant(u"y"));
+    extra->update();
+    storeSection(kMain, {{kMain, stored->cloneTable()}, {QStringLiteral("Other"), extra}});
+
+    const ComPtr<VoucherPage> page = markedPage(2);
+    EXPECT_FALSE(page->saveSetting(QStringLiteral("new")));
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(reports()[0].description.contains(QStringLiteral("cannot be read"))) << reports()[0].description.toStdString();
+    EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("kept")), SizeIs(1)) << "the stored scheme survives";
+    EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("new")), IsEmpty());
+}
