@@ -4,6 +4,7 @@
 
 #include "platform/widgets/application.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -55,7 +56,13 @@ QString HelpTool::topicPath(qint32 contextId, const QString &language)
     const QDir dir(helpDirectory());
     const QString page = QString::number(contextId) + QStringLiteral(".html");
     for (const QString &lang : {language.trimmed().toUpper(), QStringLiteral("ENG")}) {
-        if (lang.isEmpty())
+        // The language names a folder: a code with anything but letters, digits, '-' and '_' could point
+        // outside the help folder, so it counts as a language without pages.
+        const bool plain = !lang.isEmpty() && lang.size() <= 32
+                           && std::all_of(lang.cbegin(), lang.cend(), [](QChar c) {
+                                  return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'-' || c == u'_';
+                              });
+        if (!plain)
             continue;
         const QString path = dir.filePath(lang + QLatin1Char('/') + page);
         if (QFileInfo(path).isFile())

@@ -189,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoaderCase{"CHT", u"凭证页面设置", u"憑證頁面設定"}, LoaderCase{"CHT", u"调整期间：", u"調整期間："},
                       LoaderCase{"ENG", u"没有这个文本", u"没有这个文本"}, LoaderCase{"CHS", u"取消", u"取消"},
                       LoaderCase{"FRA", u"取消", u"取消"},
+                      // A code that is not a plain name never reaches a file path.
+                      LoaderCase{"../ENG", u"取消", u"取消"}, LoaderCase{"ENG/x", u"取消", u"取消"},
                       // Edge apostrophes are the caller's: the answer leaves them out.
                       LoaderCase{"ENG", u"请不要输入无效字符 '", u"Please do not enter the invalid character "},
                       LoaderCase{"ENG", u"'取消'", u"Cancel"}, LoaderCase{"FRA", u"'取消'", u"取消"}));
@@ -251,7 +253,9 @@ TEST_F(HostComponents, HelpOpensTheTopicOfTheSessionLanguage)
     {
         const char *props;
         const char *pageLanguage;
-    } cases[] = {{"Language=CHT;", "CHT"}, {"Language=chs;", "CHS"}, {"Language=ENG;", "ENG"}, {"Language=FRA;", "ENG"}};
+    } cases[] = {{"Language=CHT;", "CHT"}, {"Language=chs;", "CHS"}, {"Language=ENG;", "ENG"}, {"Language=FRA;", "ENG"},
+                 // A language that is not a plain name is no folder of the help pages.
+                 {"Language=CHT/../CHT;", "ENG"}};
     for (const auto &c : cases) {
         opened.clear();
         setSessionProperties(QString::fromLatin1(c.props));
