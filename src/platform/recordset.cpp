@@ -132,6 +132,9 @@ struct Recordset::Data
     QList<FieldDef> fields;
     QList<FieldClass> classes;
     QHash<QString, qsizetype> byName; // folded name
+    // Field positions by the spellings callers used; like the bound filters, shared by clones, since the
+    // fields of an open table do not change.
+    std::shared_ptr<QHash<QString, qsizetype>> spellings = std::make_shared<QHash<QString, qsizetype>>();
     qint32 cursorLocation = UseServer;
     bool open = false;
 
@@ -221,9 +224,15 @@ struct Recordset::Data
     qsizetype resolveField(const Variant &index) const
     {
         if (index.type() == VarType::String) {
-            const qsizetype i = byName.value(index.toString().toCaseFolded(), -1);
+            // Callers name fields the same way each time: the exact spelling skips the case folding.
+            const QString name = index.toString();
+            if (const auto it = spellings->constFind(name); it != spellings->constEnd())
+                return *it;
+            const qsizetype i = byName.value(name.toCaseFolded(), -1);
             if (i < 0)
                 itemNotFound();
+            if (spellings->size() < 1024)
+                spellings->insert(name, i);
             return i;
         }
         if (!index.isNumeric())
@@ -590,6 +599,7 @@ void Recordset::appendField(const FieldDef &def)
     d->fields.append(def);
     d->classes.append(cls);
     d->boundCache = std::make_shared<Data::BoundCache>(); // other tables that shared it keep theirs
+    d->spellings = std::make_shared<QHash<QString, qsizetype>>();
 }
 
 qsizetype Recordset::fieldCount() const { return d->fields.size(); }
