@@ -7,6 +7,8 @@
 
 #include "platform/platformtest.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -235,6 +237,39 @@ TEST(VoucherPageDescription, ListsEveryMemberWithItsIdentifiers)
         EXPECT_TRUE(idl.contains(QLatin1Char(' ') + m.name + QLatin1Char('('))) << qPrintable(m.name);
     EXPECT_TRUE(idl.contains(IID__VoucherPage_1_0.toString(QUuid::WithoutBraces).toUpper()));
     EXPECT_TRUE(idl.contains(QStringLiteral("propputref")));
+}
+
+} // namespace
+
+extern "C" {
+HResult DllGetClassObject(const QUuid *clsid, const QUuid *iid, void **out);
+HResult DllCanUnloadNow();
+}
+
+namespace {
+
+TEST(VoucherPageModule, ExportsItsInterfaceListAndClassObject)
+{
+    // The module's list of interface identifiers, oldest first, as an exported text.
+    const auto *list = static_cast<const char *>(dlsym(RTLD_DEFAULT, "_IID_VOUCHERPAGE"));
+    ASSERT_NE(list, nullptr);
+    QStringList expected;
+    for (const QUuid &iid : voucherPageInterfaceIds())
+        expected << iid.toString(QUuid::WithBraces).toUpper();
+    EXPECT_EQ(QString::fromLatin1(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+
+    // The class object makes pages; the module cannot unload while one lives.
+    void *out = nullptr;
+    EXPECT_EQ(DllGetClassObject(&IID_IUnknown, &IID_IClassFactory, &out), Status::ClassNotAvailable);
+    ASSERT_EQ(DllGetClassObject(&CLSID_VoucherPage, &IID_IClassFactory, &out), Status::Ok);
+    const auto factory = ComPtr<IClassFactory>::adopt(static_cast<IClassFactory *>(out));
+    EXPECT_EQ(DllCanUnloadNow(), Status::Ok);
+    out = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID__VoucherPage_1_0, &out), Status::Ok);
+    auto page = ComPtr<IVoucherPage>::adopt(static_cast<IVoucherPage *>(out));
+    EXPECT_EQ(DllCanUnloadNow(), Status::False);
+    page.reset();
+    EXPECT_EQ(DllCanUnloadNow(), Status::Ok);
 }
 
 } // namespace
