@@ -4,7 +4,6 @@
 
 #include "platform/widgets/application.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -56,13 +55,8 @@ QString HelpTool::topicPath(qint32 contextId, const QString &language)
     const QDir dir(helpDirectory());
     const QString page = QString::number(contextId) + QStringLiteral(".html");
     for (const QString &lang : {language.trimmed().toUpper(), QStringLiteral("ENG")}) {
-        // The language names a folder: a code with anything but letters, digits, '-' and '_' could point
-        // outside the help folder, so it counts as a language without pages.
-        const bool plain = !lang.isEmpty() && lang.size() <= 32
-                           && std::all_of(lang.cbegin(), lang.cend(), [](QChar c) {
-                                  return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'-' || c == u'_';
-                              });
-        if (!plain)
+        // The language names a folder; a code that is not a plain name counts as a language without pages.
+        if (!isPlainName(lang))
             continue;
         const QString path = dir.filePath(lang + QLatin1Char('/') + page);
         if (QFileInfo(path).isFile())

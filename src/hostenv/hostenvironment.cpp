@@ -100,4 +100,14 @@ QString translationsDirectory() { return dataDirectory("ORDWEN_TRANSLATIONS", QS
 
 QString helpDirectory() { return dataDirectory("ORDWEN_HELP", QStringLiteral("help")); }
 
+bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 32)
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            return false;
+    return true;
+}
+
 } // namespace Ordwen::HostEnv

@@ -48,5 +48,8 @@ ORDWEN_HOSTENV_EXPORT QString sessionLanguage();
 ORDWEN_HOSTENV_EXPORT QString translationsDirectory();
 /// The folder of the help pages (one subfolder per language).
 ORDWEN_HOSTENV_EXPORT QString helpDirectory();
+/// Whether a language code or catalog name may become part of a file name: 1 to 32 ASCII letters,
+/// digits, '-' and '_'. Anything else could lead a lookup out of its folder.
+ORDWEN_HOSTENV_EXPORT bool isPlainName(const QString &name);
 
 } // namespace Ordwen::HostEnv

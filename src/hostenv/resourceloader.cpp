@@ -43,22 +43,10 @@ const QUuid &ResourceLoader::classId() { return CLSID_ResLoader; }
 ResourceLoader::ResourceLoader() = default;
 ResourceLoader::~ResourceLoader() = default;
 
-namespace {
-// Base names and language codes become part of a file name: anything but letters, digits, '-' and '_'
-// could lead the lookup out of the catalog folder, so such a name has no catalog.
-bool isPlainName(const QString &s)
-{
-    if (s.isEmpty() || s.size() > 32)
-        return false;
-    for (QChar c : s)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
-            return false;
-    return true;
-}
-} // namespace
 
 QString ResourceLoader::catalogPath(const QString &baseName, const QString &language)
 {
+    // Both become part of a file name.
     if (!isPlainName(baseName) || !isPlainName(language))
         return {};
     return QDir(translationsDirectory()).filePath(baseName + QLatin1Char('_') + language.toUpper() + QStringLiteral(".qm"));
