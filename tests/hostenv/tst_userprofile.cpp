@@ -4,6 +4,7 @@
 
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"
+#include "platform/platformtest.h"
 #include "platform/recordset.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,6 @@
 
 using namespace Ordwen;
 using namespace Ordwen::HostEnv;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-namespace Ordwen {
-inline void PrintTo(const Variant &v, std::ostream *os) { *os << v.debugText().toStdString(); }
-} // namespace Ordwen
 
 namespace {
 
@@ -68,17 +64,6 @@ void registerFakes()
     registerUserProfile();
     ClassRegistry::registerClass(QStringLiteral("TavBase.ClientBase"), QUuid::createUuid(),
                                  [] { return makeObject<FakeClientBase>()->asDispatch(); });
-}
-
-template<class Fn>
-ErrorRecord recordOf(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const AutomationError &e) {
-        return e.record();
-    }
-    return {};
 }
 
 // ---- tables ----
