@@ -84,11 +84,15 @@ QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, c
         QStringList ins;
         for (const ParamInfo &p : m.params)
             ins << paramText(p);
-        auto line = [&](const QString &attr, const QString &ret, QStringList params) {
+        auto line = [&](const QString &attr, QStringList params) {
+            QStringList attrs;
+            if (!attr.isEmpty())
+                attrs << attr;
+            if (m.hidden)
+                attrs << QStringLiteral("hidden");
             out += QStringLiteral("    [id(%1)%2] HRESULT %3(%4);\n")
-                       .arg(id, attr.isEmpty() ? QString() : QStringLiteral(", ") + attr, m.name,
-                            params.join(QStringLiteral(", ")));
-            Q_UNUSED(ret);
+                       .arg(id, attrs.isEmpty() ? QString() : QStringLiteral(", ") + attrs.join(QStringLiteral(", ")),
+                            m.name, params.join(QStringLiteral(", ")));
         };
         const QString valueName = m.valueName.isEmpty() ? QStringLiteral("rhs") : m.valueName;
         switch (m.kind) {
@@ -96,7 +100,7 @@ QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, c
             QStringList ps = ins;
             if (m.type != VarType::Empty)
                 ps << paramText(ParamInfo{QString(), m.type, false, false, {}, m.typeName}, true) + QStringLiteral("result");
-            line(QString(), QString(), ps);
+            line(QString(), ps);
             break;
         }
         case MemberKind::ReadOnly:
@@ -104,12 +108,12 @@ QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, c
         case MemberKind::ObjectProperty: {
             QStringList g = ins;
             g << paramText(ParamInfo{QString(), m.type, false, false, {}, m.typeName}, true) + QStringLiteral("result");
-            line(QStringLiteral("propget"), QString(), g);
+            line(QStringLiteral("propget"), g);
             if (m.kind == MemberKind::ReadOnly)
                 break;
             QStringList p = ins;
             p << QStringLiteral("[in] %1 %2").arg(idlType(m.type, m.typeName), valueName);
-            line(m.kind == MemberKind::Property ? QStringLiteral("propput") : QStringLiteral("propputref"), QString(), p);
+            line(m.kind == MemberKind::Property ? QStringLiteral("propput") : QStringLiteral("propputref"), p);
             break;
         }
         }

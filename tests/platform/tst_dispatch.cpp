@@ -1,5 +1,6 @@
 #include "platformtest.h"
 
+#include "platform/collection.h"
 #include "platform/dispatchcall.h"
 #include "platform/dispatchtable.h"
 
@@ -461,4 +462,10 @@ TEST(TypeInfoTest, DescribeListsEveryMember)
     }
     // A read-only property has no put.
     EXPECT_FALSE(idl.contains(QStringLiteral("propput] HRESULT Count")));
+
+    // Hidden members say so.
+    const QString collection = Collection::dispatchTable().typeInfo().describe(QStringLiteral("ProbeLib"), lib,
+                                                                               QStringLiteral("1.2"), QStringLiteral("Collection"), cls);
+    EXPECT_TRUE(collection.contains(QStringLiteral("[id(0xfffffffc), hidden] HRESULT _NewEnum("))) << collection.toStdString();
+    EXPECT_FALSE(collection.contains(QStringLiteral("hidden] HRESULT Count")));
 }
