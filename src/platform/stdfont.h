@@ -25,7 +25,7 @@ protected:
 /// The standard font object, creatable as "StdFont".
 ///
 /// Members: `Name` (text, not empty), `Size` (points, currency; above 0), `Bold`, `Italic`, `Underline`,
-/// `Strikethrough` (Booleans), `Weight` (100 to 1000; Bold is a weight of 700, not bold 400),
+/// `Strikethrough` (Booleans), `Weight` (0 to 1000; Bold is a weight of 700, not bold 400),
 /// `Charset` (16-bit), and the method `Clone`. A value the font cannot take fails with error 380.
 /// A new font is "Sans Serif", 9 points, weight 400, character set 1 (the default set).
 class ORDWEN_PLATFORM_EXPORT StdFont final : public AutomationObject<StdFont, IFont>
