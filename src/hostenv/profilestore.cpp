@@ -209,6 +209,9 @@ class WriteScope
 public:
     explicit WriteScope(StoreConnection &c) : m_c(c), m_nested(c.transactionOwner() != nullptr)
     {
+        if (c.transactionIsReadOnly())
+            storeError(ProfileStoreError::Transaction,
+                       QStringLiteral("A read-only transaction on the profile store %1 cannot save").arg(nativePath(c.path())));
         if (m_nested)
             c.markTransactionWritten();
         const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
@@ -574,16 +577,19 @@ void StoreConnection::remember(const Recordset *table, const Origin &origin)
     m_origins.insert(table, origin);
 }
 
-void StoreConnection::beginTransaction(const UserProfile *owner)
+void StoreConnection::beginTransaction(const UserProfile *owner, bool readOnly)
 {
     if (m_txnOwner)
         storeError(ProfileStoreError::Transaction,
                    QStringLiteral("A transaction on the profile store %1 is already open").arg(nativePath(m_path)));
-    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
+    // writer nor holds one up. Its snapshot is taken at its first read.
+    const int rc = sqlite3_exec(m_db, readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        fail(rc, QStringLiteral("locked for writing"));
+        fail(rc, readOnly ? QStringLiteral("read") : QStringLiteral("locked for writing"));
     m_txnOwner = owner;
     m_txnWrote = false;
+    m_txnReadOnly = readOnly;
 }
 
 void StoreConnection::commitTransaction()

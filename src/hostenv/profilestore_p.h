@@ -45,10 +45,12 @@ public:
     ComPtr<ProfileDictionary> loadSection(const SectionKey &key);
     void saveSection(const SectionKey &key, const ProfileDictionary &dictionary);
 
-    void beginTransaction(const UserProfile *owner);
+    /// A read-only transaction reads one snapshot without the write lock; a Save inside it fails.
+    void beginTransaction(const UserProfile *owner, bool readOnly = false);
     void commitTransaction();
     void rollbackTransaction() noexcept;
     const UserProfile *transactionOwner() const { return m_txnOwner; }
+    bool transactionIsReadOnly() const { return m_txnOwner && m_txnReadOnly; }
     /// A save inside the open transaction: its rollback must forget what the process remembers.
     void markTransactionWritten() { m_txnWrote = true; }
 
@@ -92,6 +94,7 @@ private:
     QHash<const char *, sqlite3_stmt *> m_statements;
     const UserProfile *m_txnOwner = nullptr;
     bool m_txnWrote = false;
+    bool m_txnReadOnly = false;
     QHash<SectionKey, SectionSnapshot> m_snapshots;
     // Where tables handed out or saved came from, so that saving one writes only its changes. Keyed by
     // address; an entry left by a released table is harmless because use checks the table's row keys.

@@ -77,8 +77,9 @@ const DispatchTable<UserProfile> &UserProfile::dispatchTable()
                  const ComPtr<ProfileDictionary> d = u.dictionary();
                  return d ? Variant(d->asDispatch()) : Variant::nothing();
              }},
-            {{QStringLiteral("BeginTransaction"), 4, MemberKind::Method},
-             [](U &u, QList<Variant> &) { u.beginTransaction(); return Variant(); }},
+            {{QStringLiteral("BeginTransaction"), 4, MemberKind::Method, VarType::Empty,
+              {{QStringLiteral("ReadOnly"), VarType::Bool, true, false, Variant(false)}}},
+             [](U &u, QList<Variant> &a) { u.beginTransaction(a[0].toBool()); return Variant(); }},
             {{QStringLiteral("CommitTransaction"), 5, MemberKind::Method},
              [](U &u, QList<Variant> &) { u.commitTransaction(); return Variant(); }},
             {{QStringLiteral("RollbackTransaction"), 6, MemberKind::Method},
@@ -116,14 +117,14 @@ ComPtr<ProfileDictionary> UserProfile::dictionary() const
     return m_loaded ? m_loaded->dictionary : ComPtr<ProfileDictionary>();
 }
 
-void UserProfile::beginTransaction()
+void UserProfile::beginTransaction(bool readOnly)
 {
     if (inTransaction())
         transactionError(QStringLiteral("A transaction on the profile store %1 is already open")
                              .arg(QDir::toNativeSeparators(m_transaction->path())));
     QMutexLocker lock(&storeMutex());
     std::shared_ptr<StoreConnection> store = StoreConnection::forPath(profileStorePath());
-    store->beginTransaction(this);
+    store->beginTransaction(this, readOnly);
     m_transaction = std::move(store);
 }
 

@@ -54,8 +54,9 @@ inline constexpr qint32 NoUser = 31008;
 ///
 /// Read-modify-write units (used where one operation loads, changes and saves several sections and no
 /// other process may save in between):
-/// - `BeginTransaction()` — takes the store's write lock at once (waiting up to the busy timeout) on
-///   this process's connection to the store file. Until the transaction ends, every Load and Save of
+/// - `BeginTransaction([ReadOnly])` — takes the store's write lock at once (waiting up to the busy
+///   timeout) on this process's connection to the store file. With ReadOnly True it takes no lock: the
+///   transaction's loads all read one snapshot of the file, and a Save inside it fails with Transaction. Until the transaction ends, every Load and Save of
 ///   any UserProfile object of this process on that file runs inside it; a Save then does not commit.
 ///   A second BeginTransaction on that file while one is open fails with Transaction.
 /// - `CommitTransaction()` — makes everything since BeginTransaction durable.
@@ -87,7 +88,7 @@ public:
     /// The dictionary of the loaded section, or null before Load.
     ComPtr<ProfileDictionary> dictionary() const;
 
-    void beginTransaction();
+    void beginTransaction(bool readOnly = false);
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const;

@@ -201,8 +201,8 @@ bool VoucherPage::getSetting(const QString &schemeName)
     return runCommand(false, [&]() -> bool {
         // The three tables are read in one unit too: a save of another process that lands between two
         // of the reads would otherwise give a scheme whose colours or fonts come from another save.
-        // The unit is only read; its end rolls nothing back.
-        StoreTransaction unit;
+        // A reading unit sees one snapshot and neither waits for a writer nor holds one up.
+        StoreTransaction unit(StoreTransaction::Mode::ReadOnly);
         ProfileTable main(GetProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), QString(), true));
         const MainLayout layout = mainLayoutOf(main.ptr());
         bool readAdjustment = false;

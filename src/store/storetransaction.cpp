@@ -15,12 +15,15 @@ bool hasMember(const AutoObject &object, const QString &name)
 
 } // namespace
 
-StoreTransaction::StoreTransaction()
+StoreTransaction::StoreTransaction(Mode mode)
     : m_profile(AutoObject::create(userProfileProgId()))
 {
     if (!hasMember(m_profile, QStringLiteral("BeginTransaction")))
         return;
-    m_profile.call(QStringLiteral("BeginTransaction"));
+    if (mode == Mode::ReadOnly)
+        m_profile.call(QStringLiteral("BeginTransaction"), {Variant(true)});
+    else
+        m_profile.call(QStringLiteral("BeginTransaction"));
     m_open = true;
 }
 

@@ -20,8 +20,10 @@ namespace Ordwen {
 class ORDWEN_EXPORT StoreTransaction
 {
 public:
-    /// Failures pass on (the store cannot be reached, the unit cannot be opened).
-    StoreTransaction();
+    enum class Mode : quint8 { ReadWrite, ReadOnly };
+    /// Failures pass on (the store cannot be reached, the unit cannot be opened). A read-only unit reads
+    /// one snapshot of the store and does not hold up writers.
+    explicit StoreTransaction(Mode mode = Mode::ReadWrite);
     ~StoreTransaction();
     StoreTransaction(const StoreTransaction &) = delete;
     StoreTransaction &operator=(const StoreTransaction &) = delete;

@@ -1,10 +1,5 @@
 // Lengths in every unit, page measures and print settings, as a host script uses them.
-function check(cond, what) { if (!cond) throw new Error("check failed: " + what); }
-function eq(a, b, what) { if (a !== b) throw new Error(what + ": expected " + b + ", got " + a); }
-function fails(number, fn, what) {
-    try { fn(); } catch (e) { eq(e.number, number, what + " (error number)"); return; }
-    throw new Error(what + ": no error");
-}
+load("lib/assert.js");
 function single(x) { return Math.fround(x); }
 
 var p = CreateObject("Ordwen.VoucherPage");

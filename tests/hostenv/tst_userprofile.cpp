@@ -578,6 +578,38 @@ TEST_F(ProfileStoreTest, TransactionsCommitRollBackAndRollBackWhenReleased)
     UserProfile::create()->beginTransaction(); // the lock was given back
 }
 
+TEST_F(ProfileStoreTest, ReadOnlyTransactionsReadOneSnapshotWithoutTheWriteLock)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+    const auto colour = [&] {
+        return rowsOf(*tableOf(loaded(QStringLiteral("ORU"), QStringLiteral("S"))->dictionary()->item(QStringLiteral("t"))))[0][3];
+    };
+    // Another writer holds the write lock and has changed the row, uncommitted (as a save does, it
+    // gives the section a new version).
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE profile_cell SET value = 9 WHERE position = 3;"
+                                   "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+
+    ComPtr<UserProfile> reader = UserProfile::create();
+    const AutoObject r(reader->asDispatch());
+    r.call(QStringLiteral("BeginTransaction"), {Variant(true)}); // would wait for the lock without ReadOnly
+    EXPECT_TRUE(r.get(QStringLiteral("InTransaction")).toBool());
+    EXPECT_EQ(colour(), Variant(qint64(0)));
+    ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(colour(), Variant(qint64(0))) << "the snapshot of the first read holds to the end";
+
+    ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    EXPECT_EQ(recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); }).number, ProfileStoreError::Transaction)
+        << "a read-only transaction saves nothing";
+    r.call(QStringLiteral("CommitTransaction"));
+    EXPECT_EQ(colour(), Variant(qint64(9)));
+    sqlite3_close(writer);
+}
+
 // ---- a second process ----
 
 /// Adds `count` rows to table "t" of `section`, each in a read-modify-write unit when `unit` is set.

@@ -6,6 +6,7 @@
 #include "store/settingstables.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <cmath>
 
@@ -668,4 +669,22 @@ TEST_F(SchemeTest, ASectionWhoseTablesCannotBeReadIsNotReplacedBySave)
     EXPECT_TRUE(reports()[0].description.contains(QStringLiteral("cannot be read"))) << reports()[0].description.toStdString();
     EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("kept")), SizeIs(1)) << "the stored scheme survives";
     EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("new")), IsEmpty());
+}
+
+TEST_F(SchemeTest, LoadingDoesNotWaitForAWriter)
+{
+    const ComPtr<VoucherPage> saved = markedPage(4);
+    ASSERT_TRUE(saved->saveSetting(QStringLiteral("busy")));
+    // Another process is in the middle of a save: it holds the store's write lock.
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // With the write lock wanted, the load would wait out the busy timeout and fail with a report.
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    EXPECT_TRUE(loaded->getSetting(QStringLiteral("busy")));
+    expectSameScheme(*saved, *loaded);
+    EXPECT_THAT(reports(), IsEmpty());
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
 }
