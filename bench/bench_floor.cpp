@@ -19,15 +19,14 @@ namespace {
 
 using namespace OrdwenBench;
 
-const char *const MainColumns[] = {
-    "FUserID", "FSettingName", "FTxtCaption", "FtxtCurrency", "FTxtVchDate", "FTxtPeriod", "FtxtTransDate",
-    "FTxtSerialNum", "FTxtReference", "FTxtVchGroup", "FTxtVchNum", "FTxtAtt", "FtxtSettleType", "FtxtSettNo",
-    "FTxtChecker", "FTxtPreparer", "FTxtPoster", "FtxtCashier", "FTxtHandle", "FTransNo", "FTxtTotal",
-    "FTxtApprove", "FtxtFootNote", "FTxtTitle1", "FTxtTitle2", "FTxtTitle3", "FTxtTitle4", "FTxtTitle5",
-    "FTxtTitle6", "FTxtTitle7", "FTxtTitle8", "FTxtTitle9", "FTxtTitle10", "FSizeHeaderHeight",
-    "FSizeEntryHeight", "FSizeTotalHeight", "FTopMargin", "FBottomMargin", "FLeftMargin", "FRightMargin",
-    "FColWidth1", "FColWidth2", "FColWidth3", "FColWidth4", "FColWidth5", "FColWidth6", "FColWidth7",
-    "FPrintCy", "FPrintQty", "FLinesPerNote", "FViewRmb", "FTxtAdjustVoucher", "FTxtAdjustPeriod"};
+const char *const MainColumns[] = {"FUserID", "FSettingName", "FTxtCaption", "FtxtCurrency", "FTxtVchDate",
+    "FTxtPeriod", "FtxtTransDate", "FTxtSerialNum", "FTxtReference", "FTxtVchGroup", "FTxtVchNum", "FTxtAtt",
+    "FtxtSettleType", "FtxtSettNo", "FTxtChecker", "FTxtPreparer", "FTxtPoster", "FtxtCashier", "FTxtHandle",
+    "FTransNo", "FTxtTotal", "FTxtApprove", "FtxtFootNote", "FTxtTitle1", "FTxtTitle2", "FTxtTitle3", "FTxtTitle4",
+    "FTxtTitle5", "FTxtTitle6", "FTxtTitle7", "FTxtTitle8", "FTxtTitle9", "FTxtTitle10", "FSizeHeaderHeight",
+    "FSizeEntryHeight", "FSizeTotalHeight", "FTopMargin", "FBottomMargin", "FLeftMargin", "FRightMargin", "FColWidth1",
+    "FColWidth2", "FColWidth3", "FColWidth4", "FColWidth5", "FColWidth6", "FColWidth7", "FPrintCy", "FPrintQty",
+    "FLinesPerNote", "FViewRmb", "FTxtAdjustVoucher", "FTxtAdjustPeriod"};
 constexpr int MainColumnCount = int(std::size(MainColumns));
 static_assert(MainColumnCount == 53);
 
@@ -118,7 +117,7 @@ public:
         out.adjustPeriod = columnText(m, col++);
 
         // The first row of each index counts, as in the component.
-        std::array<bool, ColorCount> seenColor{};
+        std::array<bool, ColorCount> seenColor {};
         sqlite3_stmt *c = m_loadColors;
         sqlite3_reset(c);
         bindText(c, 1, name);
@@ -129,7 +128,7 @@ public:
                 out.colors[index - 1] = sqlite3_column_int64(c, 1);
             }
         }
-        std::array<bool, FontCount> seenFont{};
+        std::array<bool, FontCount> seenFont {};
         sqlite3_stmt *f = m_loadFonts;
         sqlite3_reset(f);
         bindText(f, 1, name);
@@ -212,8 +211,7 @@ private:
     sqlite3_stmt *prepare(const std::string &sql)
     {
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
             fail(m_db, sql.c_str());
         m_statements.emplace_back(s);
         return s;
@@ -266,7 +264,7 @@ private:
                 updates += (c > 2 ? ", " : "") + name + " = excluded." + name;
         }
         m_saveMain = prepare("INSERT INTO VoucherPage (" + cols + ") VALUES (" + params
-                             + ") ON CONFLICT (FSettingName) DO UPDATE SET " + updates);
+            + ") ON CONFLICT (FSettingName) DO UPDATE SET " + updates);
         m_saveColor = prepare("INSERT INTO VoucherPageColor (FUserID, FSettingName, FIndex, FColor) "
                               "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (FSettingName, FUserID, FIndex) "
                               "DO UPDATE SET FColor = excluded.FColor");
@@ -364,7 +362,7 @@ private:
     {
         const char *base = std::getenv("ORDWEN_BENCH_DIR");
         std::string tmpl = std::string(base && *base ? base : std::filesystem::temp_directory_path().c_str())
-                           + "/ordwen-floor-XXXXXX";
+            + "/ordwen-floor-XXXXXX";
         if (!mkdtemp(tmpl.data()))
             throw std::runtime_error("cannot create a temporary folder under " + tmpl);
         m_dir = tmpl;
@@ -433,8 +431,8 @@ int main(int argc, char **argv)
 {
     // Grouped by size, so that each size's store is populated once.
     for (int size : StoreSizes) {
-        for (auto [name, fn] : {std::pair{"SaveSetting", &SaveSetting}, std::pair{"GetSetting", &GetSetting},
-                                std::pair{"DeleteSetting", &DeleteSetting}, std::pair{"LoadSettings", &LoadSettings}}) {
+        for (auto [name, fn] : {std::pair {"SaveSetting", &SaveSetting}, std::pair {"GetSetting", &GetSetting},
+                 std::pair {"DeleteSetting", &DeleteSetting}, std::pair {"LoadSettings", &LoadSettings}}) {
             std::string full = name;
             full += '/';
             full += std::to_string(size);

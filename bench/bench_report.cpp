@@ -17,8 +17,8 @@ namespace {
 
 const char *const Operations[] = {"SaveSetting", "GetSetting", "DeleteSetting", "LoadSettings"};
 const int Sizes[] = {10, 1000, 10000};
-constexpr double MaxRatioToFloor = 3.0;  // at 1,000 schemes
-constexpr double MaxGrowth = 2.0;        // cost at 10,000 schemes over the cost at 10
+constexpr double MaxRatioToFloor = 3.0; // at 1,000 schemes
+constexpr double MaxGrowth = 2.0; // cost at 10,000 schemes over the cost at 10
 constexpr int RatioSize = 1000;
 
 struct Figure
@@ -63,8 +63,8 @@ std::optional<QHash<QString, Figure>> readFigures(const QString &path, QTextStre
         if (b.value(QLatin1String("error_occurred")).toBool())
             fig.error = b.value(QLatin1String("error_message")).toString(QStringLiteral("failed"));
         else
-            fig.micros = toMicros(b.value(QLatin1String("real_time")).toDouble(),
-                                  b.value(QLatin1String("time_unit")).toString());
+            fig.micros = toMicros(
+                b.value(QLatin1String("real_time")).toDouble(), b.value(QLatin1String("time_unit")).toString());
         if (b.value(QLatin1String("run_type")).toString() == QLatin1String("aggregate")) {
             if (b.value(QLatin1String("aggregate_name")).toString() == QLatin1String("median"))
                 medians.insert(runName, fig);
@@ -87,7 +87,10 @@ QString formatTime(double micros)
     return QString::number(micros, 'f', micros >= 100 ? 0 : 1) + QStringLiteral(" µs");
 }
 
-QString formatRatio(double r) { return QString::number(r, 'f', r >= 100 ? 0 : (r >= 10 ? 1 : 2)); }
+QString formatRatio(double r)
+{
+    return QString::number(r, 'f', r >= 100 ? 0 : (r >= 10 ? 1 : 2));
+}
 
 QString cell(const std::optional<Figure> &f)
 {
@@ -98,7 +101,10 @@ QString cell(const std::optional<Figure> &f)
     return formatTime(f->micros);
 }
 
-bool usable(const std::optional<Figure> &f) { return f && f->error.isEmpty() && f->micros > 0; }
+bool usable(const std::optional<Figure> &f)
+{
+    return f && f->error.isEmpty() && f->micros > 0;
+}
 
 } // namespace
 

@@ -30,7 +30,10 @@ namespace {
 using namespace Ordwen;
 using namespace OrdwenBench;
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 // The last error the component reported through the host utility, for the benchmark's error message.
 QString &lastReport()
@@ -49,7 +52,7 @@ ComPtr<Recordset> openTable(const QList<SettingsColumn> &columns)
 {
     ComPtr<Recordset> t = Recordset::create();
     for (const SettingsColumn &c : columns)
-        t->appendField(FieldDef{c.name, c.type, c.definedSize, c.attributes});
+        t->appendField(FieldDef {c.name, c.type, c.definedSize, c.attributes});
     t->open();
     return t;
 }
@@ -120,8 +123,7 @@ public:
     }
 
 private:
-    explicit SizedStore(int size)
-        : m_size(size), m_dir(baseFolder() + QStringLiteral("/ordwen-schemes-XXXXXX"))
+    explicit SizedStore(int size) : m_size(size), m_dir(baseFolder() + QStringLiteral("/ordwen-schemes-XXXXXX"))
     {
         if (!m_dir.isValid())
             die(QStringLiteral("cannot create a temporary folder: ") + m_dir.errorString());
@@ -248,8 +250,8 @@ void LoadSettings(benchmark::State &state, int size)
 
 const std::array<QString, 3> &sections()
 {
-    static const std::array<QString, 3> s{SettingsStore::mainSection(), SettingsStore::colorSection(),
-                                          SettingsStore::fontSection()};
+    static const std::array<QString, 3> s {
+        SettingsStore::mainSection(), SettingsStore::colorSection(), SettingsStore::fontSection()};
     return s;
 }
 
@@ -279,8 +281,8 @@ void LayerStoreLoad(benchmark::State &state, int size)
 void LayerTableFilter(benchmark::State &state, int size)
 {
     SizedStore::use(size);
-    ComPtr<HostEnv::UserProfile> profiles[3] = {HostEnv::UserProfile::create(), HostEnv::UserProfile::create(),
-                                                HostEnv::UserProfile::create()};
+    ComPtr<HostEnv::UserProfile> profiles[3]
+        = {HostEnv::UserProfile::create(), HostEnv::UserProfile::create(), HostEnv::UserProfile::create()};
     Recordset *main = loadedTable(profiles[0], SettingsStore::mainSection());
     Recordset *colors = loadedTable(profiles[1], SettingsStore::colorSection());
     Recordset *fonts = loadedTable(profiles[2], SettingsStore::fontSection());
@@ -344,11 +346,10 @@ int main(int argc, char **argv)
     });
 
     for (int size : StoreSizes) {
-        for (auto [name, fn] : {std::pair{"SaveSetting", &SaveSetting}, std::pair{"GetSetting", &GetSetting},
-                                std::pair{"DeleteSetting", &DeleteSetting}, std::pair{"LoadSettings", &LoadSettings},
-                                std::pair{"Layer.StoreLoad", &LayerStoreLoad},
-                                std::pair{"Layer.TableFilter", &LayerTableFilter},
-                                std::pair{"Layer.StoreSave", &LayerStoreSave}}) {
+        for (auto [name, fn] : {std::pair {"SaveSetting", &SaveSetting}, std::pair {"GetSetting", &GetSetting},
+                 std::pair {"DeleteSetting", &DeleteSetting}, std::pair {"LoadSettings", &LoadSettings},
+                 std::pair {"Layer.StoreLoad", &LayerStoreLoad}, std::pair {"Layer.TableFilter", &LayerTableFilter},
+                 std::pair {"Layer.StoreSave", &LayerStoreSave}}) {
             std::string full = name;
             full += '/';
             full += std::to_string(size);

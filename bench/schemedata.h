@@ -10,11 +10,11 @@
 namespace OrdwenBench {
 
 /// Numbers of stored schemes each operation is measured with.
-inline constexpr std::array<int, 3> StoreSizes{10, 1000, 10000};
+inline constexpr std::array<int, 3> StoreSizes {10, 1000, 10000};
 
 inline constexpr int CaptionCount = 21; // the captions before the titles, in column order
 inline constexpr int TitleCount = 10;
-inline constexpr int LengthCount = 7;   // header, entry and total heights, then the four margins
+inline constexpr int LengthCount = 7; // header, entry and total heights, then the four margins
 inline constexpr int ColWidthCount = 7;
 inline constexpr int ColorCount = 12;
 inline constexpr int FontCount = 4;
@@ -32,15 +32,15 @@ struct SchemeData
     std::string name;
     std::array<std::string, CaptionCount> captions;
     std::array<std::string, TitleCount> titles;
-    std::array<float, LengthCount> lengths{};
-    std::array<float, ColWidthCount> colWidths{};
+    std::array<float, LengthCount> lengths {};
+    std::array<float, ColWidthCount> colWidths {};
     float printCy = 0;
     float printQty = 0;
     long long linesPerNote = 0;
     long long viewRmb = 0;
     std::string adjustVoucher;
     std::string adjustPeriod;
-    std::array<long long, ColorCount> colors{};
+    std::array<long long, ColorCount> colors {};
     std::array<FontData, FontCount> fonts;
 };
 
@@ -53,16 +53,18 @@ inline std::string schemeName(int i)
 }
 
 /// The name the timed saves and deletes use; never one of the populated names.
-inline std::string extraSchemeName() { return "临时方案"; }
+inline std::string extraSchemeName()
+{
+    return "临时方案";
+}
 
 inline SchemeData makeScheme(const std::string &name, int i)
 {
-    static const char *const captions[CaptionCount] = {
-        "记账凭证", "币种", "日期", "期间", "业务日期", "凭证序号", "附单据", "凭证字", "凭证号",
-        "附件", "结算方式", "结算号", "审核", "制单", "记账", "出纳", "经办", "业务号", "合计",
-        "主管", "备注"};
-    static const char *const titles[TitleCount] = {
-        "摘要", "科目", "外币", "汇率", "数量", "单价", "借方金额", "贷方金额", "核算项目", "明细"};
+    static const char *const captions[CaptionCount]
+        = {"记账凭证", "币种", "日期", "期间", "业务日期", "凭证序号", "附单据", "凭证字", "凭证号", "附件", "结算方式",
+            "结算号", "审核", "制单", "记账", "出纳", "经办", "业务号", "合计", "主管", "备注"};
+    static const char *const titles[TitleCount]
+        = {"摘要", "科目", "外币", "汇率", "数量", "单价", "借方金额", "贷方金额", "核算项目", "明细"};
     static const char *const fontNames[FontCount] = {"黑体", "宋体", "宋体", "仿宋"};
 
     SchemeData s;

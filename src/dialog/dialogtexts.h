@@ -29,8 +29,12 @@ inline constexpr ControlCaption TopBand[] = {
 
 /// Captions of the tabs of Tab1, by tab index.
 inline constexpr const char *TabCaptions[6] = {
-    QT_TRANSLATE_NOOP("oru", "凭证"), QT_TRANSLATE_NOOP("oru", "分录"), QT_TRANSLATE_NOOP("oru", "尺寸"),
-    QT_TRANSLATE_NOOP("oru", "选项"), QT_TRANSLATE_NOOP("oru", "字体"), QT_TRANSLATE_NOOP("oru", "颜色"),
+    QT_TRANSLATE_NOOP("oru", "凭证"),
+    QT_TRANSLATE_NOOP("oru", "分录"),
+    QT_TRANSLATE_NOOP("oru", "尺寸"),
+    QT_TRANSLATE_NOOP("oru", "选项"),
+    QT_TRANSLATE_NOOP("oru", "字体"),
+    QT_TRANSLATE_NOOP("oru", "颜色"),
 };
 
 /// Tab "凭证": the frame and the captions of the header and footer texts. The labels beside txtPeriod

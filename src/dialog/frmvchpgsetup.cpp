@@ -9,8 +9,8 @@
 #include "settings/units.h"
 #include "settings/voucherpage.h"
 
-#include <QEvent>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -51,9 +51,8 @@ void frmVchPgSetup::load()
 void frmVchPgSetup::ApplyCaptions()
 {
     ignoringFailure([&] { SetFormFont(this); });
-    ignoringFailure([&] {
-        setWindowTitle(TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "凭证页面设置"))));
-    });
+    ignoringFailure(
+        [&] { setWindowTitle(TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "凭证页面设置")))); });
 }
 
 bool frmVchPgSetup::eventFilter(QObject *watched, QEvent *event)
@@ -66,7 +65,10 @@ bool frmVchPgSetup::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event); // no key is taken away from the focused control
 }
 
-qint32 frmVchPgSetup::scaleMode() const { return ScaleModes::Twips; }
+qint32 frmVchPgSetup::scaleMode() const
+{
+    return ScaleModes::Twips;
+}
 
 double frmVchPgSetup::scaleX(double value, qint32 fromMode, qint32 toMode) const
 {
@@ -111,8 +113,8 @@ MeasuringSurface &measuringSurface()
     if (!g_surface) {
         if (!ensureGuiApplication())
             raiseError(StdError::Automation,
-                       QStringLiteral("The measuring surface needs an application object that can show widgets"),
-                       QStringLiteral("Ordwen"));
+                QStringLiteral("The measuring surface needs an application object that can show widgets"),
+                QStringLiteral("Ordwen"));
         auto form = std::make_unique<frmVchPgSetup>();
         form->load();
         g_surface = std::move(form);
@@ -127,8 +129,14 @@ MeasuringSurface &measuringSurface()
     return *g_surface;
 }
 
-bool measuringSurfaceLoaded() { return g_surface != nullptr; }
+bool measuringSurfaceLoaded()
+{
+    return g_surface != nullptr;
+}
 
-void unloadMeasuringSurface() { g_surface.reset(); }
+void unloadMeasuringSurface()
+{
+    g_surface.reset();
+}
 
 } // namespace Ordwen

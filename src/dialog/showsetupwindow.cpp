@@ -11,7 +11,7 @@ bool VoucherPage::showSetupWindow(bool isAdjustVoucher, bool isVoucherList)
     // The interactive page-setup dialog is not part of this build yet; say so rather than open an
     // empty window that a host could not close.
     raiseError(StdError::InvalidCall, QStringLiteral("The page-setup dialog is not available in this build"),
-               QStringLiteral("Ordwen"));
+        QStringLiteral("Ordwen"));
 }
 
 } // namespace Ordwen

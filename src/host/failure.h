@@ -8,8 +8,7 @@ namespace Ordwen {
 // The three failure styles of the component, one helper each.
 
 /// A step of a step-by-step routine: a failure is swallowed and the next step runs.
-template<class Fn>
-void ignoringFailure(Fn &&step) noexcept
+template<class Fn> void ignoringFailure(Fn &&step) noexcept
 {
     try {
         step();
@@ -20,8 +19,7 @@ void ignoringFailure(Fn &&step) noexcept
 
 /// A command routine: any failure ends it, is reported through the host's ReportError (as the current
 /// error record, with an empty argument array), and `failureResult` is returned.
-template<class R, class Fn>
-R runCommand(R failureResult, Fn &&body) noexcept
+template<class R, class Fn> R runCommand(R failureResult, Fn &&body) noexcept
 {
     try {
         return body();

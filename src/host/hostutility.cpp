@@ -10,7 +10,10 @@ namespace Ordwen::HostUtility {
 
 namespace {
 
-AutoObject hostUtility() { return AutoObject(ClassRegistry::globalObject(globalName())); }
+AutoObject hostUtility()
+{
+    return AutoObject(ClassRegistry::globalObject(globalName()));
+}
 
 void writeStderr(const QString &line)
 {
@@ -34,7 +37,7 @@ void ReportError(const ErrorRecord &error)
             reportToStderr(error);
             return;
         }
-        QList<Variant> args{Variant(ErrorObject::create(error)->asDispatch()), Variant(QList<Variant>{})};
+        QList<Variant> args {Variant(ErrorObject::create(error)->asDispatch()), Variant(QList<Variant> {})};
         utility.callRef(QStringLiteral("ReportError"), args);
     } catch (...) {
         // The report is the end of an error path: if the host cannot take it, it must not be lost.
@@ -50,7 +53,7 @@ bool InputText(const QString &title, const QString &prompt, QString &text, qint3
     const AutoObject utility = hostUtility();
     if (!utility)
         return false;
-    QList<Variant> args{Variant(title), Variant(prompt), Variant(text), Variant(maxLength)};
+    QList<Variant> args {Variant(title), Variant(prompt), Variant(text), Variant(maxLength)};
     const bool confirmed = utility.callRef(QStringLiteral("InputText"), args).toBool();
     if (args.size() > 2)
         text = args[2].toString();

@@ -21,7 +21,10 @@ ORDWEN_EXPORT void ReportError(const ErrorRecord &error);
 ORDWEN_EXPORT bool InputText(const QString &title, const QString &prompt, QString &text, qint32 maxLength);
 ORDWEN_EXPORT void ShowMessage(const QString &message);
 /// The name under which the host sets its utility object.
-inline QString globalName() { return QStringLiteral("HostUtility"); }
+inline QString globalName()
+{
+    return QStringLiteral("HostUtility");
+}
 } // namespace HostUtility
 
 } // namespace Ordwen

@@ -45,7 +45,10 @@ QString trimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-qint32 currentProcessId() { return qint32(QCoreApplication::applicationPid()); }
+qint32 currentProcessId()
+{
+    return qint32(QCoreApplication::applicationPid());
+}
 
 } // namespace
 
@@ -53,7 +56,7 @@ namespace detail {
 void resetHostSessionState()
 {
     SessionState &s = state();
-    s = SessionState{};
+    s = SessionState {};
 }
 } // namespace detail
 
@@ -83,7 +86,7 @@ QString TranslateText(const QString &text)
             loader.put(QStringLiteral("LanguageID"), language);
             s.resourceLoader = loader;
         }
-        QList<Variant> args{Variant(core)};
+        QList<Variant> args {Variant(core)};
         const QString looked = s.resourceLoader.callRef(QStringLiteral("LoadString"), args).toString();
 
         QString result;
@@ -159,7 +162,7 @@ Variant GetSharedProperty(QString &key)
     const qint32 pid = currentProcessId();
     const AutoObject manager = AutoObject::create(QStringLiteral("PropsMgr.ShareProps"));
     auto ask = [&] {
-        QList<Variant> args{Variant(pid), Variant(key)};
+        QList<Variant> args {Variant(pid), Variant(key)};
         Variant answer = manager.callRef(QStringLiteral("GetProperty"), args);
         if (args.size() > 1 && args[1].type() == VarType::String)
             key = args[1].toString();
@@ -179,12 +182,12 @@ void SetFormFont(QWidget *form)
         s.cachedFontLanguage = GetSessionProperty(QStringLiteral("Language"));
     if (!s.formResourceLoader)
         s.formResourceLoader = AutoObject::create(QStringLiteral("FrmRes.FrmResLoader"));
-    QList<Variant> args{Variant(wrapWidget(form)), Variant(s.cachedFontLanguage)};
+    QList<Variant> args {Variant(wrapWidget(form)), Variant(s.cachedFontLanguage)};
     s.formResourceLoader.callRef(QStringLiteral("SetFrmFont"), args);
 }
 
-bool HandleHelpKey(qint32 keyCode, qint32 contextId, const QString &text1, qint32 number1, const QString &text2,
-                   qint32 number2)
+bool HandleHelpKey(
+    qint32 keyCode, qint32 contextId, const QString &text1, qint32 number1, const QString &text2, qint32 number2)
 {
     constexpr qint32 KeyF1 = 112;
     if (keyCode != KeyF1)
@@ -193,8 +196,8 @@ bool HandleHelpKey(qint32 keyCode, qint32 contextId, const QString &text1, qint3
     if (!s.helpObject)
         s.helpObject = AutoObject::create(QStringLiteral("ZelCHMResTool.ClsCHMHelp"));
     // Copies: whatever the help tool writes back is discarded.
-    QList<Variant> args{Variant(contextId), Variant(qint16(0)), Variant(text1),
-                        Variant(number1),   Variant(text2),     Variant(number2)};
+    QList<Variant> args {
+        Variant(contextId), Variant(qint16(0)), Variant(text1), Variant(number1), Variant(text2), Variant(number2)};
     s.helpObject.callRef(QStringLiteral("ShowHELP"), args);
     return true;
 }

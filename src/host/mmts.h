@@ -26,7 +26,7 @@ ORDWEN_EXPORT Variant GetSharedProperty(QString &key);
 /// Applies the session language's fonts to a form (through the host's form-resource loader).
 ORDWEN_EXPORT void SetFormFont(QWidget *form);
 /// Opens help on F1 (key code 112); true when it did.
-ORDWEN_EXPORT bool HandleHelpKey(qint32 keyCode, qint32 contextId, const QString &text1, qint32 number1,
-                                 const QString &text2, qint32 number2);
+ORDWEN_EXPORT bool HandleHelpKey(
+    qint32 keyCode, qint32 contextId, const QString &text1, qint32 number1, const QString &text2, qint32 number2);
 
 } // namespace Ordwen

@@ -14,7 +14,7 @@ namespace Ordwen::HostEnv {
 
 namespace {
 
-const QUuid IID_IHostUtility{0x5fb86e59, 0x824f, 0x4aaa, 0x8c, 0x15, 0x3c, 0x87, 0xfa, 0xd2, 0x7d, 0x3e};
+const QUuid IID_IHostUtility {0x5fb86e59, 0x824f, 0x4aaa, 0x8c, 0x15, 0x3c, 0x87, 0xfa, 0xd2, 0x7d, 0x3e};
 
 struct Hooks
 {
@@ -43,11 +43,23 @@ QString errorLine(const ErrorRecord &e)
 
 } // namespace
 
-ComPtr<IDispatch> DefaultHostUtility::create() { return makeObject<DefaultHostUtility>()->asDispatch(); }
+ComPtr<IDispatch> DefaultHostUtility::create()
+{
+    return makeObject<DefaultHostUtility>()->asDispatch();
+}
 
-void DefaultHostUtility::setReportHook(ReportHook hook) { hooks().report = std::move(hook); }
-void DefaultHostUtility::setInputHook(InputHook hook) { hooks().input = std::move(hook); }
-void DefaultHostUtility::setMessageHook(MessageHook hook) { hooks().message = std::move(hook); }
+void DefaultHostUtility::setReportHook(ReportHook hook)
+{
+    hooks().report = std::move(hook);
+}
+void DefaultHostUtility::setInputHook(InputHook hook)
+{
+    hooks().input = std::move(hook);
+}
+void DefaultHostUtility::setMessageHook(MessageHook hook)
+{
+    hooks().message = std::move(hook);
+}
 
 bool DefaultHostUtility::canShowBoxes()
 {
@@ -73,8 +85,8 @@ void DefaultHostUtility::reportError(const ErrorRecord &error)
     box.exec();
 }
 
-QInputDialog *DefaultHostUtility::createInputDialog(const QString &title, const QString &prompt, const QString &text,
-                                                    qint32 maxLength)
+QInputDialog *DefaultHostUtility::createInputDialog(
+    const QString &title, const QString &prompt, const QString &text, qint32 maxLength)
 {
     auto *dialog = new QInputDialog;
     dialog->setInputMode(QInputDialog::TextInput);
@@ -121,33 +133,31 @@ void DefaultHostUtility::showMessage(const QString &message)
 const DispatchTable<DefaultHostUtility> &DefaultHostUtility::dispatchTable()
 {
     using U = DefaultHostUtility;
-    static const DispatchTable<U> table(
-        QStringLiteral("IHostUtility"), IID_IHostUtility,
+    static const DispatchTable<U> table(QStringLiteral("IHostUtility"), IID_IHostUtility,
         {
             {{QStringLiteral("ReportError"), 1, MemberKind::Method, VarType::Empty,
-              {{QStringLiteral("ErrObject"), VarType::Object, false, false, {}, QStringLiteral("ErrObject")},
-               {QStringLiteral("Args"), VarType::Variant, false, true}}},
-             [](U &, QList<Variant> &a) {
-                 reportError(recordOfErrorObject(a[0].toObject().get()));
-                 return Variant();
-             }},
+                 {{QStringLiteral("ErrObject"), VarType::Object, false, false, {}, QStringLiteral("ErrObject")},
+                     {QStringLiteral("Args"), VarType::Variant, false, true}}},
+                [](U &, QList<Variant> &a) {
+                    reportError(recordOfErrorObject(a[0].toObject().get()));
+                    return Variant();
+                }},
             {{QStringLiteral("InputText"), 2, MemberKind::Method, VarType::Bool,
-              {{QStringLiteral("Title"), VarType::String},
-               {QStringLiteral("Prompt"), VarType::String},
-               {QStringLiteral("Text"), VarType::String, false, true},
-               {QStringLiteral("MaxLength"), VarType::Int32}}},
-             [](U &, QList<Variant> &a) {
-                 QString text = a[2].toString();
-                 const bool confirmed = inputText(a[0].toString(), a[1].toString(), text, a[3].toInt32());
-                 a[2] = Variant(text);
-                 return Variant(confirmed);
-             }},
+                 {{QStringLiteral("Title"), VarType::String}, {QStringLiteral("Prompt"), VarType::String},
+                     {QStringLiteral("Text"), VarType::String, false, true},
+                     {QStringLiteral("MaxLength"), VarType::Int32}}},
+                [](U &, QList<Variant> &a) {
+                    QString text = a[2].toString();
+                    const bool confirmed = inputText(a[0].toString(), a[1].toString(), text, a[3].toInt32());
+                    a[2] = Variant(text);
+                    return Variant(confirmed);
+                }},
             {{QStringLiteral("ShowMessage"), 3, MemberKind::Method, VarType::Empty,
-              {{QStringLiteral("Text"), VarType::String}}},
-             [](U &, QList<Variant> &a) {
-                 showMessage(a[0].toString());
-                 return Variant();
-             }},
+                 {{QStringLiteral("Text"), VarType::String}}},
+                [](U &, QList<Variant> &a) {
+                    showMessage(a[0].toString());
+                    return Variant();
+                }},
         });
     return table;
 }

@@ -41,8 +41,8 @@ public:
     static void showMessage(const QString &message);
 
     /// The input box InputText shows; the caller owns it.
-    static QInputDialog *createInputDialog(const QString &title, const QString &prompt, const QString &text,
-                                           qint32 maxLength);
+    static QInputDialog *createInputDialog(
+        const QString &title, const QString &prompt, const QString &text, qint32 maxLength);
     /// True when boxes can be shown: a GUI application on a platform with a display.
     static bool canShowBoxes();
 };

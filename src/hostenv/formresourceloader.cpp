@@ -12,8 +12,8 @@ namespace Ordwen::HostEnv {
 
 namespace {
 
-const QUuid CLSID_FrmResLoader{0x1912a642, 0xa65e, 0x4338, 0x8f, 0xcf, 0x93, 0xb4, 0xcd, 0x21, 0xe1, 0x97};
-const QUuid IID_IFrmResLoader{0x33977cf7, 0x80bf, 0x4ad4, 0xbd, 0xd5, 0x1d, 0x51, 0x75, 0x52, 0xb1, 0x4d};
+const QUuid CLSID_FrmResLoader {0x1912a642, 0xa65e, 0x4338, 0x8f, 0xcf, 0x93, 0xb4, 0xcd, 0x21, 0xe1, 0x97};
+const QUuid IID_IFrmResLoader {0x33977cf7, 0x80bf, 0x4ad4, 0xbd, 0xd5, 0x1d, 0x51, 0x75, 0x52, 0xb1, 0x4d};
 
 // Character sets of the standard font object for the two Chinese scripts.
 constexpr qint16 CharsetGb2312 = 134;
@@ -35,13 +35,15 @@ Script scriptOf(const QString &language)
 void requireGui()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        raiseError(StdError::Automation, QStringLiteral("Fonts need a GUI application"),
-                   FormResourceLoader::progId());
+        raiseError(StdError::Automation, QStringLiteral("Fonts need a GUI application"), FormResourceLoader::progId());
 }
 
 } // namespace
 
-const QUuid &FormResourceLoader::classId() { return CLSID_FrmResLoader; }
+const QUuid &FormResourceLoader::classId()
+{
+    return CLSID_FrmResLoader;
+}
 
 QString FormResourceLoader::familyForLanguage(const QString &language)
 {
@@ -75,7 +77,7 @@ void FormResourceLoader::setFormFont(const Variant &form, const QString &languag
     const QString family = familyForLanguage(language);
 
     if (QWidget *widget = widgetOf(formObject.get())) {
-        QList<QWidget *> widgets{widget};
+        QList<QWidget *> widgets {widget};
         widgets += widget->findChildren<QWidget *>();
         for (QWidget *w : std::as_const(widgets)) {
             QFont f = w->font();
@@ -112,16 +114,15 @@ void FormResourceLoader::setFormFont(const Variant &form, const QString &languag
 const DispatchTable<FormResourceLoader> &FormResourceLoader::dispatchTable()
 {
     using F = FormResourceLoader;
-    static const DispatchTable<F> table(
-        QStringLiteral("IFrmResLoader"), IID_IFrmResLoader,
+    static const DispatchTable<F> table(QStringLiteral("IFrmResLoader"), IID_IFrmResLoader,
         {
             {{QStringLiteral("SetFrmFont"), 1, MemberKind::Method, VarType::Empty,
-              {{QStringLiteral("Form"), VarType::Variant, false, true},
-               {QStringLiteral("Language"), VarType::String, false, true}}},
-             [](F &, QList<Variant> &a) {
-                 setFormFont(a[0], a[1].toString());
-                 return Variant();
-             }},
+                 {{QStringLiteral("Form"), VarType::Variant, false, true},
+                     {QStringLiteral("Language"), VarType::String, false, true}}},
+                [](F &, QList<Variant> &a) {
+                    setFormFont(a[0], a[1].toString());
+                    return Variant();
+                }},
         });
     return table;
 }

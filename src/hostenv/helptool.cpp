@@ -14,8 +14,8 @@ namespace Ordwen::HostEnv {
 
 namespace {
 
-const QUuid CLSID_CHMHelp{0x6c12f87d, 0xa516, 0x4142, 0xa9, 0x05, 0x37, 0x7a, 0x28, 0x40, 0x9c, 0x8f};
-const QUuid IID_ICHMHelp{0x0a6e57d8, 0xb341, 0x45c6, 0xa3, 0x20, 0x85, 0x05, 0xb6, 0xe2, 0xcd, 0x63};
+const QUuid CLSID_CHMHelp {0x6c12f87d, 0xa516, 0x4142, 0xa9, 0x05, 0x37, 0x7a, 0x28, 0x40, 0x9c, 0x8f};
+const QUuid IID_ICHMHelp {0x0a6e57d8, 0xb341, 0x45c6, 0xa3, 0x20, 0x85, 0x05, 0xb6, 0xe2, 0xcd, 0x63};
 constexpr qint32 FileNotFound = 53;
 
 HelpTool::WindowOpener &opener()
@@ -46,9 +46,15 @@ void openHelpWindow(const HelpRequest &request)
 
 } // namespace
 
-const QUuid &HelpTool::classId() { return CLSID_CHMHelp; }
+const QUuid &HelpTool::classId()
+{
+    return CLSID_CHMHelp;
+}
 
-void HelpTool::setWindowOpener(WindowOpener o) { opener() = std::move(o); }
+void HelpTool::setWindowOpener(WindowOpener o)
+{
+    opener() = std::move(o);
+}
 
 QString HelpTool::topicPath(qint32 contextId, const QString &language)
 {
@@ -82,20 +88,18 @@ void HelpTool::showHelp(qint32 contextId)
 const DispatchTable<HelpTool> &HelpTool::dispatchTable()
 {
     using H = HelpTool;
-    static const DispatchTable<H> table(
-        QStringLiteral("IClsCHMHelp"), IID_ICHMHelp,
+    static const DispatchTable<H> table(QStringLiteral("IClsCHMHelp"), IID_ICHMHelp,
         {
             {{QStringLiteral("ShowHELP"), 1, MemberKind::Method, VarType::Empty,
-              {{QStringLiteral("ContextID"), VarType::Int32, false, true},
-               {QStringLiteral("Flag"), VarType::Int16},
-               {QStringLiteral("Text1"), VarType::String, false, true},
-               {QStringLiteral("Number1"), VarType::Int32, false, true},
-               {QStringLiteral("Text2"), VarType::String, false, true},
-               {QStringLiteral("Number2"), VarType::Int32, false, true}}},
-             [](H &, QList<Variant> &a) {
-                 showHelp(a[0].toInt32());
-                 return Variant();
-             }},
+                 {{QStringLiteral("ContextID"), VarType::Int32, false, true}, {QStringLiteral("Flag"), VarType::Int16},
+                     {QStringLiteral("Text1"), VarType::String, false, true},
+                     {QStringLiteral("Number1"), VarType::Int32, false, true},
+                     {QStringLiteral("Text2"), VarType::String, false, true},
+                     {QStringLiteral("Number2"), VarType::Int32, false, true}}},
+                [](H &, QList<Variant> &a) {
+                    showHelp(a[0].toInt32());
+                    return Variant();
+                }},
         });
     return table;
 }

@@ -13,7 +13,7 @@ struct HelpRequest
 {
     qint32 contextId = 0;
     QString language; ///< the session language code in upper case
-    QString path;     ///< the HTML page of the topic
+    QString path; ///< the HTML page of the topic
 };
 
 /// The host's help tool, "ZelCHMResTool.ClsCHMHelp": opens help topics from the HTML pages shipped in

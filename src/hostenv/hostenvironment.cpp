@@ -22,12 +22,14 @@ namespace Ordwen::HostEnv {
 
 namespace {
 
-std::atomic<qint32> g_currentUserId{0};
+std::atomic<qint32> g_currentUserId {0};
 
-QString sessionPropertiesKey() { return QStringLiteral("PropsString"); }
+QString sessionPropertiesKey()
+{
+    return QStringLiteral("PropsString");
+}
 
-template<class T>
-void registerOnce()
+template<class T> void registerOnce()
 {
     if (!ClassRegistry::isRegisteredInProcess(T::progId()))
         ClassRegistry::registerClass(T::progId(), T::classId(), [] { return makeObject<T>()->asDispatch(); });
@@ -36,7 +38,7 @@ void registerOnce()
 // The folder that holds this library, so that data files are found beside an installed or a built tree.
 QString libraryDirectory()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (dladdr(reinterpret_cast<void *>(&libraryDirectory), &info) == 0 || !info.dli_fname)
         return {};
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
@@ -73,13 +75,20 @@ void setSessionProperties(const QString &propsString)
 
 QString sessionProperties()
 {
-    const Variant v = SharedPropertyManager::property(SharedPropertyManager::currentProcessId(), sessionPropertiesKey());
+    const Variant v
+        = SharedPropertyManager::property(SharedPropertyManager::currentProcessId(), sessionPropertiesKey());
     return v.type() == VarType::String ? v.toString() : QString();
 }
 
-void setCurrentUserId(qint32 id) { g_currentUserId.store(id); }
+void setCurrentUserId(qint32 id)
+{
+    g_currentUserId.store(id);
+}
 
-qint32 currentUserId() { return g_currentUserId.load(); }
+qint32 currentUserId()
+{
+    return g_currentUserId.load();
+}
 
 QString sessionLanguage()
 {
@@ -96,9 +105,15 @@ QString sessionLanguage()
     return LanguageInfo::currentLanguage();
 }
 
-QString translationsDirectory() { return dataDirectory("ORDWEN_TRANSLATIONS", QStringLiteral("translations")); }
+QString translationsDirectory()
+{
+    return dataDirectory("ORDWEN_TRANSLATIONS", QStringLiteral("translations"));
+}
 
-QString helpDirectory() { return dataDirectory("ORDWEN_HELP", QStringLiteral("help")); }
+QString helpDirectory()
+{
+    return dataDirectory("ORDWEN_HELP", QStringLiteral("help"));
+}
 
 bool isPlainName(const QString &name)
 {

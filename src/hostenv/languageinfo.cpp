@@ -5,11 +5,14 @@
 namespace Ordwen::HostEnv {
 
 namespace {
-const QUuid CLSID_LangInfo{0x1cc7af85, 0x8b0f, 0x4c07, 0x8d, 0x9d, 0x47, 0xba, 0xdf, 0x48, 0x32, 0xac};
-const QUuid IID_ILangInfo{0xe5ab1411, 0x3bfb, 0x486b, 0xac, 0x56, 0xfb, 0x5d, 0x9c, 0x49, 0xce, 0xd9};
+const QUuid CLSID_LangInfo {0x1cc7af85, 0x8b0f, 0x4c07, 0x8d, 0x9d, 0x47, 0xba, 0xdf, 0x48, 0x32, 0xac};
+const QUuid IID_ILangInfo {0xe5ab1411, 0x3bfb, 0x486b, 0xac, 0x56, 0xfb, 0x5d, 0x9c, 0x49, 0xce, 0xd9};
 } // namespace
 
-const QUuid &LanguageInfo::classId() { return CLSID_LangInfo; }
+const QUuid &LanguageInfo::classId()
+{
+    return CLSID_LangInfo;
+}
 
 QString LanguageInfo::languageForLocale(const QString &localeName)
 {
@@ -40,11 +43,10 @@ QString LanguageInfo::currentLanguage()
 const DispatchTable<LanguageInfo> &LanguageInfo::dispatchTable()
 {
     using L = LanguageInfo;
-    static const DispatchTable<L> table(
-        QStringLiteral("ILangInfo"), IID_ILangInfo,
+    static const DispatchTable<L> table(QStringLiteral("ILangInfo"), IID_ILangInfo,
         {
             {{QStringLiteral("CurrentLanguage"), 1, MemberKind::ReadOnly, VarType::String},
-             [](L &, QList<Variant> &) { return Variant(currentLanguage()); }},
+                [](L &, QList<Variant> &) { return Variant(currentLanguage()); }},
         });
     return table;
 }

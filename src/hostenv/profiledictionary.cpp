@@ -3,11 +3,14 @@
 namespace Ordwen::HostEnv {
 
 namespace {
-const QUuid CLSID_ProfileDictionary{0x4d0f7c3e, 0x2b61, 0x4f0a, 0x8e, 0x53, 0x1c, 0x9a, 0x70, 0x2e, 0xb4, 0x16};
-const QUuid IID_IProfileDictionary{0x91c5e2a8, 0x6d3f, 0x4b27, 0xa0, 0x4e, 0x58, 0x13, 0xcf, 0x97, 0x2d, 0x6b};
+const QUuid CLSID_ProfileDictionary {0x4d0f7c3e, 0x2b61, 0x4f0a, 0x8e, 0x53, 0x1c, 0x9a, 0x70, 0x2e, 0xb4, 0x16};
+const QUuid IID_IProfileDictionary {0x91c5e2a8, 0x6d3f, 0x4b27, 0xa0, 0x4e, 0x58, 0x13, 0xcf, 0x97, 0x2d, 0x6b};
 } // namespace
 
-const QUuid &ProfileDictionary::classId() { return CLSID_ProfileDictionary; }
+const QUuid &ProfileDictionary::classId()
+{
+    return CLSID_ProfileDictionary;
+}
 
 ProfileDictionary *ProfileDictionary::fromDispatch(IDispatch *object)
 {
@@ -20,30 +23,38 @@ ProfileDictionary *ProfileDictionary::fromDispatch(IDispatch *object)
 const DispatchTable<ProfileDictionary> &ProfileDictionary::dispatchTable()
 {
     using D = ProfileDictionary;
-    const auto key = [] { return ParamInfo{QStringLiteral("Key"), VarType::String}; };
-    static const DispatchTable<D> table(
-        QStringLiteral("IProfileDictionary"), IID_IProfileDictionary,
+    const auto key = [] { return ParamInfo {QStringLiteral("Key"), VarType::String}; };
+    static const DispatchTable<D> table(QStringLiteral("IProfileDictionary"), IID_IProfileDictionary,
         {
             {{QStringLiteral("Item"), DispIdConst::Value, MemberKind::Method, VarType::Variant, {key()}},
-             [](D &d, QList<Variant> &a) { return d.item(a[0].toString()); }},
+                [](D &d, QList<Variant> &a) { return d.item(a[0].toString()); }},
             {{QStringLiteral("Count"), 1, MemberKind::ReadOnly, VarType::Int32},
-             [](D &d, QList<Variant> &) { return Variant(d.count()); }},
+                [](D &d, QList<Variant> &) { return Variant(d.count()); }},
             {{QStringLiteral("KeyAt"), 2, MemberKind::Method, VarType::String,
-              {{QStringLiteral("Position"), VarType::Int32}}},
-             [](D &d, QList<Variant> &a) { return Variant(d.keyAt(a[0].toInt32())); }},
+                 {{QStringLiteral("Position"), VarType::Int32}}},
+                [](D &d, QList<Variant> &a) { return Variant(d.keyAt(a[0].toInt32())); }},
             {{QStringLiteral("GetValue"), 3, MemberKind::Method, VarType::Variant,
-              {key(), {QStringLiteral("Default"), VarType::Variant, true}}},
-             [](D &d, QList<Variant> &a) { return d.value(a[0].toString(), a[1]); }},
+                 {key(), {QStringLiteral("Default"), VarType::Variant, true}}},
+                [](D &d, QList<Variant> &a) { return d.value(a[0].toString(), a[1]); }},
             {{QStringLiteral("SetItem"), 4, MemberKind::Method, VarType::Empty,
-              {key(), {QStringLiteral("Value"), VarType::Variant}}},
-             [](D &d, QList<Variant> &a) { d.setItem(a[0].toString(), a[1]); return Variant(); }},
+                 {key(), {QStringLiteral("Value"), VarType::Variant}}},
+                [](D &d, QList<Variant> &a) {
+                    d.setItem(a[0].toString(), a[1]);
+                    return Variant();
+                }},
             {{QStringLiteral("Exists"), 5, MemberKind::Method, VarType::Bool,
-              {key(), {QStringLiteral("Reserved"), VarType::Variant, true}}},
-             [](D &d, QList<Variant> &a) { return Variant(d.exists(a[0].toString())); }},
+                 {key(), {QStringLiteral("Reserved"), VarType::Variant, true}}},
+                [](D &d, QList<Variant> &a) { return Variant(d.exists(a[0].toString())); }},
             {{QStringLiteral("Remove"), 6, MemberKind::Method, VarType::Empty, {key()}},
-             [](D &d, QList<Variant> &a) { d.remove(a[0].toString()); return Variant(); }},
+                [](D &d, QList<Variant> &a) {
+                    d.remove(a[0].toString());
+                    return Variant();
+                }},
             {{QStringLiteral("RemoveAll"), 7, MemberKind::Method},
-             [](D &d, QList<Variant> &) { d.removeAll(); return Variant(); }},
+                [](D &d, QList<Variant> &) {
+                    d.removeAll();
+                    return Variant();
+                }},
         });
     return table;
 }

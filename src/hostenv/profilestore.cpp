@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QSet>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -76,14 +76,20 @@ CREATE TABLE profile_cell(
 INSERT INTO store_meta(key, value) VALUES('format', 'Ordwen profile store'), ('last_version', 0);
 )sql";
 
-QString source() { return UserProfile::progId(); }
+QString source()
+{
+    return UserProfile::progId();
+}
 
 [[noreturn]] void storeError(qint32 number, const QString &description)
 {
     throw AutomationError(number, description, source());
 }
 
-QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 /// Error of an SQLite result code, naming the file.
 [[noreturn]] void sqliteError(const QString &path, int rc, const QString &what, const char *message)
@@ -93,21 +99,20 @@ QString nativePath(const QString &path) { return QDir::toNativeSeparators(path);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         storeError(ProfileStoreError::Busy,
-                   QStringLiteral("The profile store %1 is locked by another process and could not be %2 (%3, code %4)")
-                       .arg(nativePath(path), what, detail)
-                       .arg(rc));
+            QStringLiteral("The profile store %1 is locked by another process and could not be %2 (%3, code %4)")
+                .arg(nativePath(path), what, detail)
+                .arg(rc));
     case SQLITE_NOTADB:
         storeError(ProfileStoreError::NotAStore,
-                   QStringLiteral("%1 is not a profile store: it is not an SQLite database").arg(nativePath(path)));
+            QStringLiteral("%1 is not a profile store: it is not an SQLite database").arg(nativePath(path)));
     case SQLITE_CORRUPT:
         storeError(ProfileStoreError::NotAStore,
-                   QStringLiteral("The profile store %1 is damaged (%2)").arg(nativePath(path), detail));
+            QStringLiteral("The profile store %1 is damaged (%2)").arg(nativePath(path), detail));
     default:
         storeError(ProfileStoreError::Io,
-                   QStringLiteral("The profile store %1 could not be %2 (%3)").arg(nativePath(path), what, detail));
+            QStringLiteral("The profile store %1 could not be %2 (%3)").arg(nativePath(path), what, detail));
     }
 }
-
 
 bool sameFields(const QList<FieldDef> &a, const QList<FieldDef> &b)
 {
@@ -144,7 +149,7 @@ Recordset *asRecordset(const Variant &item)
 class Stmt
 {
 public:
-    Stmt(StoreConnection &c, const char *sql) : m_c(c), m_s(c.statement(sql)) {}
+    Stmt(StoreConnection &c, const char *sql) : m_c(c), m_s(c.statement(sql)) { }
     ~Stmt()
     {
         sqlite3_reset(m_s);
@@ -153,15 +158,27 @@ public:
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
 
-    Stmt &bind(int i, qint64 v) { check(sqlite3_bind_int64(m_s, i, v)); return *this; }
-    Stmt &bind(int i, double v) { check(sqlite3_bind_double(m_s, i, v)); return *this; }
+    Stmt &bind(int i, qint64 v)
+    {
+        check(sqlite3_bind_int64(m_s, i, v));
+        return *this;
+    }
+    Stmt &bind(int i, double v)
+    {
+        check(sqlite3_bind_double(m_s, i, v));
+        return *this;
+    }
     Stmt &bind(int i, const QString &v)
     {
         // SQLITE_TRANSIENT: the bytes are copied, so the text may go away before the step.
         check(sqlite3_bind_text16(m_s, i, v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT));
         return *this;
     }
-    Stmt &bindNull(int i) { check(sqlite3_bind_null(m_s, i)); return *this; }
+    Stmt &bindNull(int i)
+    {
+        check(sqlite3_bind_null(m_s, i));
+        return *this;
+    }
 
     /// True while there is a row.
     bool step(const QString &what)
@@ -176,8 +193,7 @@ public:
     }
     void run(const QString &what)
     {
-        while (step(what)) {
-        }
+        while (step(what)) { }
         sqlite3_reset(m_s);
     }
 
@@ -211,7 +227,8 @@ public:
     {
         if (c.transactionIsReadOnly())
             storeError(ProfileStoreError::Transaction,
-                       QStringLiteral("A read-only transaction on the profile store %1 cannot save").arg(nativePath(c.path())));
+                QStringLiteral("A read-only transaction on the profile store %1 cannot save")
+                    .arg(nativePath(c.path())));
         if (m_nested)
             c.markTransactionWritten();
         const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
@@ -292,8 +309,9 @@ void makeFolders(const QString &dir)
     for (const QString &folder : std::as_const(missing)) {
         const QByteArray native = QFile::encodeName(folder);
         if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            storeError(ProfileStoreError::Io, QStringLiteral("The folder %1 of the profile store could not be created (%2)")
-                                                  .arg(nativePath(folder), QString::fromLocal8Bit(strerror(errno))));
+            storeError(ProfileStoreError::Io,
+                QStringLiteral("The folder %1 of the profile store could not be created (%2)")
+                    .arg(nativePath(folder), QString::fromLocal8Bit(strerror(errno))));
         ::chmod(native.constData(), 0700);
     }
 }
@@ -350,16 +368,17 @@ void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty)
         return;
     if (f.applicationId != kApplicationId)
         storeError(ProfileStoreError::NotAStore,
-                   QStringLiteral("%1 is not a profile store: it is an SQLite database of another program").arg(nativePath(path)));
+            QStringLiteral("%1 is not a profile store: it is an SQLite database of another program")
+                .arg(nativePath(path)));
     if (f.userVersion > kSchemaVersion)
         storeError(ProfileStoreError::NewerVersion,
-                   QStringLiteral("The profile store %1 has schema version %2; this program reads versions up to %3")
-                       .arg(nativePath(path))
-                       .arg(f.userVersion)
-                       .arg(kSchemaVersion));
+            QStringLiteral("The profile store %1 has schema version %2; this program reads versions up to %3")
+                .arg(nativePath(path))
+                .arg(f.userVersion)
+                .arg(kSchemaVersion));
     if (f.userVersion < 1)
         storeError(ProfileStoreError::NotAStore,
-                   QStringLiteral("The profile store %1 is damaged: it has no schema version").arg(nativePath(path)));
+            QStringLiteral("The profile store %1 is damaged: it has no schema version").arg(nativePath(path)));
 }
 
 /// Checks an existing file on a read-only connection, so that nothing is ever written to a file that is
@@ -388,23 +407,35 @@ Variant decodeCell(const Stmt &s, int typeColumn, int valueColumn, const QString
 {
     const qint64 vt = s.int64(typeColumn);
     switch (VarType(vt)) {
-    case VarType::Empty: return Variant();
-    case VarType::Null: return Variant::null();
-    case VarType::Int16: return Variant(qint16(s.int64(valueColumn)));
-    case VarType::Int32: return Variant(qint32(s.int64(valueColumn)));
-    case VarType::Int64: return Variant(qint64(s.int64(valueColumn)));
-    case VarType::Single: return Variant(float(s.real(valueColumn)));
-    case VarType::Double: return Variant(s.real(valueColumn));
-    case VarType::Currency: return Variant(Currency{s.int64(valueColumn)});
-    case VarType::String: return Variant(s.text(valueColumn));
-    case VarType::Bool: return Variant(s.int64(valueColumn) != 0);
+    case VarType::Empty:
+        return Variant();
+    case VarType::Null:
+        return Variant::null();
+    case VarType::Int16:
+        return Variant(qint16(s.int64(valueColumn)));
+    case VarType::Int32:
+        return Variant(qint32(s.int64(valueColumn)));
+    case VarType::Int64:
+        return Variant(qint64(s.int64(valueColumn)));
+    case VarType::Single:
+        return Variant(float(s.real(valueColumn)));
+    case VarType::Double:
+        return Variant(s.real(valueColumn));
+    case VarType::Currency:
+        return Variant(Currency {s.int64(valueColumn)});
+    case VarType::String:
+        return Variant(s.text(valueColumn));
+    case VarType::Bool:
+        return Variant(s.int64(valueColumn) != 0);
     case VarType::Object:
     case VarType::Variant:
     case VarType::Array:
         break;
     }
     storeError(ProfileStoreError::NotAStore,
-               QStringLiteral("The profile store %1 is damaged: a value has the unknown type %2").arg(nativePath(path)).arg(vt));
+        QStringLiteral("The profile store %1 is damaged: a value has the unknown type %2")
+            .arg(nativePath(path))
+            .arg(vt));
 }
 
 } // namespace
@@ -458,7 +489,7 @@ std::shared_ptr<StoreConnection> StoreConnection::forPath(const QString &path)
     return c;
 }
 
-StoreConnection::StoreConnection(QString path) : m_path(std::move(path)) {}
+StoreConnection::StoreConnection(QString path) : m_path(std::move(path)) { }
 
 StoreConnection::~StoreConnection()
 {
@@ -480,8 +511,9 @@ void StoreConnection::open()
             ::fchmod(fd, 0600);
             ::close(fd);
         } else if (errno != EEXIST) {
-            storeError(ProfileStoreError::Io, QStringLiteral("The profile store %1 could not be created (%2)")
-                                                  .arg(nativePath(m_path), QString::fromLocal8Bit(strerror(errno))));
+            storeError(ProfileStoreError::Io,
+                QStringLiteral("The profile store %1 could not be created (%2)")
+                    .arg(nativePath(m_path), QString::fromLocal8Bit(strerror(errno))));
         }
     }
     checkExistingFile(m_path);
@@ -506,8 +538,9 @@ void StoreConnection::open()
                 sqlite3_free(message);
                 sqliteError(m_path, rc, QStringLiteral("created"), text.toUtf8().constData());
             }
-            const QByteArray pragmas = QByteArrayLiteral("PRAGMA application_id = ") + QByteArray::number(kApplicationId)
-                                       + QByteArrayLiteral("; PRAGMA user_version = ") + QByteArray::number(kSchemaVersion);
+            const QByteArray pragmas = QByteArrayLiteral("PRAGMA application_id = ")
+                + QByteArray::number(kApplicationId) + QByteArrayLiteral("; PRAGMA user_version = ")
+                + QByteArray::number(kSchemaVersion);
             rc = sqlite3_exec(m_db, pragmas.constData(), nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK)
                 fail(rc, QStringLiteral("created"));
@@ -581,7 +614,7 @@ void StoreConnection::beginTransaction(const UserProfile *owner, bool readOnly)
 {
     if (m_txnOwner)
         storeError(ProfileStoreError::Transaction,
-                   QStringLiteral("A transaction on the profile store %1 is already open").arg(nativePath(m_path)));
+            QStringLiteral("A transaction on the profile store %1 is already open").arg(nativePath(m_path)));
     // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
     // writer nor holds one up. Its snapshot is taken at its first read.
     const int rc = sqlite3_exec(m_db, readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -621,7 +654,7 @@ void StoreConnection::rollbackTransaction() noexcept
 class LoadJob
 {
 public:
-    LoadJob(StoreConnection &c) : m_c(c) {}
+    LoadJob(StoreConnection &c) : m_c(c) { }
 
     ComPtr<ProfileDictionary> run(const SectionKey &key)
     {
@@ -631,7 +664,9 @@ public:
             ReadScope read(m_c);
             qint64 sectionId = 0;
             {
-                Stmt s(m_c, "SELECT section_id, version FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = ?3");
+                Stmt s(m_c,
+                    "SELECT section_id, version FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = "
+                    "?3");
                 s.bind(1, key.userId).bind(2, key.appKey).bind(3, key.section);
                 if (!s.step(QStringLiteral("read"))) {
                     m_c.m_snapshots.remove(key);
@@ -681,7 +716,9 @@ private:
         QList<StoreConnection::TableSnapshot> tables;
         QList<bool> nothing;
         {
-            Stmt s(m_c, "SELECT table_id, table_key, is_nothing, version FROM profile_table WHERE section_id = ?1 ORDER BY position");
+            Stmt s(m_c,
+                "SELECT table_id, table_key, is_nothing, version FROM profile_table WHERE section_id = ?1 ORDER BY "
+                "position");
             s.bind(1, sectionId);
             while (s.step(QStringLiteral("read"))) {
                 StoreConnection::TableSnapshot t;
@@ -718,7 +755,8 @@ private:
         ComPtr<Recordset> rs = Recordset::create();
         rs->setCursorLocation(kClientSideCursor);
         {
-            Stmt s(m_c, "SELECT name, type, defined_size, attributes FROM profile_field WHERE table_id = ?1 ORDER BY position");
+            Stmt s(m_c,
+                "SELECT name, type, defined_size, attributes FROM profile_field WHERE table_id = ?1 ORDER BY position");
             s.bind(1, tableId);
             while (s.step(QStringLiteral("read"))) {
                 FieldDef f;
@@ -731,8 +769,9 @@ private:
         }
         rs->open();
         const qsizetype fieldCount = rs->fieldCount();
-        Stmt s(m_c, "SELECT r.row_id, c.position, c.value_type, c.value FROM profile_row r "
-                    "LEFT JOIN profile_cell c ON c.row_id = r.row_id WHERE r.table_id = ?1 ORDER BY r.row_id, c.position");
+        Stmt s(m_c,
+            "SELECT r.row_id, c.position, c.value_type, c.value FROM profile_row r "
+            "LEFT JOIN profile_cell c ON c.row_id = r.row_id WHERE r.table_id = ?1 ORDER BY r.row_id, c.position");
         s.bind(1, tableId);
         qint64 current = 0;
         QList<Variant> values;
@@ -773,7 +812,7 @@ ComPtr<ProfileDictionary> StoreConnection::loadSection(const SectionKey &key)
 class SaveJob
 {
 public:
-    SaveJob(StoreConnection &c, const SectionKey &key) : m_c(c), m_key(key) {}
+    SaveJob(StoreConnection &c, const SectionKey &key) : m_c(c), m_key(key) { }
 
     void run(const ProfileDictionary &dictionary)
     {
@@ -793,8 +832,9 @@ public:
                 e.table = asRecordset(items[i]);
                 if (!e.table)
                     storeError(ProfileStoreError::BadItem,
-                               QStringLiteral("The entry \"%1\" of the section \"%2\" is not a table and cannot be saved to %3")
-                                   .arg(e.key, m_key.section, nativePath(m_c.path())));
+                        QStringLiteral(
+                            "The entry \"%1\" of the section \"%2\" is not a table and cannot be saved to %3")
+                            .arg(e.key, m_key.section, nativePath(m_c.path())));
             }
             entries.append(e);
         }
@@ -805,7 +845,8 @@ public:
             Stmt s(m_c, "SELECT value FROM store_meta WHERE key = 'last_version'");
             if (!s.step(QStringLiteral("read")))
                 storeError(ProfileStoreError::NotAStore,
-                           QStringLiteral("The profile store %1 is damaged: its version counter is missing").arg(nativePath(m_c.path())));
+                    QStringLiteral("The profile store %1 is damaged: its version counter is missing")
+                        .arg(nativePath(m_c.path())));
             version = s.int64(0) + 1;
         }
         m_version = version;
@@ -902,8 +943,8 @@ private:
         qint64 position = 0;
         Variant item;
         Recordset *table = nullptr; // null: Nothing
-        Stored stored;              // tableId 0 while the key has no table in the store
-        bool first = false;         // first entry of this recordset object in the dictionary
+        Stored stored; // tableId 0 while the key has no table in the store
+        bool first = false; // first entry of this recordset object in the dictionary
         bool incremental = false;
         bool keysConsistent = true;
         QList<Recordset::StoredRow> rows; // a whole rewrite's rows, taken once
@@ -927,7 +968,8 @@ private:
     qint64 sectionIdFor()
     {
         {
-            Stmt s(m_c, "SELECT section_id, version FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = ?3");
+            Stmt s(m_c,
+                "SELECT section_id, version FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = ?3");
             s.bind(1, m_key.userId).bind(2, m_key.appKey).bind(3, m_key.section);
             if (s.step(QStringLiteral("read"))) {
                 m_sectionVersion = s.int64(1);
@@ -935,7 +977,11 @@ private:
             }
         }
         Stmt s(m_c, "INSERT INTO profile_section(user_id, app_key, name, version) VALUES(?1, ?2, ?3, ?4)");
-        s.bind(1, m_key.userId).bind(2, m_key.appKey).bind(3, m_key.section).bind(4, m_version).run(QStringLiteral("written"));
+        s.bind(1, m_key.userId)
+            .bind(2, m_key.appKey)
+            .bind(3, m_key.section)
+            .bind(4, m_version)
+            .run(QStringLiteral("written"));
         m_changed = true;
         return sqlite3_last_insert_rowid(m_c.db());
     }
@@ -943,7 +989,9 @@ private:
     QHash<QString, Stored> storedTables(qint64 sectionId)
     {
         QHash<QString, Stored> stored;
-        Stmt s(m_c, "SELECT table_id, table_key, version, position, row_count, is_nothing FROM profile_table WHERE section_id = ?1");
+        Stmt s(m_c,
+            "SELECT table_id, table_key, version, position, row_count, is_nothing FROM profile_table WHERE section_id "
+            "= ?1");
         s.bind(1, sectionId);
         while (s.step(QStringLiteral("read"))) {
             Stored t;
@@ -972,7 +1020,8 @@ private:
         // The keys must be the stored rows (those still there and those deleted), in stored order, with
         // added rows after them; the table keeps that summary as it goes, so this costs nothing per row.
         const Recordset::StoreKeySummary keys = e.table->storeKeySummary();
-        return keys.ordered && keys.count == o.keyCount && keys.checksum == o.keyHash && keys.count == e.stored.rowCount;
+        return keys.ordered && keys.count == o.keyCount && keys.checksum == o.keyHash
+            && keys.count == e.stored.rowCount;
     }
 
     void bindValue(Stmt &s, int typeIndex, int valueIndex, const Variant &v, const Entry &e, qsizetype field)
@@ -981,23 +1030,37 @@ private:
         s.bind(typeIndex, qint64(t));
         switch (t) {
         case VarType::Empty:
-        case VarType::Null: s.bindNull(valueIndex); return;
+        case VarType::Null:
+            s.bindNull(valueIndex);
+            return;
         case VarType::Int16:
         case VarType::Int32:
-        case VarType::Int64: s.bind(valueIndex, v.toInt64()); return;
-        case VarType::Bool: s.bind(valueIndex, qint64(v.toBool() ? 1 : 0)); return;
-        case VarType::Currency: s.bind(valueIndex, v.toCurrency().scaled); return;
-        case VarType::Single: s.bind(valueIndex, double(v.toSingle())); return;
-        case VarType::Double: s.bind(valueIndex, v.toDouble()); return;
-        case VarType::String: s.bind(valueIndex, v.toString()); return;
+        case VarType::Int64:
+            s.bind(valueIndex, v.toInt64());
+            return;
+        case VarType::Bool:
+            s.bind(valueIndex, qint64(v.toBool() ? 1 : 0));
+            return;
+        case VarType::Currency:
+            s.bind(valueIndex, v.toCurrency().scaled);
+            return;
+        case VarType::Single:
+            s.bind(valueIndex, double(v.toSingle()));
+            return;
+        case VarType::Double:
+            s.bind(valueIndex, v.toDouble());
+            return;
+        case VarType::String:
+            s.bind(valueIndex, v.toString());
+            return;
         case VarType::Object:
         case VarType::Variant:
         case VarType::Array:
             break;
         }
         storeError(ProfileStoreError::BadItem,
-                   QStringLiteral("The field \"%1\" of the table \"%2\" holds a value of type %3, which cannot be saved to %4")
-                       .arg(e.table->field(field).name, e.key, varTypeName(t), nativePath(m_c.path())));
+            QStringLiteral("The field \"%1\" of the table \"%2\" holds a value of type %3, which cannot be saved to %4")
+                .arg(e.table->field(field).name, e.key, varTypeName(t), nativePath(m_c.path())));
     }
 
     /// Writes the cells of a row; `only` limits that to the fields whose bits are set.
@@ -1006,8 +1069,9 @@ private:
         for (qsizetype i = 0; i < values.size(); ++i) {
             if (i < 64 && !(only & (quint64(1) << i)))
                 continue;
-            Stmt s(m_c, "INSERT INTO profile_cell(row_id, position, value_type, value) VALUES(?1, ?2, ?3, ?4) "
-                        "ON CONFLICT(row_id, position) DO UPDATE SET value_type = excluded.value_type, value = excluded.value");
+            Stmt s(m_c,
+                "INSERT INTO profile_cell(row_id, position, value_type, value) VALUES(?1, ?2, ?3, ?4) "
+                "ON CONFLICT(row_id, position) DO UPDATE SET value_type = excluded.value_type, value = excluded.value");
             s.bind(1, rowId).bind(2, qint64(i));
             bindValue(s, 3, 4, values[i], e, i);
             s.run(QStringLiteral("written"));
@@ -1049,8 +1113,9 @@ private:
     void writeWhole(Entry &e, qint64 sectionId)
     {
         if (e.stored.tableId == 0) {
-            Stmt s(m_c, "INSERT INTO profile_table(section_id, position, table_key, is_nothing, version, row_count) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5, 0)");
+            Stmt s(m_c,
+                "INSERT INTO profile_table(section_id, position, table_key, is_nothing, version, row_count) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, 0)");
             s.bind(1, sectionId).bind(2, e.position).bind(3, e.key).bind(4, qint64(e.table ? 0 : 1)).bind(5, m_version);
             s.run(QStringLiteral("written"));
             e.stored.tableId = sqlite3_last_insert_rowid(m_c.db());
@@ -1070,8 +1135,9 @@ private:
         if (e.table) {
             for (qsizetype i = 0; i < e.table->fieldCount(); ++i) {
                 const FieldDef &f = e.table->field(i);
-                Stmt s(m_c, "INSERT INTO profile_field(table_id, position, name, type, defined_size, attributes) "
-                            "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+                Stmt s(m_c,
+                    "INSERT INTO profile_field(table_id, position, name, type, defined_size, attributes) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
                 s.bind(1, e.stored.tableId).bind(2, qint64(i)).bind(3, f.name).bind(4, qint64(f.type));
                 s.bind(5, qint64(f.definedSize)).bind(6, qint64(f.attributes)).run(QStringLiteral("written"));
             }

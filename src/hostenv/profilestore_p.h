@@ -24,7 +24,10 @@ struct SectionKey
     QString section;
     friend bool operator==(const SectionKey &, const SectionKey &) = default;
 };
-inline size_t qHash(const SectionKey &k, size_t seed = 0) { return qHashMulti(seed, k.userId, k.appKey, k.section); }
+inline size_t qHash(const SectionKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.userId, k.appKey, k.section);
+}
 
 class UserProfile;
 
@@ -77,13 +80,14 @@ public:
         qint64 tableId = 0;
         qint64 version = 0;
         ComPtr<Recordset> master; // null: the entry holds Nothing
-        Origin origin;            // of the master, for the copies handed out
+        Origin origin; // of the master, for the copies handed out
     };
     struct SectionSnapshot
     {
         qint64 version = 0;
         QList<TableSnapshot> tables;
     };
+
 private:
     explicit StoreConnection(QString path);
     void open();

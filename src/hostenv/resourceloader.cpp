@@ -9,8 +9,8 @@ namespace Ordwen::HostEnv {
 
 namespace {
 
-const QUuid CLSID_ResLoader{0xbb2a0f06, 0xc399, 0x424d, 0x84, 0x37, 0x88, 0xff, 0xae, 0xea, 0xe6, 0x67};
-const QUuid IID_IResLoader{0x66b04e30, 0x87bd, 0x4b98, 0xbe, 0x16, 0x8b, 0x64, 0xc6, 0x39, 0xf7, 0x2e};
+const QUuid CLSID_ResLoader {0xbb2a0f06, 0xc399, 0x424d, 0x84, 0x37, 0x88, 0xff, 0xae, 0xea, 0xe6, 0x67};
+const QUuid IID_IResLoader {0x66b04e30, 0x87bd, 0x4b98, 0xbe, 0x16, 0x8b, 0x64, 0xc6, 0x39, 0xf7, 0x2e};
 const QChar Apostrophe = QLatin1Char('\'');
 
 struct EdgeQuotes
@@ -38,18 +38,21 @@ QString withoutEdgeQuotes(QString text, EdgeQuotes q)
 
 } // namespace
 
-const QUuid &ResourceLoader::classId() { return CLSID_ResLoader; }
+const QUuid &ResourceLoader::classId()
+{
+    return CLSID_ResLoader;
+}
 
 ResourceLoader::ResourceLoader() = default;
 ResourceLoader::~ResourceLoader() = default;
-
 
 QString ResourceLoader::catalogPath(const QString &baseName, const QString &language)
 {
     // Both become part of a file name.
     if (!isPlainName(baseName) || !isPlainName(language))
         return {};
-    return QDir(translationsDirectory()).filePath(baseName + QLatin1Char('_') + language.toUpper() + QStringLiteral(".qm"));
+    return QDir(translationsDirectory())
+        .filePath(baseName + QLatin1Char('_') + language.toUpper() + QStringLiteral(".qm"));
 }
 
 void ResourceLoader::setBaseName(const QString &name)
@@ -104,18 +107,17 @@ QString ResourceLoader::loadString(const QString &text)
 const DispatchTable<ResourceLoader> &ResourceLoader::dispatchTable()
 {
     using R = ResourceLoader;
-    static const DispatchTable<R> table(
-        QStringLiteral("ILoader"), IID_IResLoader,
+    static const DispatchTable<R> table(QStringLiteral("ILoader"), IID_IResLoader,
         {
             {{QStringLiteral("ResFileBaseName"), 1, MemberKind::Property, VarType::String},
-             [](R &r, QList<Variant> &) { return Variant(r.baseName()); },
-             [](R &r, QList<Variant> &, const Variant &v) { r.setBaseName(v.toString()); }},
+                [](R &r, QList<Variant> &) { return Variant(r.baseName()); },
+                [](R &r, QList<Variant> &, const Variant &v) { r.setBaseName(v.toString()); }},
             {{QStringLiteral("LanguageID"), 2, MemberKind::Property, VarType::String},
-             [](R &r, QList<Variant> &) { return Variant(r.language()); },
-             [](R &r, QList<Variant> &, const Variant &v) { r.setLanguage(v.toString()); }},
+                [](R &r, QList<Variant> &) { return Variant(r.language()); },
+                [](R &r, QList<Variant> &, const Variant &v) { r.setLanguage(v.toString()); }},
             {{QStringLiteral("LoadString"), 3, MemberKind::Method, VarType::String,
-              {{QStringLiteral("Text"), VarType::String, false, true}}},
-             [](R &r, QList<Variant> &a) { return Variant(r.loadString(a[0].toString())); }},
+                 {{QStringLiteral("Text"), VarType::String, false, true}}},
+                [](R &r, QList<Variant> &a) { return Variant(r.loadString(a[0].toString())); }},
         });
     return table;
 }

@@ -14,8 +14,8 @@
 namespace Ordwen::HostEnv {
 
 namespace {
-const QUuid CLSID_UserProfile{0x0b7e93d2, 0x5c4a, 0x4e18, 0x9f, 0x61, 0x3a, 0xd8, 0x24, 0x7b, 0xe0, 0x95};
-const QUuid IID_IUserProfile{0xe3a61f07, 0x8b2d, 0x4c5e, 0xb7, 0x19, 0x6f, 0x40, 0x92, 0xc8, 0x5d, 0x31};
+const QUuid CLSID_UserProfile {0x0b7e93d2, 0x5c4a, 0x4e18, 0x9f, 0x61, 0x3a, 0xd8, 0x24, 0x7b, 0xe0, 0x95};
+const QUuid IID_IUserProfile {0xe3a61f07, 0x8b2d, 0x4c5e, 0xb7, 0x19, 0x6f, 0x40, 0x92, 0xc8, 0x5d, 0x31};
 
 QMutex g_pathMutex;
 QString g_path;
@@ -28,9 +28,9 @@ qint64 currentUserId()
         return systemData.get(QStringLiteral("CurrentUserID")).toInt64();
     } catch (const AutomationError &e) {
         throw AutomationError(ProfileStoreError::NoUser,
-                              QStringLiteral("The current user could not be read from TavBase.ClientBase: %1")
-                                  .arg(e.record().description),
-                              UserProfile::progId());
+            QStringLiteral("The current user could not be read from TavBase.ClientBase: %1")
+                .arg(e.record().description),
+            UserProfile::progId());
     }
 }
 
@@ -57,35 +57,54 @@ UserProfile::~UserProfile()
     m_transaction->rollbackTransaction();
 }
 
-const QUuid &UserProfile::classId() { return CLSID_UserProfile; }
+const QUuid &UserProfile::classId()
+{
+    return CLSID_UserProfile;
+}
 
 const DispatchTable<UserProfile> &UserProfile::dispatchTable()
 {
     using U = UserProfile;
     const auto names = [] {
-        return QList<ParamInfo>{{QStringLiteral("AppKey"), VarType::String}, {QStringLiteral("Section"), VarType::String}};
+        return QList<ParamInfo> {
+            {QStringLiteral("AppKey"), VarType::String}, {QStringLiteral("Section"), VarType::String}};
     };
-    static const DispatchTable<U> table(
-        QStringLiteral("IUserProfile"), IID_IUserProfile,
+    static const DispatchTable<U> table(QStringLiteral("IUserProfile"), IID_IUserProfile,
         {
             {{QStringLiteral("Load"), 1, MemberKind::Method, VarType::Empty, names()},
-             [](U &u, QList<Variant> &a) { u.load(a[0].toString(), a[1].toString()); return Variant(); }},
+                [](U &u, QList<Variant> &a) {
+                    u.load(a[0].toString(), a[1].toString());
+                    return Variant();
+                }},
             {{QStringLiteral("Save"), 2, MemberKind::Method, VarType::Empty, names()},
-             [](U &u, QList<Variant> &a) { u.save(a[0].toString(), a[1].toString()); return Variant(); }},
-            {{QStringLiteral("Dictionary"), 3, MemberKind::ReadOnly, VarType::Object, {}, QStringLiteral("IProfileDictionary")},
-             [](U &u, QList<Variant> &) {
-                 const ComPtr<ProfileDictionary> d = u.dictionary();
-                 return d ? Variant(d->asDispatch()) : Variant::nothing();
-             }},
+                [](U &u, QList<Variant> &a) {
+                    u.save(a[0].toString(), a[1].toString());
+                    return Variant();
+                }},
+            {{QStringLiteral("Dictionary"), 3, MemberKind::ReadOnly, VarType::Object, {},
+                 QStringLiteral("IProfileDictionary")},
+                [](U &u, QList<Variant> &) {
+                    const ComPtr<ProfileDictionary> d = u.dictionary();
+                    return d ? Variant(d->asDispatch()) : Variant::nothing();
+                }},
             {{QStringLiteral("BeginTransaction"), 4, MemberKind::Method, VarType::Empty,
-              {{QStringLiteral("ReadOnly"), VarType::Bool, true, false, Variant(false)}}},
-             [](U &u, QList<Variant> &a) { u.beginTransaction(a[0].toBool()); return Variant(); }},
+                 {{QStringLiteral("ReadOnly"), VarType::Bool, true, false, Variant(false)}}},
+                [](U &u, QList<Variant> &a) {
+                    u.beginTransaction(a[0].toBool());
+                    return Variant();
+                }},
             {{QStringLiteral("CommitTransaction"), 5, MemberKind::Method},
-             [](U &u, QList<Variant> &) { u.commitTransaction(); return Variant(); }},
+                [](U &u, QList<Variant> &) {
+                    u.commitTransaction();
+                    return Variant();
+                }},
             {{QStringLiteral("RollbackTransaction"), 6, MemberKind::Method},
-             [](U &u, QList<Variant> &) { u.rollbackTransaction(); return Variant(); }},
+                [](U &u, QList<Variant> &) {
+                    u.rollbackTransaction();
+                    return Variant();
+                }},
             {{QStringLiteral("InTransaction"), 7, MemberKind::ReadOnly, VarType::Bool},
-             [](U &u, QList<Variant> &) { return Variant(u.inTransaction()); }},
+                [](U &u, QList<Variant> &) { return Variant(u.inTransaction()); }},
         });
     return table;
 }
@@ -94,7 +113,7 @@ void UserProfile::load(const QString &appKey, const QString &section)
 {
     m_loaded.reset();
     auto loaded = std::make_unique<Loaded>();
-    loaded->key = SectionKey{currentUserId(), appKey, section};
+    loaded->key = SectionKey {currentUserId(), appKey, section};
     QMutexLocker lock(&storeMutex());
     loaded->store = StoreConnection::forPath(profileStorePath());
     loaded->dictionary = loaded->store->loadSection(loaded->key);
@@ -105,9 +124,9 @@ void UserProfile::save(const QString &appKey, const QString &section)
 {
     if (!m_loaded || m_loaded->key.appKey != appKey || m_loaded->key.section != section)
         throw AutomationError(ProfileStoreError::NotLoaded,
-                              QStringLiteral("The section \"%1\" of \"%2\" cannot be saved: it was not loaded by this object")
-                                  .arg(section, appKey),
-                              progId());
+            QStringLiteral("The section \"%1\" of \"%2\" cannot be saved: it was not loaded by this object")
+                .arg(section, appKey),
+            progId());
     QMutexLocker lock(&storeMutex());
     m_loaded->store->saveSection(m_loaded->key, *m_loaded->dictionary);
 }
@@ -176,11 +195,11 @@ QString profileStorePath()
 void registerUserProfile()
 {
     if (!ClassRegistry::isRegisteredInProcess(UserProfile::progId()))
-        ClassRegistry::registerClass(UserProfile::progId(), UserProfile::classId(),
-                                     [] { return UserProfile::create()->asDispatch(); });
+        ClassRegistry::registerClass(
+            UserProfile::progId(), UserProfile::classId(), [] { return UserProfile::create()->asDispatch(); });
     if (!ClassRegistry::isRegisteredInProcess(ProfileDictionary::progId()))
         ClassRegistry::registerClass(ProfileDictionary::progId(), ProfileDictionary::classId(),
-                                     [] { return ProfileDictionary::create()->asDispatch(); });
+            [] { return ProfileDictionary::create()->asDispatch(); });
 }
 
 } // namespace Ordwen::HostEnv

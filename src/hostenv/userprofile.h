@@ -56,9 +56,9 @@ inline constexpr qint32 NoUser = 31008;
 /// other process may save in between):
 /// - `BeginTransaction([ReadOnly])` — takes the store's write lock at once (waiting up to the busy
 ///   timeout) on this process's connection to the store file. With ReadOnly True it takes no lock: the
-///   transaction's loads all read one snapshot of the file, and a Save inside it fails with Transaction. Until the transaction ends, every Load and Save of
-///   any UserProfile object of this process on that file runs inside it; a Save then does not commit.
-///   A second BeginTransaction on that file while one is open fails with Transaction.
+///   transaction's loads all read one snapshot of the file, and a Save inside it fails with Transaction. Until the
+///   transaction ends, every Load and Save of any UserProfile object of this process on that file runs inside it; a
+///   Save then does not commit. A second BeginTransaction on that file while one is open fails with Transaction.
 /// - `CommitTransaction()` — makes everything since BeginTransaction durable.
 /// - `RollbackTransaction()` — undoes everything since BeginTransaction.
 /// - `InTransaction` (read-only) — whether this object has a transaction open.

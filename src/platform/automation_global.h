@@ -33,9 +33,18 @@ inline constexpr HResult ClassNotRegistered = qint32(0x80040154u);
 inline constexpr HResult NoAggregation = qint32(0x80040110u);
 
 /// Status code that carries an automation error number (facility "control").
-constexpr HResult fromErrorNumber(qint32 number) { return qint32(0x800A0000u | (quint32(number) & 0xFFFFu)); }
-constexpr bool failed(HResult hr) { return hr < 0; }
-constexpr bool succeeded(HResult hr) { return hr >= 0; }
+constexpr HResult fromErrorNumber(qint32 number)
+{
+    return qint32(0x800A0000u | (quint32(number) & 0xFFFFu));
+}
+constexpr bool failed(HResult hr)
+{
+    return hr < 0;
+}
+constexpr bool succeeded(HResult hr)
+{
+    return hr >= 0;
+}
 } // namespace Status
 
 /// Invoke kinds; a property get may be combined with Method for callers that do not know which it is.

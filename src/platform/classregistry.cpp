@@ -47,15 +47,21 @@ QHash<QString, QLibrary *> &loadedLibraries()
     return *libraries;
 }
 
-QString fold(const QString &progId) { return progId.trimmed().toCaseFolded(); }
-QString key(const QUuid &u) { return u.toString(QUuid::WithBraces).toUpper(); }
+QString fold(const QString &progId)
+{
+    return progId.trimmed().toCaseFolded();
+}
+QString key(const QUuid &u)
+{
+    return u.toString(QUuid::WithBraces).toUpper();
+}
 
-std::atomic<qint64> g_locks{0};
+std::atomic<qint64> g_locks {0};
 
 class Factory final : public RefCounted, public IClassFactory
 {
 public:
-    explicit Factory(ClassRegistry::Factory f) : m_f(std::move(f)) {}
+    explicit Factory(ClassRegistry::Factory f) : m_f(std::move(f)) { }
     HResult QueryInterface(const QUuid &iid, void **out) override
     {
         if (!out)
@@ -123,9 +129,9 @@ ComPtr<IDispatch> createFromLibrary(const ClassRegistration &reg)
         auto loaded = std::make_unique<QLibrary>(reg.libraryPath);
         if (!loaded->load())
             raiseError(StdError::CannotCreateObject,
-                       QStringLiteral("Can't create object: library %1 cannot be loaded (%2)")
-                           .arg(reg.libraryPath, loaded->errorString()),
-                       QString());
+                QStringLiteral("Can't create object: library %1 cannot be loaded (%2)")
+                    .arg(reg.libraryPath, loaded->errorString()),
+                QString());
         QMutexLocker lock(&s.mutex);
         lib = loadedLibraries().value(reg.libraryPath);
         if (!lib) {
@@ -137,12 +143,12 @@ ComPtr<IDispatch> createFromLibrary(const ClassRegistration &reg)
     auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(lib->resolve("DllGetClassObject"));
     if (!getClassObject)
         raiseError(StdError::CannotCreateObject,
-                   QStringLiteral("Can't create object: %1 exports no DllGetClassObject").arg(reg.libraryPath), QString());
+            QStringLiteral("Can't create object: %1 exports no DllGetClassObject").arg(reg.libraryPath), QString());
     void *out = nullptr;
     HResult hr = getClassObject(&reg.clsid, &IID_IClassFactory, &out);
     if (Status::failed(hr) || !out)
         raiseError(StdError::CannotCreateObject,
-                   QStringLiteral("Can't create object: class %1 is not available").arg(key(reg.clsid)), QString());
+            QStringLiteral("Can't create object: class %1 is not available").arg(key(reg.clsid)), QString());
     auto factory = ComPtr<IClassFactory>::adopt(static_cast<IClassFactory *>(out));
     out = nullptr;
     hr = factory->CreateInstance(nullptr, IID_IDispatch, &out);
@@ -179,7 +185,7 @@ void ClassRegistry::registerClass(const QString &progId, const QUuid &clsid, Fac
 {
     State &s = state();
     QMutexLocker lock(&s.mutex);
-    s.byProgId.insert(fold(progId), InProcessClass{clsid, std::move(factory)});
+    s.byProgId.insert(fold(progId), InProcessClass {clsid, std::move(factory)});
 }
 
 void ClassRegistry::unregisterClass(const QString &progId)
@@ -215,7 +221,7 @@ ComPtr<IDispatch> ClassRegistry::createObject(const QString &progId)
         const auto reg = lookupProgId(progId);
         if (!reg)
             raiseError(StdError::CannotCreateObject,
-                       QStringLiteral("Can't create object: the class \"%1\" is not registered").arg(progId), QString());
+                QStringLiteral("Can't create object: the class \"%1\" is not registered").arg(progId), QString());
         obj = createFromLibrary(*reg);
     }
     if (!obj)
@@ -243,7 +249,7 @@ ComPtr<IDispatch> ClassRegistry::createInstance(const QUuid &clsid)
     const auto reg = lookupClass(clsid);
     if (!reg)
         raiseError(StdError::CannotCreateObject,
-                   QStringLiteral("Can't create object: class %1 is not registered").arg(key(clsid)), QString());
+            QStringLiteral("Can't create object: class %1 is not registered").arg(key(clsid)), QString());
     return createFromLibrary(*reg);
 }
 
@@ -252,7 +258,8 @@ QString ClassRegistry::registryFilePath()
     const QString env = qEnvironmentVariable("ORDWEN_REGISTRY");
     if (!env.isEmpty())
         return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ordwen/registry.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/ordwen/registry.ini");
 }
 
 bool ClassRegistry::addRegistration(const ClassRegistration &reg)
@@ -319,7 +326,8 @@ std::optional<ClassRegistration> ClassRegistry::lookupProgId(const QString &prog
     for (const QString &id : ids) {
         if (id.compare(progId.trimmed(), Qt::CaseInsensitive) != 0)
             continue;
-        const QUuid clsid = QUuid::fromString(ini.value(QStringLiteral("ProgID/") + id + QStringLiteral("/CLSID")).toString());
+        const QUuid clsid
+            = QUuid::fromString(ini.value(QStringLiteral("ProgID/") + id + QStringLiteral("/CLSID")).toString());
         return readClass(ini, clsid);
     }
     return std::nullopt;
@@ -354,13 +362,19 @@ ComPtr<IDispatch> ClassRegistry::globalObject(const QString &name)
     return s.globals.value(fold(name));
 }
 
-ComPtr<IDispatch> CreateObject(const QString &progId) { return ClassRegistry::createObject(progId); }
+ComPtr<IDispatch> CreateObject(const QString &progId)
+{
+    return ClassRegistry::createObject(progId);
+}
 
 ComPtr<IClassFactory> makeClassFactory(ClassRegistry::Factory factory)
 {
     return ComPtr<IClassFactory>(new Factory(std::move(factory)));
 }
 
-qint64 serverLockCount() { return g_locks.load(); }
+qint64 serverLockCount()
+{
+    return g_locks.load();
+}
 
 } // namespace Ordwen

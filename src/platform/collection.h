@@ -7,14 +7,14 @@
 namespace Ordwen {
 
 /// Identifier of the collection's interface.
-inline const QUuid IID_ICollection{0xdfeb0eaf, 0x30a3, 0x44fe, 0xa9, 0xe4, 0x94, 0x53, 0xc9, 0x39, 0xbf, 0x9e};
+inline const QUuid IID_ICollection {0xdfeb0eaf, 0x30a3, 0x44fe, 0xa9, 0xe4, 0x94, 0x53, 0xc9, 0x39, 0xbf, 0x9e};
 
 /// The ordered collection of automation: items counted from 1, optionally keyed (keys match without
 /// regard to letter case), created as "Collection" or from code.
 ///
-/// Built into the class registry as "Collection". Members: `Count`, `Item(Index)` (the default member: a position from 1 or a key), `Add(Item, [Key],
-/// [Before], [After])`, `Remove(Index)`, and `_NewEnum`, an enumerator with `Next`, `Skip`, `Reset`
-/// and `Clone` for callers that walk the items.
+/// Built into the class registry as "Collection". Members: `Count`, `Item(Index)` (the default member: a position from
+/// 1 or a key), `Add(Item, [Key], [Before], [After])`, `Remove(Index)`, and `_NewEnum`, an enumerator with `Next`,
+/// `Skip`, `Reset` and `Clone` for callers that walk the items.
 class ORDWEN_PLATFORM_EXPORT Collection final : public AutomationObject<Collection>
 {
 public:

@@ -22,11 +22,14 @@ void throwForStatus(HResult hr)
         throw AutomationError(StdError::OutOfMemory);
     default:
         throw AutomationError(StdError::Automation,
-                              QStringLiteral("Automation error 0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')), {});
+            QStringLiteral("Automation error 0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')), {});
     }
 }
 
-AutoObject AutoObject::create(const QString &progId) { return AutoObject(ClassRegistry::createObject(progId)); }
+AutoObject AutoObject::create(const QString &progId)
+{
+    return AutoObject(ClassRegistry::createObject(progId));
+}
 
 IDispatch *AutoObject::require() const
 {
@@ -63,7 +66,10 @@ Variant AutoObject::get(const QString &name, QList<Variant> index) const
     return invoke(dispId(name), InvokeFlag::PropertyGet | InvokeFlag::Method, index);
 }
 
-void AutoObject::put(const QString &name, const Variant &value) const { put(name, {}, value); }
+void AutoObject::put(const QString &name, const Variant &value) const
+{
+    put(name, {}, value);
+}
 
 void AutoObject::put(const QString &name, QList<Variant> index, const Variant &value) const
 {
@@ -71,7 +77,10 @@ void AutoObject::put(const QString &name, QList<Variant> index, const Variant &v
     invoke(dispId(name), InvokeFlag::PropertyPut, index);
 }
 
-void AutoObject::putRef(const QString &name, const Variant &value) const { putRef(name, {}, value); }
+void AutoObject::putRef(const QString &name, const Variant &value) const
+{
+    putRef(name, {}, value);
+}
 
 void AutoObject::putRef(const QString &name, QList<Variant> index, const Variant &value) const
 {

@@ -16,7 +16,7 @@ class ORDWEN_PLATFORM_EXPORT AutoObject
 {
 public:
     AutoObject() = default;
-    AutoObject(ComPtr<IDispatch> object) : m_obj(std::move(object)) {}
+    AutoObject(ComPtr<IDispatch> object) : m_obj(std::move(object)) { }
     /// Creates an object by ProgID through the class registry (error 429 when that fails).
     static AutoObject create(const QString &progId);
 

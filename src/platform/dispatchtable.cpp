@@ -2,7 +2,10 @@
 
 namespace Ordwen::detail {
 
-QString foldName(const QString &name) { return name.toCaseFolded(); }
+QString foldName(const QString &name)
+{
+    return name.toCaseFolded();
+}
 
 void checkInvokeKind(const MemberInfo &m, quint16 flags)
 {

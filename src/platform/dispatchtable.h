@@ -14,8 +14,7 @@ namespace Ordwen {
 /// One member of a class: its description and its binding to code. `get` serves property gets and method
 /// calls (with the index or call arguments, already coerced to the declared types); `put` serves put and
 /// putref (index arguments, then the value coerced to the member's type).
-template<class T>
-struct Member
+template<class T> struct Member
 {
     MemberInfo info;
     std::function<Variant(T &, QList<Variant> &)> get;
@@ -31,8 +30,7 @@ ORDWEN_PLATFORM_EXPORT void writeBack(const MemberInfo &m, const QList<Variant> 
 } // namespace detail
 
 /// The member table of a class: the one description that drives name lookup, Invoke and type information.
-template<class T>
-class DispatchTable
+template<class T> class DispatchTable
 {
 public:
     DispatchTable(QString interfaceName, QUuid iid, QList<Member<T>> members, QList<QUuid> aliasIids = {})
@@ -105,8 +103,7 @@ private:
 /// `Interface` is the dual interface the class implements (IDispatch or one derived from it). A class
 /// that answers further interfaces overrides queryExtra().
 // The reference count comes first, so that the object it deletes starts at its own address.
-template<class Derived, class Interface = IDispatch>
-class AutomationObject : public RefCounted, public Interface
+template<class Derived, class Interface = IDispatch> class AutomationObject : public RefCounted, public Interface
 {
 public:
     HResult QueryInterface(const QUuid &iid, void **out) override
@@ -133,9 +130,8 @@ public:
     }
     HResult Invoke(DispId id, quint16 flags, QList<Variant> &args, Variant *result) override
     {
-        return callAtBoundary(Derived::errorSource(), [&] {
-            Derived::dispatchTable().invoke(*static_cast<Derived *>(this), id, flags, args, result);
-        });
+        return callAtBoundary(Derived::errorSource(),
+            [&] { Derived::dispatchTable().invoke(*static_cast<Derived *>(this), id, flags, args, result); });
     }
 
     /// The source that errors raised inside the class carry when they name none.
@@ -149,8 +145,7 @@ protected:
 };
 
 /// Creates an object of one of our classes and hands it out as a reference.
-template<class T, class... Args>
-ComPtr<T> makeObject(Args &&...args)
+template<class T, class... Args> ComPtr<T> makeObject(Args &&...args)
 {
     return ComPtr<T>(new T(std::forward<Args>(args)...));
 }

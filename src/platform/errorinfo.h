@@ -23,20 +23,20 @@ struct ORDWEN_PLATFORM_EXPORT ErrorRecord
 
 /// The standard automation errors the component and its stand-ins raise.
 namespace StdError {
-inline constexpr qint32 InvalidCall = 5;         ///< invalid procedure call or argument
+inline constexpr qint32 InvalidCall = 5; ///< invalid procedure call or argument
 inline constexpr qint32 Overflow = 6;
 inline constexpr qint32 OutOfMemory = 7;
 inline constexpr qint32 SubscriptOutOfRange = 9;
 inline constexpr qint32 DivisionByZero = 11;
 inline constexpr qint32 TypeMismatch = 13;
-inline constexpr qint32 ObjectNotSet = 91;       ///< object variable not set
+inline constexpr qint32 ObjectNotSet = 91; ///< object variable not set
 inline constexpr qint32 InvalidUseOfNull = 94;
 inline constexpr qint32 ObjectRequired = 424;
 inline constexpr qint32 CannotCreateObject = 429;
 inline constexpr qint32 MemberNotSupported = 438; ///< object doesn't support this property or method
 inline constexpr qint32 ArgumentNotOptional = 449;
 inline constexpr qint32 WrongArgumentCount = 450; ///< wrong number of arguments or invalid property assignment
-inline constexpr qint32 Automation = 440;        ///< a failure without a number of its own
+inline constexpr qint32 Automation = 440; ///< a failure without a number of its own
 } // namespace StdError
 
 /// English description of a standard error number; empty for numbers that have none.
@@ -92,14 +92,12 @@ private:
 
 /// Runs `fn`, turning any escaping failure into a status code and the thread's error record; for the
 /// automation boundary (Invoke and the function tables of dual interfaces).
-template<class Fn>
-HResult callAtBoundary(const QString &defaultSource, Fn &&fn) noexcept;
+template<class Fn> HResult callAtBoundary(const QString &defaultSource, Fn &&fn) noexcept;
 
 /// Turns the current exception into an error record (for catch blocks at a boundary).
 ORDWEN_PLATFORM_EXPORT ErrorRecord recordFromCurrentException(const QString &defaultSource);
 
-template<class Fn>
-HResult callAtBoundary(const QString &defaultSource, Fn &&fn) noexcept
+template<class Fn> HResult callAtBoundary(const QString &defaultSource, Fn &&fn) noexcept
 {
     try {
         fn();

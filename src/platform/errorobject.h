@@ -9,7 +9,7 @@ namespace Ordwen {
 class ORDWEN_PLATFORM_EXPORT ErrorObject final : public AutomationObject<ErrorObject>
 {
 public:
-    explicit ErrorObject(ErrorRecord record = {}) : m_record(std::move(record)) {}
+    explicit ErrorObject(ErrorRecord record = {}) : m_record(std::move(record)) { }
     static const DispatchTable<ErrorObject> &dispatchTable();
     static ComPtr<ErrorObject> create(const ErrorRecord &record) { return makeObject<ErrorObject>(record); }
 

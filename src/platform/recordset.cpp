@@ -13,10 +13,10 @@ namespace {
 using FilterLang::FieldClass;
 using FilterLang::IndexKey;
 
-const QUuid CLSID_Recordset{0xafb76c66, 0x0a63, 0x4d4a, 0xbc, 0x16, 0x4f, 0x24, 0x6a, 0x72, 0x4f, 0xe1};
-const QUuid IID_Recordset{0x57ff8869, 0xcd91, 0x44b5, 0xb1, 0xf1, 0x43, 0x01, 0xf4, 0x0c, 0xac, 0x27};
-const QUuid IID_Fields{0x4cda0307, 0xcf4f, 0x48aa, 0x87, 0xea, 0x35, 0xcb, 0xf7, 0x80, 0x6a, 0xce};
-const QUuid IID_Field{0xc38af34d, 0x8cdf, 0x490c, 0x9c, 0x40, 0x3a, 0x44, 0xc7, 0x7b, 0x1b, 0x0f};
+const QUuid CLSID_Recordset {0xafb76c66, 0x0a63, 0x4d4a, 0xbc, 0x16, 0x4f, 0x24, 0x6a, 0x72, 0x4f, 0xe1};
+const QUuid IID_Recordset {0x57ff8869, 0xcd91, 0x44b5, 0xb1, 0xf1, 0x43, 0x01, 0xf4, 0x0c, 0xac, 0x27};
+const QUuid IID_Fields {0x4cda0307, 0xcf4f, 0x48aa, 0x87, 0xea, 0x35, 0xcb, 0xf7, 0x80, 0x6a, 0xce};
+const QUuid IID_Field {0xc38af34d, 0x8cdf, 0x490c, 0x9c, 0x40, 0x3a, 0x44, 0xc7, 0x7b, 0x1b, 0x0f};
 
 constexpr qint32 ItemNotFound = 3265;
 constexpr qint32 NoCurrentRecord = 3021;
@@ -35,16 +35,16 @@ constexpr qsizetype IndexThreshold = 48;
 [[noreturn]] void noCurrentRecord()
 {
     raiseError(NoCurrentRecord,
-               QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation "
-                              "requires a current record."),
-               Recordset::progId());
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                       "requires a current record."),
+        Recordset::progId());
 }
 
 [[noreturn]] void itemNotFound()
 {
     raiseError(ItemNotFound,
-               QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
-               Recordset::progId());
+        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+        Recordset::progId());
 }
 
 bool isLimitedText(qint32 type)
@@ -64,19 +64,28 @@ Variant coerceTo(const FieldDef &f, const Variant &v)
         return Variant(qint16(i));
     };
     switch (f.type) {
-    case DataType::SmallInt: return Variant(v.toInt16());
-    case DataType::Integer: return Variant(v.toInt32());
-    case DataType::TinyInt: return ranged(-128, 127);
-    case DataType::UnsignedTinyInt: return ranged(0, 255);
-    case DataType::BigInt: return Variant(v.toInt64());
-    case DataType::Single: return Variant(v.toSingle());
+    case DataType::SmallInt:
+        return Variant(v.toInt16());
+    case DataType::Integer:
+        return Variant(v.toInt32());
+    case DataType::TinyInt:
+        return ranged(-128, 127);
+    case DataType::UnsignedTinyInt:
+        return ranged(0, 255);
+    case DataType::BigInt:
+        return Variant(v.toInt64());
+    case DataType::Single:
+        return Variant(v.toSingle());
     case DataType::Double:
     case DataType::Numeric:
     case DataType::Date:
         return Variant(v.toDouble());
-    case DataType::Currency: return Variant(v.toCurrency());
-    case DataType::Boolean: return Variant(v.toBool());
-    default: break;
+    case DataType::Currency:
+        return Variant(v.toCurrency());
+    case DataType::Boolean:
+        return Variant(v.toBool());
+    default:
+        break;
     }
     QString s = v.toString();
     if (isLimitedText(f.type) && f.definedSize > 0 && s.size() > f.definedSize)
@@ -300,7 +309,7 @@ struct Recordset::Data
         if (!pending)
             return;
         const int slot = int(rows.size());
-        rows.append(Row{0, true, std::move(*pending)});
+        rows.append(Row {0, true, std::move(*pending)});
         if (!dead.isEmpty())
             dead.append(false);
         pending.reset();
@@ -410,29 +419,34 @@ namespace {
 class FieldObject final : public AutomationObject<FieldObject>
 {
 public:
-    FieldObject(ComPtr<Recordset> rs, qsizetype index) : m_rs(std::move(rs)), m_index(index) {}
+    FieldObject(ComPtr<Recordset> rs, qsizetype index) : m_rs(std::move(rs)), m_index(index) { }
 
     static QString errorSource() { return Recordset::progId(); }
 
     static const DispatchTable<FieldObject> &dispatchTable()
     {
         using F = FieldObject;
-        static const DispatchTable<F> table(
-            QStringLiteral("Field"), IID_Field,
+        static const DispatchTable<F> table(QStringLiteral("Field"), IID_Field,
             {
                 {{QStringLiteral("Value"), DispIdConst::Value, MemberKind::Property, VarType::Variant},
-                 [](F &f, QList<Variant> &) { return f.m_rs->value(Variant(qint32(f.checked()))); },
-                 [](F &f, QList<Variant> &, const Variant &v) { f.m_rs->setValue(Variant(qint32(f.checked())), v); }},
+                    [](F &f, QList<Variant> &) { return f.m_rs->value(Variant(qint32(f.checked()))); },
+                    [](F &f, QList<Variant> &, const Variant &v) {
+                        f.m_rs->setValue(Variant(qint32(f.checked())), v);
+                    }},
                 {{QStringLiteral("Name"), 1, MemberKind::ReadOnly, VarType::String},
-                 [](F &f, QList<Variant> &) { return Variant(f.def().name); }},
+                    [](F &f, QList<Variant> &) { return Variant(f.def().name); }},
                 {{QStringLiteral("Type"), 2, MemberKind::ReadOnly, VarType::Int32},
-                 [](F &f, QList<Variant> &) { return Variant(f.def().type); }},
+                    [](F &f, QList<Variant> &) { return Variant(f.def().type); }},
                 {{QStringLiteral("DefinedSize"), 3, MemberKind::Property, VarType::Int32},
-                 [](F &f, QList<Variant> &) { return Variant(f.def().definedSize); },
-                 [](F &f, QList<Variant> &, const Variant &v) { f.m_rs->setFieldDefinedSize(f.checked(), v.toInt32()); }},
+                    [](F &f, QList<Variant> &) { return Variant(f.def().definedSize); },
+                    [](F &f, QList<Variant> &, const Variant &v) {
+                        f.m_rs->setFieldDefinedSize(f.checked(), v.toInt32());
+                    }},
                 {{QStringLiteral("Attributes"), 4, MemberKind::Property, VarType::Int32},
-                 [](F &f, QList<Variant> &) { return Variant(f.def().attributes); },
-                 [](F &f, QList<Variant> &, const Variant &v) { f.m_rs->setFieldAttributes(f.checked(), v.toInt32()); }},
+                    [](F &f, QList<Variant> &) { return Variant(f.def().attributes); },
+                    [](F &f, QList<Variant> &, const Variant &v) {
+                        f.m_rs->setFieldAttributes(f.checked(), v.toInt32());
+                    }},
             });
         return table;
     }
@@ -454,7 +468,7 @@ private:
 class FieldsObject final : public AutomationObject<FieldsObject>
 {
 public:
-    explicit FieldsObject(ComPtr<Recordset> rs) : m_rs(std::move(rs)) {}
+    explicit FieldsObject(ComPtr<Recordset> rs) : m_rs(std::move(rs)) { }
 
     static QString errorSource() { return Recordset::progId(); }
 
@@ -476,23 +490,21 @@ public:
     static const DispatchTable<FieldsObject> &dispatchTable()
     {
         using F = FieldsObject;
-        static const DispatchTable<F> table(
-            QStringLiteral("Fields"), IID_Fields,
+        static const DispatchTable<F> table(QStringLiteral("Fields"), IID_Fields,
             {
                 {{QStringLiteral("Item"), DispIdConst::Value, MemberKind::Method, VarType::Object,
-                  {{QStringLiteral("Index"), VarType::Variant}}, QStringLiteral("Field")},
-                 [](F &f, QList<Variant> &a) { return f.item(a[0]); }},
+                     {{QStringLiteral("Index"), VarType::Variant}}, QStringLiteral("Field")},
+                    [](F &f, QList<Variant> &a) { return f.item(a[0]); }},
                 {{QStringLiteral("Count"), 1, MemberKind::ReadOnly, VarType::Int32},
-                 [](F &f, QList<Variant> &) { return Variant(qint32(f.m_rs->fieldCount())); }},
+                    [](F &f, QList<Variant> &) { return Variant(qint32(f.m_rs->fieldCount())); }},
                 {{QStringLiteral("Append"), 2, MemberKind::Method, VarType::Empty,
-                  {{QStringLiteral("Name"), VarType::String},
-                   {QStringLiteral("Type"), VarType::Int32},
-                   {QStringLiteral("DefinedSize"), VarType::Int32, true, false, Variant(qint32(0))},
-                   {QStringLiteral("Attrib"), VarType::Int32, true, false, Variant(FieldAttr::Unspecified)}}},
-                 [](F &f, QList<Variant> &a) {
-                     f.m_rs->appendField({a[0].toString(), a[1].toInt32(), a[2].toInt32(), a[3].toInt32()});
-                     return Variant();
-                 }},
+                     {{QStringLiteral("Name"), VarType::String}, {QStringLiteral("Type"), VarType::Int32},
+                         {QStringLiteral("DefinedSize"), VarType::Int32, true, false, Variant(qint32(0))},
+                         {QStringLiteral("Attrib"), VarType::Int32, true, false, Variant(FieldAttr::Unspecified)}}},
+                    [](F &f, QList<Variant> &a) {
+                        f.m_rs->appendField({a[0].toString(), a[1].toInt32(), a[2].toInt32(), a[3].toInt32()});
+                        return Variant();
+                    }},
             });
         return table;
     }
@@ -506,13 +518,22 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // Recordset
 
-Recordset::Recordset() : d(new Data) {}
+Recordset::Recordset() : d(new Data) { }
 
-Recordset::~Recordset() { delete d; }
+Recordset::~Recordset()
+{
+    delete d;
+}
 
-ComPtr<Recordset> Recordset::create() { return makeObject<Recordset>(); }
+ComPtr<Recordset> Recordset::create()
+{
+    return makeObject<Recordset>();
+}
 
-const QUuid &Recordset::classId() { return CLSID_Recordset; }
+const QUuid &Recordset::classId()
+{
+    return CLSID_Recordset;
+}
 
 void Recordset::registerClass()
 {
@@ -523,61 +544,81 @@ const DispatchTable<Recordset> &Recordset::dispatchTable()
 {
     using R = Recordset;
     const auto optional = [](const char16_t *name) {
-        return ParamInfo{QString::fromUtf16(name), VarType::Variant, true};
+        return ParamInfo {QString::fromUtf16(name), VarType::Variant, true};
     };
-    static const DispatchTable<R> table(
-        QStringLiteral("_Recordset"), IID_Recordset,
+    static const DispatchTable<R> table(QStringLiteral("_Recordset"), IID_Recordset,
         {
-            {{QStringLiteral("Fields"), DispIdConst::Value, MemberKind::ReadOnly, VarType::Object,
-              {optional(u"Index")}, QStringLiteral("Fields")},
-             [](R &r, QList<Variant> &a) {
-                 auto fields = makeObject<FieldsObject>(ComPtr<Recordset>(&r));
-                 // rs("Name") reaches the field, as the chain of default members does.
-                 return a[0].isEmpty() ? Variant(fields->asDispatch()) : fields->item(a[0]);
-             }},
+            {{QStringLiteral("Fields"), DispIdConst::Value, MemberKind::ReadOnly, VarType::Object, {optional(u"Index")},
+                 QStringLiteral("Fields")},
+                [](R &r, QList<Variant> &a) {
+                    auto fields = makeObject<FieldsObject>(ComPtr<Recordset>(&r));
+                    // rs("Name") reaches the field, as the chain of default members does.
+                    return a[0].isEmpty() ? Variant(fields->asDispatch()) : fields->item(a[0]);
+                }},
             {{QStringLiteral("CursorLocation"), 1, MemberKind::Property, VarType::Int32},
-             [](R &r, QList<Variant> &) { return Variant(r.cursorLocation()); },
-             [](R &r, QList<Variant> &, const Variant &v) { r.setCursorLocation(v.toInt32()); }},
+                [](R &r, QList<Variant> &) { return Variant(r.cursorLocation()); },
+                [](R &r, QList<Variant> &, const Variant &v) { r.setCursorLocation(v.toInt32()); }},
             {{QStringLiteral("Open"), 2, MemberKind::Method, VarType::Empty,
-              {optional(u"Source"), optional(u"ActiveConnection"), optional(u"CursorType"), optional(u"LockType"),
-               optional(u"Options")}},
-             [](R &r, QList<Variant> &) { r.open(); return Variant(); }},
+                 {optional(u"Source"), optional(u"ActiveConnection"), optional(u"CursorType"), optional(u"LockType"),
+                     optional(u"Options")}},
+                [](R &r, QList<Variant> &) {
+                    r.open();
+                    return Variant();
+                }},
             {{QStringLiteral("Close"), 3, MemberKind::Method},
-             [](R &r, QList<Variant> &) { r.close(); return Variant(); }},
+                [](R &r, QList<Variant> &) {
+                    r.close();
+                    return Variant();
+                }},
             {{QStringLiteral("State"), 4, MemberKind::ReadOnly, VarType::Int32},
-             [](R &r, QList<Variant> &) { return Variant(r.isOpen() ? StateOpen : StateClosed); }},
+                [](R &r, QList<Variant> &) { return Variant(r.isOpen() ? StateOpen : StateClosed); }},
             {{QStringLiteral("AddNew"), 5, MemberKind::Method},
-             [](R &r, QList<Variant> &) { r.addNew(); return Variant(); }},
+                [](R &r, QList<Variant> &) {
+                    r.addNew();
+                    return Variant();
+                }},
             {{QStringLiteral("Update"), 6, MemberKind::Method},
-             [](R &r, QList<Variant> &) { r.update(); return Variant(); }},
+                [](R &r, QList<Variant> &) {
+                    r.update();
+                    return Variant();
+                }},
             {{QStringLiteral("Delete"), 7, MemberKind::Method},
-             [](R &r, QList<Variant> &) { r.deleteCurrent(); return Variant(); }},
+                [](R &r, QList<Variant> &) {
+                    r.deleteCurrent();
+                    return Variant();
+                }},
             {{QStringLiteral("MoveFirst"), 8, MemberKind::Method},
-             [](R &r, QList<Variant> &) { r.moveFirst(); return Variant(); }},
+                [](R &r, QList<Variant> &) {
+                    r.moveFirst();
+                    return Variant();
+                }},
             {{QStringLiteral("MoveNext"), 9, MemberKind::Method},
-             [](R &r, QList<Variant> &) { r.moveNext(); return Variant(); }},
+                [](R &r, QList<Variant> &) {
+                    r.moveNext();
+                    return Variant();
+                }},
             {{QStringLiteral("EOF"), 10, MemberKind::ReadOnly, VarType::Bool},
-             [](R &r, QList<Variant> &) { return Variant(r.eof()); }},
+                [](R &r, QList<Variant> &) { return Variant(r.eof()); }},
             {{QStringLiteral("BOF"), 11, MemberKind::ReadOnly, VarType::Bool},
-             [](R &r, QList<Variant> &) { return Variant(r.bof()); }},
+                [](R &r, QList<Variant> &) { return Variant(r.bof()); }},
             {{QStringLiteral("RecordCount"), 12, MemberKind::ReadOnly, VarType::Int32},
-             [](R &r, QList<Variant> &) { return Variant(r.recordCount()); }},
+                [](R &r, QList<Variant> &) { return Variant(r.recordCount()); }},
             {{QStringLiteral("Filter"), 13, MemberKind::Property, VarType::Variant},
-             [](R &r, QList<Variant> &) { return Variant(r.filter()); },
-             [](R &r, QList<Variant> &, const Variant &v) {
-                 // The numeric form knows only "no filter" (0).
-                 if (v.isNumeric()) {
-                     if (v.toDouble() != 0)
-                         fail(QStringLiteral("Filter: only a filter text or 0 (no filter) can be set."));
-                     r.setFilter(QString());
-                 } else {
-                     r.setFilter(v.toString());
-                 }
-             }},
+                [](R &r, QList<Variant> &) { return Variant(r.filter()); },
+                [](R &r, QList<Variant> &, const Variant &v) {
+                    // The numeric form knows only "no filter" (0).
+                    if (v.isNumeric()) {
+                        if (v.toDouble() != 0)
+                            fail(QStringLiteral("Filter: only a filter text or 0 (no filter) can be set."));
+                        r.setFilter(QString());
+                    } else {
+                        r.setFilter(v.toString());
+                    }
+                }},
             {{QStringLiteral("Collect"), 14, MemberKind::Property, VarType::Variant,
-              {{QStringLiteral("Index"), VarType::Variant}}, {}, {}, {}, true},
-             [](R &r, QList<Variant> &a) { return r.value(a[0]); },
-             [](R &r, QList<Variant> &a, const Variant &v) { r.setValue(a[0], v); }},
+                 {{QStringLiteral("Index"), VarType::Variant}}, {}, {}, {}, true},
+                [](R &r, QList<Variant> &a) { return r.value(a[0]); },
+                [](R &r, QList<Variant> &a, const Variant &v) { r.setValue(a[0], v); }},
         });
     return table;
 }
@@ -602,7 +643,10 @@ void Recordset::appendField(const FieldDef &def)
     d->spellings = std::make_shared<QHash<QString, qsizetype>>();
 }
 
-qsizetype Recordset::fieldCount() const { return d->fields.size(); }
+qsizetype Recordset::fieldCount() const
+{
+    return d->fields.size();
+}
 
 const FieldDef &Recordset::field(qsizetype i) const
 {
@@ -610,7 +654,10 @@ const FieldDef &Recordset::field(qsizetype i) const
     return d->fields.at(i);
 }
 
-qsizetype Recordset::fieldIndex(const QString &name) const { return d->byName.value(name.toCaseFolded(), -1); }
+qsizetype Recordset::fieldIndex(const QString &name) const
+{
+    return d->byName.value(name.toCaseFolded(), -1);
+}
 
 void Recordset::setFieldDefinedSize(qsizetype i, qint32 size)
 {
@@ -630,7 +677,10 @@ void Recordset::setFieldAttributes(qsizetype i, qint32 attributes)
     d->fields[i].attributes = attributes;
 }
 
-qint32 Recordset::cursorLocation() const { return d->cursorLocation; }
+qint32 Recordset::cursorLocation() const
+{
+    return d->cursorLocation;
+}
 
 void Recordset::setCursorLocation(qint32 location)
 {
@@ -639,7 +689,10 @@ void Recordset::setCursorLocation(qint32 location)
     d->cursorLocation = location;
 }
 
-bool Recordset::isOpen() const { return d->open; }
+bool Recordset::isOpen() const
+{
+    return d->open;
+}
 
 void Recordset::open()
 {
@@ -717,9 +770,14 @@ void Recordset::moveNext()
     if (eof())
         noCurrentRecord();
     switch (d->place) {
-    case Place::BeforeFirst: d->placeAt(d->nextLive(0)); break;
-    case Place::On: d->placeAt(d->nextLive(d->liveEntry(d->cur) ? d->cur + 1 : d->cur)); break;
-    case Place::AfterLast: break;
+    case Place::BeforeFirst:
+        d->placeAt(d->nextLive(0));
+        break;
+    case Place::On:
+        d->placeAt(d->nextLive(d->liveEntry(d->cur) ? d->cur + 1 : d->cur));
+        break;
+    case Place::AfterLast:
+        break;
     }
 }
 
@@ -729,9 +787,12 @@ bool Recordset::eof() const
     if (d->pending)
         return false;
     switch (d->place) {
-    case Place::BeforeFirst: return !d->hasLive();
-    case Place::On: return d->nextLive(d->cur) >= d->entries();
-    case Place::AfterLast: return true;
+    case Place::BeforeFirst:
+        return !d->hasLive();
+    case Place::On:
+        return d->nextLive(d->cur) >= d->entries();
+    case Place::AfterLast:
+        return true;
     }
     return true;
 }
@@ -742,7 +803,8 @@ bool Recordset::bof() const
     if (d->pending)
         return false;
     switch (d->place) {
-    case Place::BeforeFirst: return true;
+    case Place::BeforeFirst:
+        return true;
     case Place::On:
     case Place::AfterLast:
         return !d->hasLive();
@@ -756,7 +818,10 @@ qint32 Recordset::recordCount() const
     return qint32((d->viewAll ? d->live : d->viewLive) + (d->pending ? 1 : 0));
 }
 
-QString Recordset::filter() const { return d->filterText; }
+QString Recordset::filter() const
+{
+    return d->filterText;
+}
 
 void Recordset::setFilter(const QString &text)
 {
@@ -836,20 +901,25 @@ QList<Recordset::StoredRow> Recordset::allRows() const
     return *d->allRowsCache;
 }
 
-qsizetype Recordset::rowCountAll() const { return d->live + (d->pending ? 1 : 0); }
+qsizetype Recordset::rowCountAll() const
+{
+    return d->live + (d->pending ? 1 : 0);
+}
 
 void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
 {
     d->requireOpen();
     if (values.size() != d->fields.size())
-        fail(QStringLiteral("A row of %1 values does not fit a table of %2 fields.").arg(values.size()).arg(d->fields.size()));
+        fail(QStringLiteral("A row of %1 values does not fit a table of %2 fields.")
+                 .arg(values.size())
+                 .arg(d->fields.size()));
     QList<Variant> coerced;
     coerced.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
         coerced.append(coerceTo(d->fields.at(i), values.at(i)));
     const bool wasEmpty = !d->pending && !d->hasLive();
     const int slot = int(d->rows.size());
-    d->rows.append(Row{storeKey, storeKey == 0, std::move(coerced)});
+    d->rows.append(Row {storeKey, storeKey == 0, std::move(coerced)});
     if (!d->dead.isEmpty())
         d->dead.append(false);
     if (storeKey == 0) {
@@ -876,7 +946,10 @@ void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
         d->placeAt(d->viewAll ? slot : d->viewSlots.size() - 1);
 }
 
-QList<qint64> Recordset::deletedStoreKeys() const { return d->deletedKeys; }
+QList<qint64> Recordset::deletedStoreKeys() const
+{
+    return d->deletedKeys;
+}
 
 void Recordset::acceptChanges(const QList<qint64> &newKeys)
 {
@@ -932,11 +1005,14 @@ QList<Recordset::StoredRow> Recordset::changedRows() const
             out.append(d->rows.at(s));
     }
     if (d->pending)
-        out.append(StoredRow{0, true, *d->pending});
+        out.append(StoredRow {0, true, *d->pending});
     return out;
 }
 
-Recordset::StoreKeySummary Recordset::storeKeySummary() const { return d->keys; }
+Recordset::StoreKeySummary Recordset::storeKeySummary() const
+{
+    return d->keys;
+}
 
 quint64 Recordset::mixStoreKey(qint64 key)
 {

@@ -119,7 +119,7 @@ public:
     struct StoredRow
     {
         qint64 storeKey = 0; ///< 0: added since the table was loaded
-        bool dirty = false;  ///< a value was assigned since loading (always true for added rows)
+        bool dirty = false; ///< a value was assigned since loading (always true for added rows)
         QList<Variant> values;
         /// Bit i: field i took a different value since loading (every bit for fields past the 64th), so
         /// that a store rewrites only those.

@@ -15,12 +15,15 @@ namespace {
     raiseError(RecordsetError, QStringLiteral("Filter: ") + what, Recordset::progId());
 }
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_s(text) {}
+    explicit Parser(const QString &text) : m_s(text) { }
 
     Node parseAll()
     {
@@ -135,12 +138,14 @@ private:
         while (m_pos < m_s.size() && isNameChar(m_s[m_pos]))
             ++m_pos;
         if (m_pos == start)
-            filterError(QStringLiteral("a field name is expected at position %1, not '%2'").arg(start + 1).arg(m_s[start]));
+            filterError(
+                QStringLiteral("a field name is expected at position %1, not '%2'").arg(start + 1).arg(m_s[start]));
         QString name = m_s.mid(start, m_pos - start);
         // A field that is named like a keyword must be written in brackets.
         for (const char *kw : {"AND", "OR", "LIKE"}) {
             if (name.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0)
-                filterError(QStringLiteral("a field name is expected at position %1, not '%2'").arg(start + 1).arg(name));
+                filterError(
+                    QStringLiteral("a field name is expected at position %1, not '%2'").arg(start + 1).arg(name));
         }
         return name;
     }
@@ -149,9 +154,17 @@ private:
     {
         skipBlanks();
         const auto at = [&](const char16_t *op) { return QStringView(m_s).mid(m_pos).startsWith(QStringView(op)); };
-        struct { const char16_t *text; CompareOp op; } const ops[] = {
-            {u"<=", CompareOp::LessEqual}, {u">=", CompareOp::GreaterEqual}, {u"<>", CompareOp::NotEqual},
-            {u"=", CompareOp::Equal},      {u"<", CompareOp::Less},          {u">", CompareOp::Greater},
+        struct
+        {
+            const char16_t *text;
+            CompareOp op;
+        } const ops[] = {
+            {u"<=", CompareOp::LessEqual},
+            {u">=", CompareOp::GreaterEqual},
+            {u"<>", CompareOp::NotEqual},
+            {u"=", CompareOp::Equal},
+            {u"<", CompareOp::Less},
+            {u">", CompareOp::Greater},
         };
         for (const auto &o : ops) {
             if (at(o.text)) {
@@ -164,7 +177,9 @@ private:
         if (m_pos >= m_s.size())
             filterError(QStringLiteral("a comparison operator is missing after '%1'").arg(field));
         filterError(QStringLiteral("a comparison operator is expected after '%1' at position %2, not '%3'")
-                        .arg(field).arg(m_pos + 1).arg(wordAt(m_pos)));
+                        .arg(field)
+                        .arg(m_pos + 1)
+                        .arg(wordAt(m_pos)));
     }
 
     Literal parseValue()
@@ -207,8 +222,10 @@ private:
         }
         const qsizetype mantissa = p - digitsStart - (fraction ? 1 : 0);
         if (mantissa <= 0)
-            filterError(QStringLiteral("a value (a number or a text in single quotes) is expected at position %1, not '%2'")
-                            .arg(start + 1).arg(wordAt(start)));
+            filterError(
+                QStringLiteral("a value (a number or a text in single quotes) is expected at position %1, not '%2'")
+                    .arg(start + 1)
+                    .arg(wordAt(start)));
         bool exponent = false;
         if (p < m_s.size() && (m_s[p] == u'e' || m_s[p] == u'E')) {
             qsizetype e = p + 1;
@@ -256,24 +273,36 @@ ParseCache &parseCache()
 // Scheme saves use a few dozen distinct texts; the bound keeps an unusual caller from growing it without end.
 constexpr qsizetype MaxCachedFilters = 4096;
 
-template<class T>
-bool compareWith(CompareOp op, T a, T b)
+template<class T> bool compareWith(CompareOp op, T a, T b)
 {
     switch (op) {
-    case CompareOp::Equal: return a == b;
-    case CompareOp::NotEqual: return a != b;
-    case CompareOp::Less: return a < b;
-    case CompareOp::Greater: return a > b;
-    case CompareOp::LessEqual: return a <= b;
-    case CompareOp::GreaterEqual: return a >= b;
-    case CompareOp::Like: return false;
+    case CompareOp::Equal:
+        return a == b;
+    case CompareOp::NotEqual:
+        return a != b;
+    case CompareOp::Less:
+        return a < b;
+    case CompareOp::Greater:
+        return a > b;
+    case CompareOp::LessEqual:
+        return a <= b;
+    case CompareOp::GreaterEqual:
+        return a >= b;
+    case CompareOp::Like:
+        return false;
     }
     return false;
 }
 
-bool compareResult(CompareOp op, int cmp) { return compareWith(op, cmp, 0); }
+bool compareResult(CompareOp op, int cmp)
+{
+    return compareWith(op, cmp, 0);
+}
 
-double boolNumber(bool b) { return b ? -1.0 : 0.0; }
+double boolNumber(bool b)
+{
+    return b ? -1.0 : 0.0;
+}
 
 IndexKey numberKey(double d)
 {
@@ -362,12 +391,22 @@ bool indexKeyOf(FieldClass cls, const Variant &v, IndexKey *key)
     if (v.isNull() || v.isEmpty())
         return false;
     switch (cls) {
-    case FieldClass::Text: *key = foldedTextKey(v.toString()); return true;
-    case FieldClass::Integer: *key = numberKey(double(v.toInt64())); return true;
-    case FieldClass::Single: *key = numberKey(double(v.toSingle())); return true;
+    case FieldClass::Text:
+        *key = foldedTextKey(v.toString());
+        return true;
+    case FieldClass::Integer:
+        *key = numberKey(double(v.toInt64()));
+        return true;
+    case FieldClass::Single:
+        *key = numberKey(double(v.toSingle()));
+        return true;
     case FieldClass::Real:
-    case FieldClass::Currency: *key = numberKey(v.toDouble()); return true;
-    case FieldClass::Boolean: *key = numberKey(boolNumber(v.toBool())); return true;
+    case FieldClass::Currency:
+        *key = numberKey(v.toDouble());
+        return true;
+    case FieldClass::Boolean:
+        *key = numberKey(boolNumber(v.toBool()));
+        return true;
     }
     return false;
 }
@@ -380,12 +419,20 @@ Bound::Bound(const Node &root, const Recordset &table) : m_root(bindNode(root, t
             return;
         IndexKey key = 0;
         switch (n.cls) {
-        case FieldClass::Text: key = foldedTextKey(n.text); break;
-        case FieldClass::Integer: key = numberKey(n.isInteger ? double(n.integer) : n.number); break;
-        case FieldClass::Single: key = numberKey(double(n.single)); break;
+        case FieldClass::Text:
+            key = foldedTextKey(n.text);
+            break;
+        case FieldClass::Integer:
+            key = numberKey(n.isInteger ? double(n.integer) : n.number);
+            break;
+        case FieldClass::Single:
+            key = numberKey(double(n.single));
+            break;
         case FieldClass::Real:
         case FieldClass::Currency:
-        case FieldClass::Boolean: key = numberKey(n.number); break;
+        case FieldClass::Boolean:
+            key = numberKey(n.number);
+            break;
         }
         m_terms.append({n.field, key});
     };
@@ -452,7 +499,10 @@ Bound::BNode Bound::bindNode(const Node &n, const Recordset &table)
     return b;
 }
 
-bool Bound::matches(const QList<Variant> &values) const { return eval(m_root, values); }
+bool Bound::matches(const QList<Variant> &values) const
+{
+    return eval(m_root, values);
+}
 
 bool Bound::eval(const BNode &n, const QList<Variant> &values)
 {
@@ -499,10 +549,13 @@ bool Bound::compare(const BNode &n, const Variant &v)
         if (n.isInteger)
             return compareWith(n.op, v.toInt64(), n.integer);
         return compareWith(n.op, double(v.toInt64()), n.number);
-    case FieldClass::Single: return compareWith(n.op, v.toSingle(), n.single);
+    case FieldClass::Single:
+        return compareWith(n.op, v.toSingle(), n.single);
     case FieldClass::Real:
-    case FieldClass::Currency: return compareWith(n.op, v.toDouble(), n.number);
-    case FieldClass::Boolean: return compareWith(n.op, boolNumber(v.toBool()), n.number);
+    case FieldClass::Currency:
+        return compareWith(n.op, v.toDouble(), n.number);
+    case FieldClass::Boolean:
+        return compareWith(n.op, boolNumber(v.toBool()), n.number);
     }
     return false;
 }

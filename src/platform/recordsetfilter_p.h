@@ -20,8 +20,8 @@ enum class CompareOp : quint8 { Equal, NotEqual, Less, Greater, LessEqual, Great
 enum class FieldClass : quint8 {
     Text,
     Integer, ///< 2, 3, 16, 17, 20: compared exactly as 64-bit integers where the value allows
-    Single,  ///< compared at single precision, so 0.1 finds the stored 0.1f
-    Real,    ///< Double, Numeric, Date
+    Single, ///< compared at single precision, so 0.1 finds the stored 0.1f
+    Real, ///< Double, Numeric, Date
     Currency,
     Boolean,
 };
@@ -87,7 +87,7 @@ private:
         qsizetype field = 0;
         FieldClass cls = FieldClass::Text;
         CompareOp op = CompareOp::Equal;
-        QString text;    // Text class, and the folded pattern of LIKE
+        QString text; // Text class, and the folded pattern of LIKE
         double number = 0;
         float single = 0;
         qint64 integer = 0;

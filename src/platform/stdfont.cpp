@@ -7,7 +7,7 @@ namespace Ordwen {
 
 namespace {
 constexpr qint32 InvalidPropertyValue = 380;
-const QUuid CLSID_StdFont{0x3cbfa4ac, 0x7a38, 0x4bd6, 0x9c, 0x54, 0x21, 0x6e, 0x0b, 0x3f, 0x51, 0x0d};
+const QUuid CLSID_StdFont {0x3cbfa4ac, 0x7a38, 0x4bd6, 0x9c, 0x54, 0x21, 0x6e, 0x0b, 0x3f, 0x51, 0x0d};
 
 [[noreturn]] void invalidValue()
 {
@@ -15,7 +15,10 @@ const QUuid CLSID_StdFont{0x3cbfa4ac, 0x7a38, 0x4bd6, 0x9c, 0x54, 0x21, 0x6e, 0x
 }
 } // namespace
 
-const QUuid &StdFont::classId() { return CLSID_StdFont; }
+const QUuid &StdFont::classId()
+{
+    return CLSID_StdFont;
+}
 
 void StdFont::registerClass()
 {
@@ -26,29 +29,29 @@ const DispatchTable<StdFont> &StdFont::dispatchTable()
 {
     using F = StdFont;
     auto prop = [](const char16_t *name, DispId id, VarType t) {
-        return MemberInfo{QString::fromUtf16(name), id, MemberKind::Property, t};
+        return MemberInfo {QString::fromUtf16(name), id, MemberKind::Property, t};
     };
-    static const DispatchTable<F> table(
-        QStringLiteral("IFontDisp"), IID_IFontDisp,
+    static const DispatchTable<F> table(QStringLiteral("IFontDisp"), IID_IFontDisp,
         {
             {prop(u"Name", 0, VarType::String), [](F &f, QList<Variant> &) { return Variant(f.name()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setName(v.toString()); }},
+                [](F &f, QList<Variant> &, const Variant &v) { f.setName(v.toString()); }},
             {prop(u"Size", 2, VarType::Currency), [](F &f, QList<Variant> &) { return Variant(f.size()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setSize(v.toCurrency()); }},
+                [](F &f, QList<Variant> &, const Variant &v) { f.setSize(v.toCurrency()); }},
             {prop(u"Bold", 3, VarType::Bool), [](F &f, QList<Variant> &) { return Variant(f.bold()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setBold(v.toBool()); }},
+                [](F &f, QList<Variant> &, const Variant &v) { f.setBold(v.toBool()); }},
             {prop(u"Italic", 4, VarType::Bool), [](F &f, QList<Variant> &) { return Variant(f.italic()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setItalic(v.toBool()); }},
+                [](F &f, QList<Variant> &, const Variant &v) { f.setItalic(v.toBool()); }},
             {prop(u"Underline", 5, VarType::Bool), [](F &f, QList<Variant> &) { return Variant(f.underline()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setUnderline(v.toBool()); }},
-            {prop(u"Strikethrough", 6, VarType::Bool), [](F &f, QList<Variant> &) { return Variant(f.strikethrough()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setStrikethrough(v.toBool()); }},
+                [](F &f, QList<Variant> &, const Variant &v) { f.setUnderline(v.toBool()); }},
+            {prop(u"Strikethrough", 6, VarType::Bool),
+                [](F &f, QList<Variant> &) { return Variant(f.strikethrough()); },
+                [](F &f, QList<Variant> &, const Variant &v) { f.setStrikethrough(v.toBool()); }},
             {prop(u"Weight", 7, VarType::Int16), [](F &f, QList<Variant> &) { return Variant(f.weight()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setWeight(v.toInt16()); }},
+                [](F &f, QList<Variant> &, const Variant &v) { f.setWeight(v.toInt16()); }},
             {prop(u"Charset", 8, VarType::Int16), [](F &f, QList<Variant> &) { return Variant(f.charset()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setCharset(v.toInt16()); }},
+                [](F &f, QList<Variant> &, const Variant &v) { f.setCharset(v.toInt16()); }},
             {{QStringLiteral("Clone"), 9, MemberKind::Method, VarType::Object, {}, QStringLiteral("IFontDisp")},
-             [](F &f, QList<Variant> &) { return Variant(f.clone()->asDispatch()); }},
+                [](F &f, QList<Variant> &) { return Variant(f.clone()->asDispatch()); }},
         });
     return table;
 }
@@ -131,7 +134,7 @@ QFont qFontOf(IDispatch *font)
 {
     if (StdFont *f = asStdFont(font))
         return f->toQFont();
-    AutoObject o{ComPtr<IDispatch>(font)};
+    AutoObject o {ComPtr<IDispatch>(font)};
     QFont q(o.get(QStringLiteral("Name")).toString());
     q.setPointSizeF(o.get(QStringLiteral("Size")).toDouble());
     q.setBold(o.get(QStringLiteral("Bold")).toBool());

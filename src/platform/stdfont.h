@@ -7,9 +7,9 @@
 namespace Ordwen {
 
 /// Identifier of the font object's late-bound interface; every font answers it.
-inline const QUuid IID_IFontDisp{0xf86a1257, 0x5b56, 0x4018, 0x97, 0x2a, 0x89, 0x58, 0xfb, 0x22, 0x7c, 0x4d};
+inline const QUuid IID_IFontDisp {0xf86a1257, 0x5b56, 0x4018, 0x97, 0x2a, 0x89, 0x58, 0xfb, 0x22, 0x7c, 0x4d};
 /// Identifier of the font object's early-bound interface, with Clone.
-inline const QUuid IID_IFont{0xcbf9c8c8, 0x8aab, 0x426b, 0xa8, 0x1d, 0xcd, 0xc7, 0xa4, 0x3e, 0x6d, 0x74};
+inline const QUuid IID_IFont {0xcbf9c8c8, 0x8aab, 0x426b, 0xa8, 0x1d, 0xcd, 0xc7, 0xa4, 0x3e, 0x6d, 0x74};
 
 /// The standard font object: a description of a font, not a loaded font.
 class IFont : public IDispatch
@@ -66,7 +66,7 @@ public:
 
 private:
     QString m_name = QStringLiteral("Sans Serif");
-    Currency m_size{90000};
+    Currency m_size {90000};
     qint16 m_weight = 400;
     qint16 m_charset = 1;
     bool m_italic = false;

@@ -33,24 +33,40 @@ namespace {
 QString idlType(VarType t, const QString &typeName)
 {
     switch (t) {
-    case VarType::Empty: return QStringLiteral("void");
-    case VarType::Null: return QStringLiteral("VARIANT");
-    case VarType::Int16: return QStringLiteral("short");
-    case VarType::Int32: return typeName.isEmpty() ? QStringLiteral("long") : typeName;
-    case VarType::Single: return QStringLiteral("single");
-    case VarType::Double: return QStringLiteral("double");
-    case VarType::Currency: return QStringLiteral("CURRENCY");
-    case VarType::String: return QStringLiteral("BSTR");
-    case VarType::Object: return (typeName.isEmpty() ? QStringLiteral("IDispatch") : typeName) + QLatin1Char('*');
-    case VarType::Bool: return QStringLiteral("VARIANT_BOOL");
-    case VarType::Variant: return QStringLiteral("VARIANT");
-    case VarType::Int64: return QStringLiteral("int64");
-    case VarType::Array: return QStringLiteral("SAFEARRAY(VARIANT)");
+    case VarType::Empty:
+        return QStringLiteral("void");
+    case VarType::Null:
+        return QStringLiteral("VARIANT");
+    case VarType::Int16:
+        return QStringLiteral("short");
+    case VarType::Int32:
+        return typeName.isEmpty() ? QStringLiteral("long") : typeName;
+    case VarType::Single:
+        return QStringLiteral("single");
+    case VarType::Double:
+        return QStringLiteral("double");
+    case VarType::Currency:
+        return QStringLiteral("CURRENCY");
+    case VarType::String:
+        return QStringLiteral("BSTR");
+    case VarType::Object:
+        return (typeName.isEmpty() ? QStringLiteral("IDispatch") : typeName) + QLatin1Char('*');
+    case VarType::Bool:
+        return QStringLiteral("VARIANT_BOOL");
+    case VarType::Variant:
+        return QStringLiteral("VARIANT");
+    case VarType::Int64:
+        return QStringLiteral("int64");
+    case VarType::Array:
+        return QStringLiteral("SAFEARRAY(VARIANT)");
     }
     return QStringLiteral("VARIANT");
 }
 
-QString uuidText(const QUuid &u) { return u.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid &u)
+{
+    return u.toString(QUuid::WithoutBraces).toUpper();
+}
 
 QString paramText(const ParamInfo &p, bool out = false)
 {
@@ -59,9 +75,10 @@ QString paramText(const ParamInfo &p, bool out = false)
     if (p.optional) {
         attrs << QStringLiteral("optional");
         if (!p.defaultValue.isEmpty())
-            attrs << QStringLiteral("defaultvalue(%1)").arg(p.defaultValue.type() == VarType::Bool
-                                                                ? QString(p.defaultValue.toBool() ? QStringLiteral("-1") : QStringLiteral("0"))
-                                                                : p.defaultValue.toString());
+            attrs << QStringLiteral("defaultvalue(%1)")
+                         .arg(p.defaultValue.type() == VarType::Bool
+                                 ? QString(p.defaultValue.toBool() ? QStringLiteral("-1") : QStringLiteral("0"))
+                                 : p.defaultValue.toString());
     }
     QString type = idlType(p.type, p.typeName);
     if (p.byRef || out)
@@ -71,12 +88,13 @@ QString paramText(const ParamInfo &p, bool out = false)
 } // namespace
 
 QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, const QString &version,
-                           const QString &className, const QUuid &clsid) const
+    const QString &className, const QUuid &clsid) const
 {
     QString out;
     out += QStringLiteral("[\n  uuid(%1),\n  version(%2),\n  lcid(1033)\n]\nlibrary %3\n{\n")
                .arg(uuidText(libraryId), version, libraryName);
-    out += QStringLiteral("  [\n    odl,\n    uuid(%1),\n    hidden,\n    dual,\n    nonextensible,\n    oleautomation\n  ]\n")
+    out += QStringLiteral(
+        "  [\n    odl,\n    uuid(%1),\n    hidden,\n    dual,\n    nonextensible,\n    oleautomation\n  ]\n")
                .arg(uuidText(m_iid));
     out += QStringLiteral("  interface %1 : IDispatch {\n").arg(m_name);
     for (const MemberInfo &m : m_members) {
@@ -92,14 +110,15 @@ QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, c
                 attrs << QStringLiteral("hidden");
             out += QStringLiteral("    [id(%1)%2] HRESULT %3(%4);\n")
                        .arg(id, attrs.isEmpty() ? QString() : QStringLiteral(", ") + attrs.join(QStringLiteral(", ")),
-                            m.name, params.join(QStringLiteral(", ")));
+                           m.name, params.join(QStringLiteral(", ")));
         };
         const QString valueName = m.valueName.isEmpty() ? QStringLiteral("rhs") : m.valueName;
         switch (m.kind) {
         case MemberKind::Method: {
             QStringList ps = ins;
             if (m.type != VarType::Empty)
-                ps << paramText(ParamInfo{QString(), m.type, false, false, {}, m.typeName}, true) + QStringLiteral("result");
+                ps << paramText(ParamInfo {QString(), m.type, false, false, {}, m.typeName}, true)
+                        + QStringLiteral("result");
             line(QString(), ps);
             break;
         }
@@ -107,7 +126,8 @@ QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, c
         case MemberKind::Property:
         case MemberKind::ObjectProperty: {
             QStringList g = ins;
-            g << paramText(ParamInfo{QString(), m.type, false, false, {}, m.typeName}, true) + QStringLiteral("result");
+            g << paramText(ParamInfo {QString(), m.type, false, false, {}, m.typeName}, true)
+                    + QStringLiteral("result");
             line(QStringLiteral("propget"), g);
             if (m.kind == MemberKind::ReadOnly)
                 break;

@@ -12,9 +12,9 @@ namespace Ordwen {
 
 /// How a member is reached.
 enum class MemberKind : quint8 {
-    Property,       ///< get and put
+    Property, ///< get and put
     ObjectProperty, ///< get and putref
-    ReadOnly,       ///< get only
+    ReadOnly, ///< get only
     Method,
 };
 
@@ -73,7 +73,7 @@ public:
 
     /// The interface description in an IDL-like text, generated from the member table.
     QString describe(const QString &libraryName, const QUuid &libraryId, const QString &version,
-                     const QString &className, const QUuid &clsid) const;
+        const QString &className, const QUuid &clsid) const;
 
 private:
     QString m_name;

@@ -3,12 +3,21 @@
 namespace Ordwen {
 
 namespace {
-std::atomic<qint64> g_objects{0};
+std::atomic<qint64> g_objects {0};
 }
 
-void ObjectCounter::increment() { ++g_objects; }
-void ObjectCounter::decrement() { --g_objects; }
-qint64 ObjectCounter::count() { return g_objects.load(); }
+void ObjectCounter::increment()
+{
+    ++g_objects;
+}
+void ObjectCounter::decrement()
+{
+    --g_objects;
+}
+qint64 ObjectCounter::count()
+{
+    return g_objects.load();
+}
 
 IUnknown *identityOf(IUnknown *object)
 {
@@ -22,6 +31,9 @@ IUnknown *identityOf(IUnknown *object)
     return id;
 }
 
-bool sameObject(IUnknown *a, IUnknown *b) { return identityOf(a) == identityOf(b); }
+bool sameObject(IUnknown *a, IUnknown *b)
+{
+    return identityOf(a) == identityOf(b);
+}
 
 } // namespace Ordwen

@@ -15,9 +15,9 @@ class Variant;
 class TypeInfo;
 
 /// Identifier of the base interface that every object answers; the pointer it yields is the object's identity.
-inline const QUuid IID_IUnknown{0xf7b1a50e, 0x37b8, 0x4712, 0xa2, 0x08, 0x6f, 0xb4, 0x61, 0x8f, 0x1e, 0x57};
+inline const QUuid IID_IUnknown {0xf7b1a50e, 0x37b8, 0x4712, 0xa2, 0x08, 0x6f, 0xb4, 0x61, 0x8f, 0x1e, 0x57};
 /// Identifier of the late-binding interface.
-inline const QUuid IID_IDispatch{0xbaa749bc, 0x842e, 0x4574, 0x91, 0x42, 0x7c, 0xe1, 0x3c, 0x49, 0xf8, 0xf4};
+inline const QUuid IID_IDispatch {0xbaa749bc, 0x842e, 0x4574, 0x91, 0x42, 0x7c, 0xe1, 0x3c, 0x49, 0xf8, 0xf4};
 
 /// Reference-counted object with interface negotiation.
 class IUnknown
@@ -50,26 +50,44 @@ protected:
 };
 
 /// Owning smart pointer for reference-counted interfaces.
-template<class T>
-class ComPtr
+template<class T> class ComPtr
 {
 public:
     ComPtr() = default;
-    ComPtr(std::nullptr_t) {}
+    ComPtr(std::nullptr_t) { }
     /// Takes a new reference to `p`.
-    ComPtr(T *p) : m_p(p) { if (m_p) m_p->AddRef(); }
-    ComPtr(const ComPtr &o) : ComPtr(o.m_p) {}
-    ComPtr(ComPtr &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    ComPtr(T *p) : m_p(p)
+    {
+        if (m_p)
+            m_p->AddRef();
+    }
+    ComPtr(const ComPtr &o) : ComPtr(o.m_p) { }
+    ComPtr(ComPtr &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) { }
     template<class U, class = std::enable_if_t<std::is_convertible_v<U *, T *>>>
-    ComPtr(const ComPtr<U> &o) : ComPtr(static_cast<T *>(o.get())) {}
+    ComPtr(const ComPtr<U> &o) : ComPtr(static_cast<T *>(o.get()))
+    {
+    }
     ~ComPtr() { reset(); }
 
-    ComPtr &operator=(ComPtr o) noexcept { std::swap(m_p, o.m_p); return *this; }
+    ComPtr &operator=(ComPtr o) noexcept
+    {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
 
     /// Adopts a pointer that already carries a reference (as QueryInterface returns it).
-    static ComPtr adopt(T *p) { ComPtr r; r.m_p = p; return r; }
+    static ComPtr adopt(T *p)
+    {
+        ComPtr r;
+        r.m_p = p;
+        return r;
+    }
 
-    void reset() { if (T *p = std::exchange(m_p, nullptr)) p->Release(); }
+    void reset()
+    {
+        if (T *p = std::exchange(m_p, nullptr))
+            p->Release();
+    }
     T *get() const { return m_p; }
     T *operator->() const { return m_p; }
     T &operator*() const { return *m_p; }
@@ -78,8 +96,7 @@ public:
     T *detach() { return std::exchange(m_p, nullptr); }
 
     /// Asks the object for another interface; null when it does not support it.
-    template<class U>
-    ComPtr<U> query(const QUuid &iid) const
+    template<class U> ComPtr<U> query(const QUuid &iid) const
     {
         void *out = nullptr;
         if (m_p && Status::succeeded(m_p->QueryInterface(iid, &out)) && out)
@@ -128,7 +145,7 @@ protected:
     }
 
 private:
-    std::atomic<quint32> m_refs{0};
+    std::atomic<quint32> m_refs {0};
 };
 
 } // namespace Ordwen

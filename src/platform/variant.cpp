@@ -13,19 +13,32 @@ namespace Ordwen {
 QString varTypeName(VarType t)
 {
     switch (t) {
-    case VarType::Empty: return QStringLiteral("Empty");
-    case VarType::Null: return QStringLiteral("Null");
-    case VarType::Int16: return QStringLiteral("Integer");
-    case VarType::Int32: return QStringLiteral("Long");
-    case VarType::Single: return QStringLiteral("Single");
-    case VarType::Double: return QStringLiteral("Double");
-    case VarType::Currency: return QStringLiteral("Currency");
-    case VarType::String: return QStringLiteral("String");
-    case VarType::Object: return QStringLiteral("Object");
-    case VarType::Bool: return QStringLiteral("Boolean");
-    case VarType::Variant: return QStringLiteral("Variant");
-    case VarType::Int64: return QStringLiteral("LongLong");
-    case VarType::Array: return QStringLiteral("Variant()");
+    case VarType::Empty:
+        return QStringLiteral("Empty");
+    case VarType::Null:
+        return QStringLiteral("Null");
+    case VarType::Int16:
+        return QStringLiteral("Integer");
+    case VarType::Int32:
+        return QStringLiteral("Long");
+    case VarType::Single:
+        return QStringLiteral("Single");
+    case VarType::Double:
+        return QStringLiteral("Double");
+    case VarType::Currency:
+        return QStringLiteral("Currency");
+    case VarType::String:
+        return QStringLiteral("String");
+    case VarType::Object:
+        return QStringLiteral("Object");
+    case VarType::Bool:
+        return QStringLiteral("Boolean");
+    case VarType::Variant:
+        return QStringLiteral("Variant");
+    case VarType::Int64:
+        return QStringLiteral("LongLong");
+    case VarType::Array:
+        return QStringLiteral("Variant()");
     }
     return QStringLiteral("?");
 }
@@ -100,7 +113,7 @@ bool parseCurrencyText(const QString &text, Currency *out)
     bool seenPoint = false;
     bool seenDigit = false;
     bool overflow = false;
-    int roundDigit = -1;  // first digit after the fourth decimal
+    int roundDigit = -1; // first digit after the fourth decimal
     bool stickyRest = false; // any nonzero digit after that one
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
@@ -143,11 +156,16 @@ bool parseCurrencyText(const QString &text, Currency *out)
     return true;
 }
 
-[[noreturn]] void typeMismatch() { raiseError(StdError::TypeMismatch); }
-[[noreturn]] void invalidNull() { raiseError(StdError::InvalidUseOfNull); }
+[[noreturn]] void typeMismatch()
+{
+    raiseError(StdError::TypeMismatch);
+}
+[[noreturn]] void invalidNull()
+{
+    raiseError(StdError::InvalidUseOfNull);
+}
 
-template<class Int>
-Int toIntegral(const Variant &v)
+template<class Int> Int toIntegral(const Variant &v)
 {
     const double d = roundHalfEven(v.toDouble());
     if (!(d >= double(std::numeric_limits<Int>::min()) && d <= double(std::numeric_limits<Int>::max())))
@@ -163,7 +181,7 @@ Currency Currency::fromDouble(double v)
     // The largest double below 2^63 keeps the cast defined.
     if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
         raiseError(StdError::Overflow);
-    return Currency{qint64(scaled)};
+    return Currency {qint64(scaled)};
 }
 
 QString Currency::toString() const
@@ -181,26 +199,44 @@ QString Currency::toString() const
     return neg ? QLatin1Char('-') + s : s;
 }
 
-QString formatSingle(float v) { return formatGeneral(double(v), 7); }
-QString formatDouble(double v) { return formatGeneral(v, 15); }
+QString formatSingle(float v)
+{
+    return formatGeneral(double(v), 7);
+}
+QString formatDouble(double v)
+{
+    return formatGeneral(v, 15);
+}
 
-Variant::Variant(const QList<Variant> &items) : m_v(std::make_shared<const QList<Variant>>(items)) {}
+Variant::Variant(const QList<Variant> &items) : m_v(std::make_shared<const QList<Variant>>(items)) { }
 
 VarType Variant::type() const
 {
     switch (m_v.index()) {
-    case 0: return VarType::Empty;
-    case 1: return VarType::Null;
-    case 2: return VarType::Bool;
-    case 3: return VarType::Int16;
-    case 4: return VarType::Int32;
-    case 5: return VarType::Int64;
-    case 6: return VarType::Single;
-    case 7: return VarType::Double;
-    case 8: return VarType::Currency;
-    case 9: return VarType::String;
-    case 10: return VarType::Object;
-    default: return VarType::Array;
+    case 0:
+        return VarType::Empty;
+    case 1:
+        return VarType::Null;
+    case 2:
+        return VarType::Bool;
+    case 3:
+        return VarType::Int16;
+    case 4:
+        return VarType::Int32;
+    case 5:
+        return VarType::Int64;
+    case 6:
+        return VarType::Single;
+    case 7:
+        return VarType::Double;
+    case 8:
+        return VarType::Currency;
+    case 9:
+        return VarType::String;
+    case 10:
+        return VarType::Object;
+    default:
+        return VarType::Array;
     }
 }
 
@@ -229,15 +265,24 @@ bool Variant::isNumeric() const
 double Variant::toDouble() const
 {
     switch (type()) {
-    case VarType::Empty: return 0;
-    case VarType::Null: invalidNull();
-    case VarType::Bool: return std::get<bool>(m_v) ? -1.0 : 0.0;
-    case VarType::Int16: return std::get<qint16>(m_v);
-    case VarType::Int32: return std::get<qint32>(m_v);
-    case VarType::Int64: return double(std::get<qint64>(m_v));
-    case VarType::Single: return std::get<float>(m_v);
-    case VarType::Double: return std::get<double>(m_v);
-    case VarType::Currency: return std::get<Currency>(m_v).toDouble();
+    case VarType::Empty:
+        return 0;
+    case VarType::Null:
+        invalidNull();
+    case VarType::Bool:
+        return std::get<bool>(m_v) ? -1.0 : 0.0;
+    case VarType::Int16:
+        return std::get<qint16>(m_v);
+    case VarType::Int32:
+        return std::get<qint32>(m_v);
+    case VarType::Int64:
+        return double(std::get<qint64>(m_v));
+    case VarType::Single:
+        return std::get<float>(m_v);
+    case VarType::Double:
+        return std::get<double>(m_v);
+    case VarType::Currency:
+        return std::get<Currency>(m_v).toDouble();
     case VarType::String: {
         const QString &s = std::get<QString>(m_v);
         bool ok = false;
@@ -279,9 +324,12 @@ qint16 Variant::toInt16() const
 qint32 Variant::toInt32() const
 {
     switch (type()) {
-    case VarType::Int32: return std::get<qint32>(m_v);
-    case VarType::Int16: return std::get<qint16>(m_v);
-    case VarType::Bool: return std::get<bool>(m_v) ? -1 : 0;
+    case VarType::Int32:
+        return std::get<qint32>(m_v);
+    case VarType::Int16:
+        return std::get<qint16>(m_v);
+    case VarType::Bool:
+        return std::get<bool>(m_v) ? -1 : 0;
     case VarType::Int64: {
         const qint64 v = std::get<qint64>(m_v);
         if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
@@ -305,10 +353,14 @@ qint32 Variant::toInt32() const
 qint64 Variant::toInt64() const
 {
     switch (type()) {
-    case VarType::Int64: return std::get<qint64>(m_v);
-    case VarType::Int32: return std::get<qint32>(m_v);
-    case VarType::Int16: return std::get<qint16>(m_v);
-    case VarType::Bool: return std::get<bool>(m_v) ? -1 : 0;
+    case VarType::Int64:
+        return std::get<qint64>(m_v);
+    case VarType::Int32:
+        return std::get<qint32>(m_v);
+    case VarType::Int16:
+        return std::get<qint16>(m_v);
+    case VarType::Bool:
+        return std::get<bool>(m_v) ? -1 : 0;
     case VarType::Currency: {
         // Exact integer arithmetic: a double would lose digits of large amounts.
         const qint64 s = std::get<Currency>(m_v).scaled;
@@ -338,16 +390,17 @@ qint64 Variant::toInt64() const
 Currency Variant::toCurrency() const
 {
     switch (type()) {
-    case VarType::Currency: return std::get<Currency>(m_v);
+    case VarType::Currency:
+        return std::get<Currency>(m_v);
     case VarType::Int16:
     case VarType::Int32:
     case VarType::Bool:
-        return Currency{qint64(toInt32()) * 10000};
+        return Currency {qint64(toInt32()) * 10000};
     case VarType::Int64: {
         const qint64 v = std::get<qint64>(m_v);
         if (v > std::numeric_limits<qint64>::max() / 10000 || v < std::numeric_limits<qint64>::min() / 10000)
             raiseError(StdError::Overflow);
-        return Currency{v * 10000};
+        return Currency {v * 10000};
     }
     case VarType::String: {
         Currency c;
@@ -370,9 +423,12 @@ Currency Variant::toCurrency() const
 bool Variant::toBool() const
 {
     switch (type()) {
-    case VarType::Bool: return std::get<bool>(m_v);
-    case VarType::Empty: return false;
-    case VarType::Null: invalidNull();
+    case VarType::Bool:
+        return std::get<bool>(m_v);
+    case VarType::Empty:
+        return false;
+    case VarType::Null:
+        invalidNull();
     case VarType::String: {
         const QString t = std::get<QString>(m_v).trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
@@ -403,16 +459,26 @@ bool Variant::toBool() const
 QString Variant::toString() const
 {
     switch (type()) {
-    case VarType::Empty: return {};
-    case VarType::Null: invalidNull();
-    case VarType::Bool: return std::get<bool>(m_v) ? QStringLiteral("True") : QStringLiteral("False");
-    case VarType::Int16: return QString::number(std::get<qint16>(m_v));
-    case VarType::Int32: return QString::number(std::get<qint32>(m_v));
-    case VarType::Int64: return QString::number(std::get<qint64>(m_v));
-    case VarType::Single: return formatSingle(std::get<float>(m_v));
-    case VarType::Double: return formatDouble(std::get<double>(m_v));
-    case VarType::Currency: return std::get<Currency>(m_v).toString();
-    case VarType::String: return std::get<QString>(m_v);
+    case VarType::Empty:
+        return {};
+    case VarType::Null:
+        invalidNull();
+    case VarType::Bool:
+        return std::get<bool>(m_v) ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::Int16:
+        return QString::number(std::get<qint16>(m_v));
+    case VarType::Int32:
+        return QString::number(std::get<qint32>(m_v));
+    case VarType::Int64:
+        return QString::number(std::get<qint64>(m_v));
+    case VarType::Single:
+        return formatSingle(std::get<float>(m_v));
+    case VarType::Double:
+        return formatDouble(std::get<double>(m_v));
+    case VarType::Currency:
+        return std::get<Currency>(m_v).toString();
+    case VarType::String:
+        return std::get<QString>(m_v);
     case VarType::Object:
     case VarType::Variant:
     case VarType::Array:
@@ -440,19 +506,32 @@ Variant Variant::convertTo(VarType t) const
     if (t == type() || t == VarType::Variant)
         return *this;
     switch (t) {
-    case VarType::Empty: return Variant();
-    case VarType::Null: return Variant::null();
-    case VarType::Bool: return Variant(toBool());
-    case VarType::Int16: return Variant(toInt16());
-    case VarType::Int32: return Variant(toInt32());
-    case VarType::Int64: return Variant(toInt64());
-    case VarType::Single: return Variant(toSingle());
-    case VarType::Double: return Variant(toDouble());
-    case VarType::Currency: return Variant(toCurrency());
-    case VarType::String: return Variant(toString());
-    case VarType::Object: return Variant(toObject());
-    case VarType::Array: return Variant(toArray());
-    case VarType::Variant: return *this;
+    case VarType::Empty:
+        return Variant();
+    case VarType::Null:
+        return Variant::null();
+    case VarType::Bool:
+        return Variant(toBool());
+    case VarType::Int16:
+        return Variant(toInt16());
+    case VarType::Int32:
+        return Variant(toInt32());
+    case VarType::Int64:
+        return Variant(toInt64());
+    case VarType::Single:
+        return Variant(toSingle());
+    case VarType::Double:
+        return Variant(toDouble());
+    case VarType::Currency:
+        return Variant(toCurrency());
+    case VarType::String:
+        return Variant(toString());
+    case VarType::Object:
+        return Variant(toObject());
+    case VarType::Array:
+        return Variant(toArray());
+    case VarType::Variant:
+        return *this;
     }
     typeMismatch();
 }
@@ -471,11 +550,16 @@ bool Variant::operator==(const Variant &o) const
 QString Variant::debugText() const
 {
     switch (type()) {
-    case VarType::Empty: return QStringLiteral("Empty");
-    case VarType::Null: return QStringLiteral("Null");
-    case VarType::Object: return std::get<ComPtr<IDispatch>>(m_v) ? QStringLiteral("Object") : QStringLiteral("Nothing");
-    case VarType::String: return QStringLiteral("String \"%1\"").arg(std::get<QString>(m_v));
-    case VarType::Array: return QStringLiteral("Array(%1)").arg(std::get<Array>(m_v)->size());
+    case VarType::Empty:
+        return QStringLiteral("Empty");
+    case VarType::Null:
+        return QStringLiteral("Null");
+    case VarType::Object:
+        return std::get<ComPtr<IDispatch>>(m_v) ? QStringLiteral("Object") : QStringLiteral("Nothing");
+    case VarType::String:
+        return QStringLiteral("String \"%1\"").arg(std::get<QString>(m_v));
+    case VarType::Array:
+        return QStringLiteral("Array(%1)").arg(std::get<Array>(m_v)->size());
     case VarType::Bool:
     case VarType::Int16:
     case VarType::Int32:

@@ -53,22 +53,27 @@ class ORDWEN_PLATFORM_EXPORT Variant
 {
 public:
     Variant() = default; ///< Empty
-    Variant(bool v) : m_v(v) {}
-    Variant(qint16 v) : m_v(v) {}
-    Variant(qint32 v) : m_v(v) {}
-    Variant(qint64 v) : m_v(v) {}
-    Variant(float v) : m_v(v) {}
-    Variant(double v) : m_v(v) {}
-    Variant(Currency v) : m_v(v) {}
-    Variant(const QString &v) : m_v(v) {}
-    Variant(const char16_t *v) : m_v(QString::fromUtf16(v)) {}
+    Variant(bool v) : m_v(v) { }
+    Variant(qint16 v) : m_v(v) { }
+    Variant(qint32 v) : m_v(v) { }
+    Variant(qint64 v) : m_v(v) { }
+    Variant(float v) : m_v(v) { }
+    Variant(double v) : m_v(v) { }
+    Variant(Currency v) : m_v(v) { }
+    Variant(const QString &v) : m_v(v) { }
+    Variant(const char16_t *v) : m_v(QString::fromUtf16(v)) { }
     Variant(const char *) = delete; // would silently become a Boolean
     /// An object reference; a null pointer is the null reference (Nothing).
-    Variant(const ComPtr<IDispatch> &v) : m_v(v) {}
-    Variant(IDispatch *v) : m_v(ComPtr<IDispatch>(v)) {}
+    Variant(const ComPtr<IDispatch> &v) : m_v(v) { }
+    Variant(IDispatch *v) : m_v(ComPtr<IDispatch>(v)) { }
     Variant(const QList<Variant> &items);
 
-    static Variant null() { Variant v; v.m_v = NullTag{}; return v; }
+    static Variant null()
+    {
+        Variant v;
+        v.m_v = NullTag {};
+        return v;
+    }
     static Variant nothing() { return Variant(ComPtr<IDispatch>()); }
 
     VarType type() const;
@@ -99,11 +104,17 @@ public:
     QString debugText() const;
 
 private:
-    struct NullTag { bool operator==(const NullTag &) const = default; };
-    struct EmptyTag { bool operator==(const EmptyTag &) const = default; };
+    struct NullTag
+    {
+        bool operator==(const NullTag &) const = default;
+    };
+    struct EmptyTag
+    {
+        bool operator==(const EmptyTag &) const = default;
+    };
     using Array = std::shared_ptr<const QList<Variant>>;
-    std::variant<EmptyTag, NullTag, bool, qint16, qint32, qint64, float, double, Currency, QString,
-                 ComPtr<IDispatch>, Array>
+    std::variant<EmptyTag, NullTag, bool, qint16, qint32, qint64, float, double, Currency, QString, ComPtr<IDispatch>,
+        Array>
         m_v;
 };
 

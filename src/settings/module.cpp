@@ -14,7 +14,7 @@ namespace {
 
 QString modulePath()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (dladdr(reinterpret_cast<void *>(&modulePath), &info) && info.dli_fname)
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
     return {};
@@ -42,10 +42,10 @@ ClassRegistration voucherPageRegistration()
 using namespace Ordwen;
 
 /// The module's list of the three identifiers of _VoucherPage, oldest first, one per line in braces.
-extern "C" Q_DECL_EXPORT const char ordwen_iid_voucherpage[] __asm__("_IID_VOUCHERPAGE") =
-    "{B5234172-E38E-45B5-9436-94FEE6C5C7E8}\n"
-    "{8CA80D14-49D0-47A0-82BB-50045CA2E5BA}\n"
-    "{D99E0020-7C9F-4965-BA7C-4E5C63C05045}\n";
+extern "C" Q_DECL_EXPORT const char ordwen_iid_voucherpage[] __asm__("_IID_VOUCHERPAGE")
+    = "{B5234172-E38E-45B5-9436-94FEE6C5C7E8}\n"
+      "{8CA80D14-49D0-47A0-82BB-50045CA2E5BA}\n"
+      "{D99E0020-7C9F-4965-BA7C-4E5C63C05045}\n";
 
 extern "C" Q_DECL_EXPORT HResult DllGetClassObject(const QUuid *clsid, const QUuid *iid, void **out)
 {

@@ -7,7 +7,13 @@ namespace {
 qint32 g_sessionUserId = 0;
 } // namespace
 
-qint32 SessionUserID() { return g_sessionUserId; }
-void setSessionUserID(qint32 id) { g_sessionUserId = id; }
+qint32 SessionUserID()
+{
+    return g_sessionUserId;
+}
+void setSessionUserID(qint32 id)
+{
+    g_sessionUserId = id;
+}
 
 } // namespace Ordwen

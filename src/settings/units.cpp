@@ -8,18 +8,26 @@ namespace Ordwen {
 UnitRatio himetricPerUnit(qint32 scaleMode, double pixelsPerInch)
 {
     switch (scaleMode) {
-    case ScaleModes::Twips: return {2540.0, 1440.0};
-    case ScaleModes::Points: return {2540.0, 72.0};
+    case ScaleModes::Twips:
+        return {2540.0, 1440.0};
+    case ScaleModes::Points:
+        return {2540.0, 72.0};
     case ScaleModes::Pixels:
         if (!(pixelsPerInch > 0))
             raiseError(StdError::InvalidCall);
         return {2540.0, pixelsPerInch};
-    case ScaleModes::Characters: return {120.0 * 2540.0, 1440.0}; // a character cell is 120 twips wide
-    case ScaleModes::Inches: return {2540.0, 1.0};
-    case ScaleModes::Millimeters: return {100.0, 1.0};
-    case ScaleModes::Centimeters: return {1000.0, 1.0};
-    case ScaleModes::Himetric: return {1.0, 1.0};
-    default: raiseError(StdError::InvalidCall);
+    case ScaleModes::Characters:
+        return {120.0 * 2540.0, 1440.0}; // a character cell is 120 twips wide
+    case ScaleModes::Inches:
+        return {2540.0, 1.0};
+    case ScaleModes::Millimeters:
+        return {100.0, 1.0};
+    case ScaleModes::Centimeters:
+        return {1000.0, 1.0};
+    case ScaleModes::Himetric:
+        return {1.0, 1.0};
+    default:
+        raiseError(StdError::InvalidCall);
     }
 }
 

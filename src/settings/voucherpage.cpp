@@ -17,21 +17,54 @@ namespace Ordwen {
 namespace {
 
 constexpr std::array<const char16_t *, CaptionCount> kCaptionNames = {
-    u"txtCaption", u"txtPeriod", u"txtCurrency", u"txtVchDate", u"txtTransDate", u"txtSerialNum",
-    u"txtReference", u"txtVchGroup", u"txtVchNum", u"txtAtt", u"txtSettleType", u"txtSettNo",
-    u"txtChecker", u"txtPreparer", u"txtPoster", u"txtCashier", u"txtHandle", u"TxtTransNo",
-    u"txtTotal", u"txtApprove", u"txtFootNote", u"txtAdjustVoucher", u"txtAdjustPeriod",
+    u"txtCaption",
+    u"txtPeriod",
+    u"txtCurrency",
+    u"txtVchDate",
+    u"txtTransDate",
+    u"txtSerialNum",
+    u"txtReference",
+    u"txtVchGroup",
+    u"txtVchNum",
+    u"txtAtt",
+    u"txtSettleType",
+    u"txtSettNo",
+    u"txtChecker",
+    u"txtPreparer",
+    u"txtPoster",
+    u"txtCashier",
+    u"txtHandle",
+    u"TxtTransNo",
+    u"txtTotal",
+    u"txtApprove",
+    u"txtFootNote",
+    u"txtAdjustVoucher",
+    u"txtAdjustPeriod",
 };
 
 constexpr std::array<const char16_t *, LengthCount> kLengthNames = {
-    u"h1", u"h2", u"SizeHeaderHeight", u"SizeEntryHeight", u"SizeTotalHeight",
-    u"TopMargin", u"BottomMargin", u"LeftMargin", u"RightMargin",
+    u"h1",
+    u"h2",
+    u"SizeHeaderHeight",
+    u"SizeEntryHeight",
+    u"SizeTotalHeight",
+    u"TopMargin",
+    u"BottomMargin",
+    u"LeftMargin",
+    u"RightMargin",
 };
 
 // Dispatch ids of the lengths, in the order of the Length enumeration.
 constexpr std::array<DispId, LengthCount> kLengthIds = {
-    DispId(0x6803000C), DispId(0x6803000B), DispId(0x6803000A), DispId(0x68030009), DispId(0x68030008),
-    DispId(0x68030007), DispId(0x68030006), DispId(0x68030005), DispId(0x68030004),
+    DispId(0x6803000C),
+    DispId(0x6803000B),
+    DispId(0x6803000A),
+    DispId(0x68030009),
+    DispId(0x68030008),
+    DispId(0x68030007),
+    DispId(0x68030006),
+    DispId(0x68030005),
+    DispId(0x68030004),
 };
 
 constexpr std::array<const char16_t *, 4> kFontSlotNames = {u"TitleFont", u"TextFont", u"TabHeadFont", u"MoneyFont"};
@@ -80,14 +113,23 @@ void check(HResult hr)
         throwForStatus(hr);
 }
 
-std::atomic<qint64> g_livePages{0};
+std::atomic<qint64> g_livePages {0};
 
 } // namespace
 
-QString captionName(Caption c) { return QString::fromUtf16(kCaptionNames[size_t(c)]); }
-QString lengthName(Length l) { return QString::fromUtf16(kLengthNames[size_t(l)]); }
+QString captionName(Caption c)
+{
+    return QString::fromUtf16(kCaptionNames[size_t(c)]);
+}
+QString lengthName(Length l)
+{
+    return QString::fromUtf16(kLengthNames[size_t(l)]);
+}
 
-qint64 livePageCount() { return g_livePages.load(); }
+qint64 livePageCount()
+{
+    return g_livePages.load();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Life cycle
@@ -119,7 +161,10 @@ VoucherPage::~VoucherPage()
     --g_livePages;
 }
 
-ComPtr<VoucherPage> VoucherPage::create() { return makeObject<VoucherPage>(); }
+ComPtr<VoucherPage> VoucherPage::create()
+{
+    return makeObject<VoucherPage>();
+}
 
 VoucherPage *VoucherPage::fromDispatch(IDispatch *object)
 {
@@ -157,7 +202,10 @@ float VoucherPage::fromHimetric(float value) const
     return toSingleChecked(s.scaleX(double(value), ScaleModes::Himetric, mode));
 }
 
-float VoucherPage::length(Length l) const { return fromHimetric(m_lengths[size_t(l)]); }
+float VoucherPage::length(Length l) const
+{
+    return fromHimetric(m_lengths[size_t(l)]);
+}
 
 void VoucherPage::setLength(Length l, float v)
 {
@@ -229,16 +277,24 @@ ComPtr<IDispatch> VoucherPage::filledSlotFont(FontSlot s)
     return slot;
 }
 
-void VoucherPage::setSlotFont(FontSlot s, ComPtr<IDispatch> font) { m_fonts[size_t(s)] = std::move(font); }
+void VoucherPage::setSlotFont(FontSlot s, ComPtr<IDispatch> font)
+{
+    m_fonts[size_t(s)] = std::move(font);
+}
 
 FontSlot VoucherPage::slotOfIndex(qint32 index)
 {
     switch (index) {
-    case 1: return FontSlot::TitleFont;
-    case 2: return FontSlot::TabHeadFont;
-    case 3: return FontSlot::TextFont;
-    case 4: return FontSlot::MoneyFont;
-    default: raiseError(StdError::SubscriptOutOfRange);
+    case 1:
+        return FontSlot::TitleFont;
+    case 2:
+        return FontSlot::TabHeadFont;
+    case 3:
+        return FontSlot::TextFont;
+    case 4:
+        return FontSlot::MoneyFont;
+    default:
+        raiseError(StdError::SubscriptOutOfRange);
     }
 }
 
@@ -298,10 +354,15 @@ void VoucherPage::setPrintSetting()
 
     // The automatic choice (2) counts as printing.
     switch (printCy()) {
-    case 1: setDetailMode(0); break;
+    case 1:
+        setDetailMode(0);
+        break;
     case 0:
-    case 2: setDetailMode(1); break;
-    default: break;
+    case 2:
+        setDetailMode(1);
+        break;
+    default:
+        break;
     }
     if (printQty() == 0 || printQty() == 2)
         setDetailMode(detailMode() + 2);
@@ -329,7 +390,11 @@ void VoucherPage::copyFrom(IVoucherPage *src)
     setSettingName(text);
 
     using Getter = HResult (IVoucherPage::*)(QString *);
-    struct CaptionCopy { Getter get; Caption target; };
+    struct CaptionCopy
+    {
+        Getter get;
+        Caption target;
+    };
     static const CaptionCopy captions[] = {
         {&IVoucherPage::get_txtCaption, Caption::txtCaption},
         {&IVoucherPage::get_txtCurrency, Caption::txtCurrency},
@@ -359,7 +424,11 @@ void VoucherPage::copyFrom(IVoucherPage *src)
     }
 
     using LengthGetter = HResult (IVoucherPage::*)(float *);
-    struct LengthCopy { LengthGetter get; Length target; };
+    struct LengthCopy
+    {
+        LengthGetter get;
+        Length target;
+    };
     static const LengthCopy lengths[] = {
         {&IVoucherPage::get_SizeHeaderHeight, Length::SizeHeaderHeight},
         {&IVoucherPage::get_SizeEntryHeight, Length::SizeEntryHeight},
@@ -420,101 +489,125 @@ const DispatchTable<VoucherPage> &VoucherPage::dispatchTable()
     static const DispatchTable<VP> table = [] {
         QList<Member<VP>> m;
         auto prop = [&](const char16_t *name, DispId id, VarType t, auto get, auto put, QString typeName = {}) {
-            m.append({MemberInfo{QString::fromUtf16(name), id, MemberKind::Property, t, {}, typeName},
-                      [get](VP &p, Args &) { return Variant(get(p)); },
-                      [put](VP &p, Args &, const Variant &v) { put(p, v); }});
+            m.append({MemberInfo {QString::fromUtf16(name), id, MemberKind::Property, t, {}, typeName},
+                [get](VP &p, Args &) { return Variant(get(p)); },
+                [put](VP &p, Args &, const Variant &v) { put(p, v); }});
         };
-        prop(u"UserDefinedScale", 0x40030001, VarType::Double, [](VP &p) { return p.userDefinedScale(); },
-             [](VP &p, const Variant &v) { p.setUserDefinedScale(v.toDouble()); });
-        prop(u"DetailMode", 0x40030004, VarType::Int32, [](VP &p) { return p.detailMode(); },
-             [](VP &p, const Variant &v) { p.setDetailMode(v.toInt32()); });
-        prop(u"ReturnOK", 0x40030005, VarType::Bool, [](VP &p) { return p.returnOK(); },
-             [](VP &p, const Variant &v) { p.setReturnOK(v.toBool()); });
-        prop(u"SettingName", 0x40030006, VarType::String, [](VP &p) { return p.settingName(); },
-             [](VP &p, const Variant &v) { p.setSettingName(v.toString()); });
+        prop(
+            u"UserDefinedScale", 0x40030001, VarType::Double, [](VP &p) { return p.userDefinedScale(); },
+            [](VP &p, const Variant &v) { p.setUserDefinedScale(v.toDouble()); });
+        prop(
+            u"DetailMode", 0x40030004, VarType::Int32, [](VP &p) { return p.detailMode(); },
+            [](VP &p, const Variant &v) { p.setDetailMode(v.toInt32()); });
+        prop(
+            u"ReturnOK", 0x40030005, VarType::Bool, [](VP &p) { return p.returnOK(); },
+            [](VP &p, const Variant &v) { p.setReturnOK(v.toBool()); });
+        prop(
+            u"SettingName", 0x40030006, VarType::String, [](VP &p) { return p.settingName(); },
+            [](VP &p, const Variant &v) { p.setSettingName(v.toString()); });
         for (int i = 0; i < 21; ++i) {
             const Caption c = Caption(i);
-            prop(kCaptionNames[size_t(i)], DispId(0x40030007 + i), VarType::String,
-                 [c](VP &p) { return p.caption(c); }, [c](VP &p, const Variant &v) { p.setCaption(c, v.toString()); });
+            prop(
+                kCaptionNames[size_t(i)], DispId(0x40030007 + i), VarType::String, [c](VP &p) { return p.caption(c); },
+                [c](VP &p, const Variant &v) { p.setCaption(c, v.toString()); });
         }
-        prop(u"PrintCy", 0x40030026, VarType::Int32, [](VP &p) { return p.printCy(); },
-             [](VP &p, const Variant &v) { p.setPrintCy(v.toInt32()); });
-        prop(u"ViewRmb", 0x40030027, VarType::Int32, [](VP &p) { return p.viewRmb(); },
-             [](VP &p, const Variant &v) { p.setViewRmb(v.toInt32()); });
-        prop(u"PrintQty", 0x40030028, VarType::Int32, [](VP &p) { return p.printQty(); },
-             [](VP &p, const Variant &v) { p.setPrintQty(v.toInt32()); });
-        prop(u"LinesPerNote", 0x40030029, VarType::Int32, [](VP &p) { return p.linesPerNote(); },
-             [](VP &p, const Variant &v) { p.setLinesPerNote(v.toInt32()); });
-        prop(u"ScaleMode", 0x4003002A, VarType::Int32, [](VP &p) { return p.scaleMode(); },
-             [](VP &p, const Variant &v) { p.setScaleMode(v.toInt32()); }, QStringLiteral("ScaleModeConstants"));
-        prop(u"AllowAutoPrintCyAndQty", 0x4003002B, VarType::Bool, [](VP &p) { return p.allowAutoPrintCyAndQty(); },
-             [](VP &p, const Variant &v) { p.setAllowAutoPrintCyAndQty(v.toBool()); });
+        prop(
+            u"PrintCy", 0x40030026, VarType::Int32, [](VP &p) { return p.printCy(); },
+            [](VP &p, const Variant &v) { p.setPrintCy(v.toInt32()); });
+        prop(
+            u"ViewRmb", 0x40030027, VarType::Int32, [](VP &p) { return p.viewRmb(); },
+            [](VP &p, const Variant &v) { p.setViewRmb(v.toInt32()); });
+        prop(
+            u"PrintQty", 0x40030028, VarType::Int32, [](VP &p) { return p.printQty(); },
+            [](VP &p, const Variant &v) { p.setPrintQty(v.toInt32()); });
+        prop(
+            u"LinesPerNote", 0x40030029, VarType::Int32, [](VP &p) { return p.linesPerNote(); },
+            [](VP &p, const Variant &v) { p.setLinesPerNote(v.toInt32()); });
+        prop(
+            u"ScaleMode", 0x4003002A, VarType::Int32, [](VP &p) { return p.scaleMode(); },
+            [](VP &p, const Variant &v) { p.setScaleMode(v.toInt32()); }, QStringLiteral("ScaleModeConstants"));
+        prop(
+            u"AllowAutoPrintCyAndQty", 0x4003002B, VarType::Bool, [](VP &p) { return p.allowAutoPrintCyAndQty(); },
+            [](VP &p, const Variant &v) { p.setAllowAutoPrintCyAndQty(v.toBool()); });
         for (int i = 0; i < 4; ++i) {
             const FontSlot s = FontSlot(i);
-            m.append({MemberInfo{QString::fromUtf16(kFontSlotNames[size_t(i)]), DispId(0x4003002C + i),
-                                 MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IFontDisp")},
-                      [s](VP &p, Args &) { return Variant(p.filledSlotFont(s)); },
-                      [s](VP &p, Args &, const Variant &v) { p.setSlotFont(s, requireFont(v)); }});
+            m.append({MemberInfo {QString::fromUtf16(kFontSlotNames[size_t(i)]), DispId(0x4003002C + i),
+                          MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IFontDisp")},
+                [s](VP &p, Args &) { return Variant(p.filledSlotFont(s)); },
+                [s](VP &p, Args &, const Variant &v) { p.setSlotFont(s, requireFont(v)); }});
         }
-        m.append({MemberInfo{QStringLiteral("NoteWidth"), DispId(0x6803000E), MemberKind::ReadOnly, VarType::Single},
-                  [](VP &p, Args &) { return Variant(p.noteWidth()); }});
-        m.append({MemberInfo{QStringLiteral("NoteHeight"), DispId(0x6803000D), MemberKind::ReadOnly, VarType::Single},
-                  [](VP &p, Args &) { return Variant(p.noteHeight()); }});
-        m.append({MemberInfo{QStringLiteral("SetPrintSetting"), DispId(0x6003000F), MemberKind::Method},
-                  [](VP &p, Args &) { p.setPrintSetting(); return Variant(); }});
+        m.append({MemberInfo {QStringLiteral("NoteWidth"), DispId(0x6803000E), MemberKind::ReadOnly, VarType::Single},
+            [](VP &p, Args &) { return Variant(p.noteWidth()); }});
+        m.append({MemberInfo {QStringLiteral("NoteHeight"), DispId(0x6803000D), MemberKind::ReadOnly, VarType::Single},
+            [](VP &p, Args &) { return Variant(p.noteHeight()); }});
+        m.append(
+            {MemberInfo {QStringLiteral("SetPrintSetting"), DispId(0x6003000F), MemberKind::Method}, [](VP &p, Args &) {
+                 p.setPrintSetting();
+                 return Variant();
+             }});
         for (int i = 0; i < LengthCount; ++i) {
             const Length l = Length(i);
-            m.append({MemberInfo{QString::fromUtf16(kLengthNames[size_t(i)]), kLengthIds[size_t(i)], MemberKind::Property,
-                                 VarType::Single, {}, {}, QStringLiteral("NewVal")},
-                      [l](VP &p, Args &) { return Variant(p.length(l)); },
-                      [l](VP &p, Args &, const Variant &v) { p.setLength(l, v.toSingle()); }});
+            m.append({MemberInfo {QString::fromUtf16(kLengthNames[size_t(i)]), kLengthIds[size_t(i)],
+                          MemberKind::Property, VarType::Single, {}, {}, QStringLiteral("NewVal")},
+                [l](VP &p, Args &) { return Variant(p.length(l)); },
+                [l](VP &p, Args &, const Variant &v) { p.setLength(l, v.toSingle()); }});
         }
-        const ParamInfo index{QStringLiteral("Index"), VarType::Int32};
-        m.append({MemberInfo{QStringLiteral("ColWidth"), DispId(0x68030003), MemberKind::Property, VarType::Single, {index}},
-                  [](VP &p, Args &a) { return Variant(p.colWidth(a[0].toInt32())); },
-                  [](VP &p, Args &a, const Variant &v) { p.setColWidth(a[0].toInt32(), v.toSingle()); }});
-        m.append({MemberInfo{QStringLiteral("txtTitle"), DispId(0x68030002), MemberKind::Property, VarType::String, {index}},
-                  [](VP &p, Args &a) { return Variant(p.title(a[0].toInt32())); },
-                  [](VP &p, Args &a, const Variant &v) { p.setTitle(a[0].toInt32(), v.toString()); }});
-        m.append({MemberInfo{QStringLiteral("Color"), DispId(0x68030001), MemberKind::Property, VarType::Int32, {index}},
-                  [](VP &p, Args &a) { return Variant(p.color(a[0].toInt32())); },
-                  [](VP &p, Args &a, const Variant &v) { p.setColor(a[0].toInt32(), v.toInt32()); }});
-        const ParamInfo name{QStringLiteral("SettingName"), VarType::String};
-        m.append({MemberInfo{QStringLiteral("DeleteSetting"), DispId(0x60030012), MemberKind::Method, VarType::Bool, {name}},
-                  [](VP &p, Args &a) { return Variant(p.deleteSetting(a[0].toString())); }});
-        m.append({MemberInfo{QStringLiteral("GetSetting"), DispId(0x60030013), MemberKind::Method, VarType::Bool, {name}},
-                  [](VP &p, Args &a) { return Variant(p.getSetting(a[0].toString())); }});
-        m.append({MemberInfo{QStringLiteral("SaveSetting"), DispId(0x60030014), MemberKind::Method, VarType::Bool, {name}},
-                  [](VP &p, Args &a) { return Variant(p.saveSetting(a[0].toString())); }});
-        m.append({MemberInfo{QStringLiteral("CopyFrom"), DispId(0x60030015), MemberKind::Method, VarType::Empty,
-                             {ParamInfo{QStringLiteral("Src"), VarType::Object, false, true, {}, QStringLiteral("_VoucherPage")}}},
-                  [](VP &p, Args &a) {
-                      const ComPtr<IDispatch> src = a[0].toObject();
-                      if (!src)
-                          raiseError(StdError::ObjectNotSet);
-                      const ComPtr<IVoucherPage> page = src.query<IVoucherPage>(IID__VoucherPage);
-                      if (!page)
-                          raiseError(StdError::TypeMismatch);
-                      p.copyFrom(page.get());
-                      return Variant();
-                  }});
-        m.append({MemberInfo{QStringLiteral("ShowSetupWindow"), DispId(0x60030016), MemberKind::Method, VarType::Bool,
-                             {ParamInfo{QStringLiteral("bIsAdjustVoucher"), VarType::Bool, true, false, Variant(false)},
-                              ParamInfo{QStringLiteral("bIsVoucherList"), VarType::Bool, true, false, Variant(false)}}},
-                  [](VP &p, Args &a) { return Variant(p.showSetupWindow(a[0].toBool(), a[1].toBool())); }});
-        m.append({MemberInfo{QStringLiteral("LoadSettings"), DispId(0x60030017), MemberKind::Method, VarType::Object, {},
-                             QStringLiteral("Collection")},
-                  [](VP &p, Args &) { return Variant(p.loadSettings()); }});
-        m.append({MemberInfo{QStringLiteral("Font"), DispId(0x68030000), MemberKind::ObjectProperty, VarType::Object,
-                             {index}, QStringLiteral("IFontDisp"), QStringLiteral("NewFont")},
-                  [](VP &p, Args &a) { return Variant(p.font(a[0].toInt32())); },
-                  [](VP &p, Args &a, const Variant &v) { p.setFont(a[0].toInt32(), v); }});
-        prop(u"txtAdjustVoucher", 0x4003003D, VarType::String, [](VP &p) { return p.caption(Caption::txtAdjustVoucher); },
-             [](VP &p, const Variant &v) { p.setCaption(Caption::txtAdjustVoucher, v.toString()); });
-        prop(u"txtAdjustPeriod", 0x4003003E, VarType::String, [](VP &p) { return p.caption(Caption::txtAdjustPeriod); },
-             [](VP &p, const Variant &v) { p.setCaption(Caption::txtAdjustPeriod, v.toString()); });
+        const ParamInfo index {QStringLiteral("Index"), VarType::Int32};
+        m.append({MemberInfo {
+                      QStringLiteral("ColWidth"), DispId(0x68030003), MemberKind::Property, VarType::Single, {index}},
+            [](VP &p, Args &a) { return Variant(p.colWidth(a[0].toInt32())); },
+            [](VP &p, Args &a, const Variant &v) { p.setColWidth(a[0].toInt32(), v.toSingle()); }});
+        m.append({MemberInfo {
+                      QStringLiteral("txtTitle"), DispId(0x68030002), MemberKind::Property, VarType::String, {index}},
+            [](VP &p, Args &a) { return Variant(p.title(a[0].toInt32())); },
+            [](VP &p, Args &a, const Variant &v) { p.setTitle(a[0].toInt32(), v.toString()); }});
+        m.append(
+            {MemberInfo {QStringLiteral("Color"), DispId(0x68030001), MemberKind::Property, VarType::Int32, {index}},
+                [](VP &p, Args &a) { return Variant(p.color(a[0].toInt32())); },
+                [](VP &p, Args &a, const Variant &v) { p.setColor(a[0].toInt32(), v.toInt32()); }});
+        const ParamInfo name {QStringLiteral("SettingName"), VarType::String};
+        m.append({MemberInfo {
+                      QStringLiteral("DeleteSetting"), DispId(0x60030012), MemberKind::Method, VarType::Bool, {name}},
+            [](VP &p, Args &a) { return Variant(p.deleteSetting(a[0].toString())); }});
+        m.append(
+            {MemberInfo {QStringLiteral("GetSetting"), DispId(0x60030013), MemberKind::Method, VarType::Bool, {name}},
+                [](VP &p, Args &a) { return Variant(p.getSetting(a[0].toString())); }});
+        m.append(
+            {MemberInfo {QStringLiteral("SaveSetting"), DispId(0x60030014), MemberKind::Method, VarType::Bool, {name}},
+                [](VP &p, Args &a) { return Variant(p.saveSetting(a[0].toString())); }});
+        m.append(
+            {MemberInfo {QStringLiteral("CopyFrom"), DispId(0x60030015), MemberKind::Method, VarType::Empty,
+                 {ParamInfo {QStringLiteral("Src"), VarType::Object, false, true, {}, QStringLiteral("_VoucherPage")}}},
+                [](VP &p, Args &a) {
+                    const ComPtr<IDispatch> src = a[0].toObject();
+                    if (!src)
+                        raiseError(StdError::ObjectNotSet);
+                    const ComPtr<IVoucherPage> page = src.query<IVoucherPage>(IID__VoucherPage);
+                    if (!page)
+                        raiseError(StdError::TypeMismatch);
+                    p.copyFrom(page.get());
+                    return Variant();
+                }});
+        m.append({MemberInfo {QStringLiteral("ShowSetupWindow"), DispId(0x60030016), MemberKind::Method, VarType::Bool,
+                      {ParamInfo {QStringLiteral("bIsAdjustVoucher"), VarType::Bool, true, false, Variant(false)},
+                          ParamInfo {QStringLiteral("bIsVoucherList"), VarType::Bool, true, false, Variant(false)}}},
+            [](VP &p, Args &a) { return Variant(p.showSetupWindow(a[0].toBool(), a[1].toBool())); }});
+        m.append({MemberInfo {QStringLiteral("LoadSettings"), DispId(0x60030017), MemberKind::Method, VarType::Object,
+                      {}, QStringLiteral("Collection")},
+            [](VP &p, Args &) { return Variant(p.loadSettings()); }});
+        m.append({MemberInfo {QStringLiteral("Font"), DispId(0x68030000), MemberKind::ObjectProperty, VarType::Object,
+                      {index}, QStringLiteral("IFontDisp"), QStringLiteral("NewFont")},
+            [](VP &p, Args &a) { return Variant(p.font(a[0].toInt32())); },
+            [](VP &p, Args &a, const Variant &v) { p.setFont(a[0].toInt32(), v); }});
+        prop(
+            u"txtAdjustVoucher", 0x4003003D, VarType::String,
+            [](VP &p) { return p.caption(Caption::txtAdjustVoucher); },
+            [](VP &p, const Variant &v) { p.setCaption(Caption::txtAdjustVoucher, v.toString()); });
+        prop(
+            u"txtAdjustPeriod", 0x4003003E, VarType::String, [](VP &p) { return p.caption(Caption::txtAdjustPeriod); },
+            [](VP &p, const Variant &v) { p.setCaption(Caption::txtAdjustPeriod, v.toString()); });
         return DispatchTable<VP>(QStringLiteral("_VoucherPage"), IID__VoucherPage, std::move(m),
-                                 {IID__VoucherPage_1_0, IID__VoucherPage_1_1});
+            {IID__VoucherPage_1_0, IID__VoucherPage_1_1});
     }();
     return table;
 }
@@ -523,40 +616,45 @@ const DispatchTable<VoucherPage> &VoucherPage::dispatchTable()
 // The dual interface: each entry runs the member and turns a failure into a status code.
 
 namespace {
-template<class Fn>
-HResult entry(Fn &&fn) noexcept
+template<class Fn> HResult entry(Fn &&fn) noexcept
 {
     return callAtBoundary(VoucherPage::errorSource(), std::forward<Fn>(fn));
 }
 } // namespace
 
-#define ORDWEN_GET(Name, Type, expr)                                                                              \
-    HResult VoucherPage::get_##Name(Type *out)                                                                    \
-    {                                                                                                             \
-        if (!out)                                                                                                 \
-            return Status::Pointer;                                                                               \
-        return entry([&] { *out = (expr); });                                                                     \
+#define ORDWEN_GET(Name, Type, expr)                                                                                   \
+    HResult VoucherPage::get_##Name(Type *out)                                                                         \
+    {                                                                                                                  \
+        if (!out)                                                                                                      \
+            return Status::Pointer;                                                                                    \
+        return entry([&] { *out = (expr); });                                                                          \
     }
-#define ORDWEN_PUT(Name, Type, stmt)                                                                              \
-    HResult VoucherPage::put_##Name(Type v) { return entry([&] { stmt; }); }
-#define ORDWEN_CAPTION(Name)                                                                                      \
-    ORDWEN_GET(Name, QString, caption(Caption::Name))                                                             \
+#define ORDWEN_PUT(Name, Type, stmt)                                                                                   \
+    HResult VoucherPage::put_##Name(Type v)                                                                            \
+    {                                                                                                                  \
+        return entry([&] { stmt; });                                                                                   \
+    }
+#define ORDWEN_CAPTION(Name)                                                                                           \
+    ORDWEN_GET(Name, QString, caption(Caption::Name))                                                                  \
     ORDWEN_PUT(Name, const QString &, setCaption(Caption::Name, v))
-#define ORDWEN_LENGTH(Name)                                                                                       \
-    ORDWEN_GET(Name, float, length(Length::Name))                                                                 \
+#define ORDWEN_LENGTH(Name)                                                                                            \
+    ORDWEN_GET(Name, float, length(Length::Name))                                                                      \
     ORDWEN_PUT(Name, float, setLength(Length::Name, v))
-#define ORDWEN_FONT(Name)                                                                                         \
-    HResult VoucherPage::get_##Name(IDispatch **out)                                                              \
-    {                                                                                                             \
-        if (!out)                                                                                                 \
-            return Status::Pointer;                                                                               \
-        *out = nullptr;                                                                                           \
-        return entry([&] { *out = filledSlotFont(FontSlot::Name).detach(); });                                    \
-    }                                                                                                             \
-    HResult VoucherPage::unused_##Name() { return Status::NotImplemented; }                                       \
-    HResult VoucherPage::putref_##Name(IDispatch *v)                                                              \
-    {                                                                                                             \
-        return entry([&] { setSlotFont(FontSlot::Name, requireFont(Variant(v))); });                              \
+#define ORDWEN_FONT(Name)                                                                                              \
+    HResult VoucherPage::get_##Name(IDispatch **out)                                                                   \
+    {                                                                                                                  \
+        if (!out)                                                                                                      \
+            return Status::Pointer;                                                                                    \
+        *out = nullptr;                                                                                                \
+        return entry([&] { *out = filledSlotFont(FontSlot::Name).detach(); });                                         \
+    }                                                                                                                  \
+    HResult VoucherPage::unused_##Name()                                                                               \
+    {                                                                                                                  \
+        return Status::NotImplemented;                                                                                 \
+    }                                                                                                                  \
+    HResult VoucherPage::putref_##Name(IDispatch *v)                                                                   \
+    {                                                                                                                  \
+        return entry([&] { setSlotFont(FontSlot::Name, requireFont(Variant(v))); });                                   \
     }
 
 ORDWEN_GET(UserDefinedScale, double, userDefinedScale())
@@ -606,7 +704,10 @@ ORDWEN_FONT(TabHeadFont)
 ORDWEN_FONT(MoneyFont)
 ORDWEN_GET(NoteWidth, float, noteWidth())
 ORDWEN_GET(NoteHeight, float, noteHeight())
-HResult VoucherPage::SetPrintSetting() { return entry([&] { setPrintSetting(); }); }
+HResult VoucherPage::SetPrintSetting()
+{
+    return entry([&] { setPrintSetting(); });
+}
 ORDWEN_LENGTH(h1)
 ORDWEN_LENGTH(h2)
 ORDWEN_LENGTH(SizeHeaderHeight)
@@ -623,21 +724,30 @@ HResult VoucherPage::get_ColWidth(qint32 index, float *out)
         return Status::Pointer;
     return entry([&] { *out = colWidth(index); });
 }
-HResult VoucherPage::put_ColWidth(qint32 index, float v) { return entry([&] { setColWidth(index, v); }); }
+HResult VoucherPage::put_ColWidth(qint32 index, float v)
+{
+    return entry([&] { setColWidth(index, v); });
+}
 HResult VoucherPage::get_txtTitle(qint32 index, QString *out)
 {
     if (!out)
         return Status::Pointer;
     return entry([&] { *out = title(index); });
 }
-HResult VoucherPage::put_txtTitle(qint32 index, const QString &v) { return entry([&] { setTitle(index, v); }); }
+HResult VoucherPage::put_txtTitle(qint32 index, const QString &v)
+{
+    return entry([&] { setTitle(index, v); });
+}
 HResult VoucherPage::get_Color(qint32 index, qint32 *out)
 {
     if (!out)
         return Status::Pointer;
     return entry([&] { *out = color(index); });
 }
-HResult VoucherPage::put_Color(qint32 index, qint32 v) { return entry([&] { setColor(index, v); }); }
+HResult VoucherPage::put_Color(qint32 index, qint32 v)
+{
+    return entry([&] { setColor(index, v); });
+}
 
 HResult VoucherPage::DeleteSetting(const QString &settingName, bool *result)
 {
@@ -702,10 +812,13 @@ ORDWEN_CAPTION(txtAdjustPeriod)
 
 void registerComponentClasses()
 {
-    ClassRegistry::registerClass(VoucherPage::progId(), CLSID_VoucherPage,
-                                 [] { return VoucherPage::create()->asDispatch(); });
+    ClassRegistry::registerClass(
+        VoucherPage::progId(), CLSID_VoucherPage, [] { return VoucherPage::create()->asDispatch(); });
 }
 
-QList<QUuid> voucherPageInterfaceIds() { return {IID__VoucherPage_1_0, IID__VoucherPage_1_1, IID__VoucherPage}; }
+QList<QUuid> voucherPageInterfaceIds()
+{
+    return {IID__VoucherPage_1_0, IID__VoucherPage_1_1, IID__VoucherPage};
+}
 
 } // namespace Ordwen

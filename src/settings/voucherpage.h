@@ -24,10 +24,29 @@ inline constexpr qint32 Himetric = 8;
 
 /// The caption members, in interface order, then the two adjustment captions.
 enum class Caption : quint8 {
-    txtCaption, txtPeriod, txtCurrency, txtVchDate, txtTransDate, txtSerialNum, txtReference,
-    txtVchGroup, txtVchNum, txtAtt, txtSettleType, txtSettNo, txtChecker, txtPreparer, txtPoster,
-    txtCashier, txtHandle, TxtTransNo, txtTotal, txtApprove, txtFootNote,
-    txtAdjustVoucher, txtAdjustPeriod,
+    txtCaption,
+    txtPeriod,
+    txtCurrency,
+    txtVchDate,
+    txtTransDate,
+    txtSerialNum,
+    txtReference,
+    txtVchGroup,
+    txtVchNum,
+    txtAtt,
+    txtSettleType,
+    txtSettNo,
+    txtChecker,
+    txtPreparer,
+    txtPoster,
+    txtCashier,
+    txtHandle,
+    TxtTransNo,
+    txtTotal,
+    txtApprove,
+    txtFootNote,
+    txtAdjustVoucher,
+    txtAdjustPeriod,
 };
 inline constexpr int CaptionCount = 23;
 /// The member name of a caption ("txtCaption", "TxtTransNo", ...).
@@ -35,7 +54,15 @@ ORDWEN_EXPORT QString captionName(Caption c);
 
 /// The stored lengths (HIMETRIC fields) other than the column widths.
 enum class Length : quint8 {
-    h1, h2, SizeHeaderHeight, SizeEntryHeight, SizeTotalHeight, TopMargin, BottomMargin, LeftMargin, RightMargin,
+    h1,
+    h2,
+    SizeHeaderHeight,
+    SizeEntryHeight,
+    SizeTotalHeight,
+    TopMargin,
+    BottomMargin,
+    LeftMargin,
+    RightMargin,
 };
 inline constexpr int LengthCount = 9;
 ORDWEN_EXPORT QString lengthName(Length l);
@@ -267,10 +294,10 @@ private:
     bool m_allowAuto = false;
     std::array<ComPtr<IDispatch>, 4> m_fonts;
     QString m_defaultSettingName;
-    std::array<float, LengthCount> m_lengths{};
+    std::array<float, LengthCount> m_lengths {};
     std::array<QString, 10> m_titles;
-    std::array<float, 7> m_colWidths{};
-    std::array<qint32, 12> m_colors{};
+    std::array<float, 7> m_colWidths {};
+    std::array<qint32, 12> m_colors {};
 };
 
 /// Registers "Ordwen.VoucherPage" in the process's class registry, for hosts that link the component

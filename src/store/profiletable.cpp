@@ -17,11 +17,7 @@ Recordset *asRecordset(IDispatch *object)
     return nullptr;
 }
 
-ProfileTable::ProfileTable(ComPtr<IDispatch> table)
-    : m_obj(std::move(table))
-    , m_rs(asRecordset(m_obj.get()))
-{
-}
+ProfileTable::ProfileTable(ComPtr<IDispatch> table) : m_obj(std::move(table)), m_rs(asRecordset(m_obj.get())) { }
 
 ProfileTable ProfileTable::create()
 {
@@ -76,7 +72,7 @@ qint32 ProfileTable::fieldAttributes(qint32 position) const
 void ProfileTable::appendField(const QString &name, qint32 type, qint32 definedSize, qint32 attributes)
 {
     if (m_rs) {
-        m_rs->appendField(FieldDef{name, type, definedSize, attributes});
+        m_rs->appendField(FieldDef {name, type, definedSize, attributes});
         return;
     }
     fields().call(QStringLiteral("Append"), {name, type, definedSize, attributes});

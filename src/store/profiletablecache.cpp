@@ -1,7 +1,7 @@
 #include "store/profiletablecache.h"
 
-#include "platform/errorinfo.h"
 #include "platform/dispatchcall.h"
+#include "platform/errorinfo.h"
 #include "store/profiletable_p.h"
 
 namespace Ordwen {
@@ -157,8 +157,7 @@ ComPtr<IDispatch> CloneRecordset(const ComPtr<IDispatch> &source)
         if (type == DataType::Numeric) {
             // A client-side table cannot hold decimals of any precision; currency keeps four decimals.
             clone.appendField(name, DataType::Currency, 8,
-                              FieldAttr::Fixed | FieldAttr::IsNullable | FieldAttr::MayBeNull
-                                  | FieldAttr::UnknownUpdatable);
+                FieldAttr::Fixed | FieldAttr::IsNullable | FieldAttr::MayBeNull | FieldAttr::UnknownUpdatable);
             continue;
         }
         const qint32 size = from.fieldDefinedSize(i);

@@ -8,8 +8,14 @@
 namespace Ordwen {
 
 /// ProgIDs of the host's profile store and of its keyed collection of tables.
-inline QString userProfileProgId() { return QStringLiteral("TavBase.UserProfile"); }
-inline QString profileDictionaryProgId() { return QStringLiteral("TavBase.ProfileDictionary"); }
+inline QString userProfileProgId()
+{
+    return QStringLiteral("TavBase.UserProfile");
+}
+inline QString profileDictionaryProgId()
+{
+    return QStringLiteral("TavBase.ProfileDictionary");
+}
 
 /// The key under which a section's table is cached: application key, "_", section.
 ORDWEN_EXPORT QString profileTableKey(const QString &appKey, const QString &section);
@@ -18,8 +24,8 @@ ORDWEN_EXPORT QString profileTableKey(const QString &appKey, const QString &sect
 /// LoadProfileTable) with `filterOrKey` as its filter; without, the single table stored under the key
 /// `filterOrKey` is returned as it is, neither merged, cached nor filtered.
 /// Reports nothing: any failure gives null (or the table already obtained).
-ORDWEN_EXPORT ComPtr<IDispatch> GetProfileTable(QString appKey, QString section, QString filterOrKey,
-                                                bool throughCache);
+ORDWEN_EXPORT ComPtr<IDispatch> GetProfileTable(
+    QString appKey, QString section, QString filterOrKey, bool throughCache);
 
 /// Loads a section into a new cache: null when it has no table; its one table itself; or, for several,
 /// a new client-side table holding the rows of all of them, the first table's rows first. The table
@@ -31,8 +37,7 @@ ORDWEN_EXPORT ComPtr<IDispatch> LoadProfileTable(QString appKey, QString section
 ORDWEN_EXPORT ComPtr<IDispatch> CloneRecordset(const ComPtr<IDispatch> &source);
 
 /// Stores `table` under `tableKey` in the section and saves the section. Failures pass on.
-ORDWEN_EXPORT void SaveProfileTable(QString appKey, QString section, QString tableKey,
-                                    const ComPtr<IDispatch> &table);
+ORDWEN_EXPORT void SaveProfileTable(QString appKey, QString section, QString tableKey, const ComPtr<IDispatch> &table);
 
 /// Deletes from a section: every table for an empty `filter`, the table of that key when `filter`
 /// names one, otherwise the rows that pass `filter` in every table. Reports nothing; a failure leaves

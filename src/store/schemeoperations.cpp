@@ -24,16 +24,26 @@ struct CaptionColumn
 
 // In the order the main row is written and read.
 constexpr std::array<CaptionColumn, 21> kCaptionColumns = {{
-    {Caption::txtCaption, u"FTxtCaption"},       {Caption::txtCurrency, u"FtxtCurrency"},
-    {Caption::txtVchDate, u"FTxtVchDate"},       {Caption::txtPeriod, u"FTxtPeriod"},
-    {Caption::txtTransDate, u"FtxtTransDate"},   {Caption::txtSerialNum, u"FTxtSerialNum"},
-    {Caption::txtReference, u"FTxtReference"},   {Caption::txtVchGroup, u"FTxtVchGroup"},
-    {Caption::txtVchNum, u"FTxtVchNum"},         {Caption::txtAtt, u"FTxtAtt"},
-    {Caption::txtSettleType, u"FtxtSettleType"}, {Caption::txtSettNo, u"FtxtSettNo"},
-    {Caption::txtChecker, u"FTxtChecker"},       {Caption::txtPreparer, u"FTxtPreparer"},
-    {Caption::txtPoster, u"FTxtPoster"},         {Caption::txtCashier, u"FtxtCashier"},
-    {Caption::txtHandle, u"FTxtHandle"},         {Caption::TxtTransNo, u"FTransNo"},
-    {Caption::txtTotal, u"FTxtTotal"},           {Caption::txtApprove, u"FTxtApprove"},
+    {Caption::txtCaption, u"FTxtCaption"},
+    {Caption::txtCurrency, u"FtxtCurrency"},
+    {Caption::txtVchDate, u"FTxtVchDate"},
+    {Caption::txtPeriod, u"FTxtPeriod"},
+    {Caption::txtTransDate, u"FtxtTransDate"},
+    {Caption::txtSerialNum, u"FTxtSerialNum"},
+    {Caption::txtReference, u"FTxtReference"},
+    {Caption::txtVchGroup, u"FTxtVchGroup"},
+    {Caption::txtVchNum, u"FTxtVchNum"},
+    {Caption::txtAtt, u"FTxtAtt"},
+    {Caption::txtSettleType, u"FtxtSettleType"},
+    {Caption::txtSettNo, u"FtxtSettNo"},
+    {Caption::txtChecker, u"FTxtChecker"},
+    {Caption::txtPreparer, u"FTxtPreparer"},
+    {Caption::txtPoster, u"FTxtPoster"},
+    {Caption::txtCashier, u"FtxtCashier"},
+    {Caption::txtHandle, u"FTxtHandle"},
+    {Caption::TxtTransNo, u"FTransNo"},
+    {Caption::txtTotal, u"FTxtTotal"},
+    {Caption::txtApprove, u"FTxtApprove"},
     {Caption::txtFootNote, u"FtxtFootNote"},
 }};
 
@@ -58,9 +68,18 @@ constexpr qint32 kFontCount = 4;
 constexpr qint32 kTitleCount = 10;
 constexpr qint32 kColWidthCount = 7;
 
-inline QString col(const char16_t *name) { return QString::fromUtf16(name); }
-QString titleColumn(qint32 i) { return QStringLiteral("FTxtTitle%1").arg(i); }
-QString colWidthColumn(qint32 i) { return QStringLiteral("FColWidth%1").arg(i); }
+inline QString col(const char16_t *name)
+{
+    return QString::fromUtf16(name);
+}
+QString titleColumn(qint32 i)
+{
+    return QStringLiteral("FTxtTitle%1").arg(i);
+}
+QString colWidthColumn(qint32 i)
+{
+    return QStringLiteral("FColWidth%1").arg(i);
+}
 
 const QString kSettingNameColumn = QStringLiteral("FSettingName");
 const QString kUserIdColumn = QStringLiteral("FUserID");
@@ -70,7 +89,7 @@ void checkLength(const QString &member, const QString &value, qint32 limit)
 {
     if (value.size() > limit)
         raiseError(StdError::InvalidCall, QStringLiteral("%1 is longer than %2 characters").arg(member).arg(limit),
-                   QStringLiteral("Ordwen"));
+            QStringLiteral("Ordwen"));
 }
 
 /// A table of the store, or a new empty one of `columns` when the store has none.
@@ -96,9 +115,10 @@ ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &c
     const AutoObject dictionary(profile.get(QStringLiteral("Dictionary")).toObject());
     if (dictionary && dictionary.get(QStringLiteral("Count")).toInt32() > 0)
         raiseError(StdError::InvalidCall,
-                   QStringLiteral("The stored table \"%1\" cannot be read; the scheme is not saved, so that the "
-                                  "schemes stored there are kept").arg(section),
-                   QStringLiteral("Ordwen"));
+            QStringLiteral("The stored table \"%1\" cannot be read; the scheme is not saved, so that the "
+                           "schemes stored there are kept")
+                .arg(section),
+            QStringLiteral("Ordwen"));
     return ProfileTable(newSettingsTable(columns));
 }
 
@@ -119,8 +139,8 @@ bool VoucherPage::saveSetting(const QString &schemeName)
         std::array<AutoObject, kFontCount> fonts;
         for (qint32 i = 1; i <= kFontCount; ++i) {
             fonts[size_t(i - 1)] = AutoObject(font(i));
-            checkLength(QStringLiteral("Font(%1).Name").arg(i), fonts[size_t(i - 1)].get(QStringLiteral("Name")).toString(),
-                        SettingsStore::TextLength);
+            checkLength(QStringLiteral("Font(%1).Name").arg(i),
+                fonts[size_t(i - 1)].get(QStringLiteral("Name")).toString(), SettingsStore::TextLength);
         }
 
         StoreTransaction unit;
@@ -149,8 +169,8 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             main.setValue(colWidthColumn(i), storedColWidth(i));
         main.update();
         main.setFilter(QString());
-        SaveProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), SettingsStore::mainSection(),
-                         main.ptr());
+        SaveProfileTable(
+            SettingsStore::appKey(), SettingsStore::mainSection(), SettingsStore::mainSection(), main.ptr());
 
         const qint32 userId = SessionUserID();
         // The row of this user, scheme and index, added when there is none.
@@ -171,8 +191,8 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             colors.update();
         }
         colors.setFilter(QString());
-        SaveProfileTable(SettingsStore::appKey(), SettingsStore::colorSection(), SettingsStore::colorSection(),
-                         colors.ptr());
+        SaveProfileTable(
+            SettingsStore::appKey(), SettingsStore::colorSection(), SettingsStore::colorSection(), colors.ptr());
 
         ProfileTable fontRows = tableForSave(SettingsStore::fontSection(), fontTableColumns());
         for (qint32 i = 1; i <= kFontCount; ++i) {
@@ -185,8 +205,8 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             fontRows.update();
         }
         fontRows.setFilter(QString());
-        SaveProfileTable(SettingsStore::appKey(), SettingsStore::fontSection(), SettingsStore::fontSection(),
-                         fontRows.ptr());
+        SaveProfileTable(
+            SettingsStore::appKey(), SettingsStore::fontSection(), SettingsStore::fontSection(), fontRows.ptr());
 
         unit.commit();
 

@@ -11,25 +11,33 @@ SettingsColumn text(const char16_t *name, qint32 size = SettingsStore::TextLengt
 {
     return {QString::fromUtf16(name), DataType::VarWChar, size};
 }
-SettingsColumn single(const char16_t *name) { return {QString::fromUtf16(name), DataType::Single, 0}; }
-SettingsColumn bigInt(const char16_t *name) { return {QString::fromUtf16(name), DataType::BigInt, 0}; }
-SettingsColumn boolean(const char16_t *name) { return {QString::fromUtf16(name), DataType::Boolean, 0}; }
+SettingsColumn single(const char16_t *name)
+{
+    return {QString::fromUtf16(name), DataType::Single, 0};
+}
+SettingsColumn bigInt(const char16_t *name)
+{
+    return {QString::fromUtf16(name), DataType::BigInt, 0};
+}
+SettingsColumn boolean(const char16_t *name)
+{
+    return {QString::fromUtf16(name), DataType::Boolean, 0};
+}
 
 QList<SettingsColumn> makeMainColumns()
 {
     QList<SettingsColumn> c;
     c.append(bigInt(u"FUserID"));
     c.append(text(u"FSettingName", SettingsStore::NameLength));
-    for (const char16_t *name :
-         {u"FTxtCaption", u"FtxtCurrency", u"FTxtVchDate", u"FTxtPeriod", u"FtxtTransDate", u"FTxtSerialNum",
-          u"FTxtReference", u"FTxtVchGroup", u"FTxtVchNum", u"FTxtAtt", u"FtxtSettleType", u"FtxtSettNo",
-          u"FTxtChecker", u"FTxtPreparer", u"FTxtPoster", u"FtxtCashier", u"FTxtHandle", u"FTransNo",
-          u"FTxtTotal", u"FTxtApprove", u"FtxtFootNote"})
+    for (const char16_t *name : {u"FTxtCaption", u"FtxtCurrency", u"FTxtVchDate", u"FTxtPeriod", u"FtxtTransDate",
+             u"FTxtSerialNum", u"FTxtReference", u"FTxtVchGroup", u"FTxtVchNum", u"FTxtAtt", u"FtxtSettleType",
+             u"FtxtSettNo", u"FTxtChecker", u"FTxtPreparer", u"FTxtPoster", u"FtxtCashier", u"FTxtHandle", u"FTransNo",
+             u"FTxtTotal", u"FTxtApprove", u"FtxtFootNote"})
         c.append(text(name));
     for (int i = 1; i <= 10; ++i)
         c.append({QStringLiteral("FTxtTitle%1").arg(i), DataType::VarWChar, SettingsStore::TextLength});
     for (const char16_t *name : {u"FSizeHeaderHeight", u"FSizeEntryHeight", u"FSizeTotalHeight", u"FTopMargin",
-                                 u"FBottomMargin", u"FLeftMargin", u"FRightMargin"})
+             u"FBottomMargin", u"FLeftMargin", u"FRightMargin"})
         c.append(single(name));
     for (int i = 1; i <= 7; ++i)
         c.append({QStringLiteral("FColWidth%1").arg(i), DataType::Single, 0});
@@ -64,18 +72,15 @@ const QList<SettingsColumn> &mainTableColumns()
 
 const QList<SettingsColumn> &colorTableColumns()
 {
-    static const QList<SettingsColumn> columns = {
-        bigInt(u"FUserID"), text(u"FSettingName", SettingsStore::NameLength), bigInt(u"FIndex"), bigInt(u"FColor")};
+    static const QList<SettingsColumn> columns
+        = {bigInt(u"FUserID"), text(u"FSettingName", SettingsStore::NameLength), bigInt(u"FIndex"), bigInt(u"FColor")};
     return columns;
 }
 
 const QList<SettingsColumn> &fontTableColumns()
 {
-    static const QList<SettingsColumn> columns = {
-        bigInt(u"FUserID"),      text(u"FSettingName", SettingsStore::NameLength),
-        bigInt(u"FIndex"),       text(u"FFontName"),
-        single(u"FFontSize"),    boolean(u"FFontItalic"),
-        boolean(u"FFontBold")};
+    static const QList<SettingsColumn> columns = {bigInt(u"FUserID"), text(u"FSettingName", SettingsStore::NameLength),
+        bigInt(u"FIndex"), text(u"FFontName"), single(u"FFontSize"), boolean(u"FFontItalic"), boolean(u"FFontBold")};
     return columns;
 }
 

@@ -21,10 +21,22 @@ struct ORDWEN_EXPORT SettingsColumn
 /// Where the scheme tables live: the application key, and one section per table whose table key is
 /// the section's own name.
 namespace SettingsStore {
-inline QString appKey() { return QStringLiteral("ORU"); }
-inline QString mainSection() { return QStringLiteral("VoucherPage"); }
-inline QString colorSection() { return QStringLiteral("VoucherPageColor"); }
-inline QString fontSection() { return QStringLiteral("VoucherPageFont"); }
+inline QString appKey()
+{
+    return QStringLiteral("ORU");
+}
+inline QString mainSection()
+{
+    return QStringLiteral("VoucherPage");
+}
+inline QString colorSection()
+{
+    return QStringLiteral("VoucherPageColor");
+}
+inline QString fontSection()
+{
+    return QStringLiteral("VoucherPageFont");
+}
 
 /// Columns of the current main layout.
 inline constexpr qint32 MainColumnCount = 53;
@@ -66,9 +78,9 @@ ORDWEN_EXPORT bool HasField(const ComPtr<IDispatch> &table, const QString &name)
 
 /// What a main table found in the store offers to a reader.
 enum class MainLayout : quint8 {
-    Unreadable,        ///< too narrow for its layout; read as no table
+    Unreadable, ///< too narrow for its layout; read as no table
     WithoutAdjustment, ///< the older layout: every column but the two adjustment captions
-    Current,           ///< every column
+    Current, ///< every column
 };
 /// The layout of a main table (Unreadable for null). Only a field named exactly `FTxtAdjustVoucher`
 /// marks the current layout, which then needs all 53 columns; otherwise 51 columns suffice.

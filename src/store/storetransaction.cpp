@@ -15,8 +15,7 @@ bool hasMember(const AutoObject &object, const QString &name)
 
 } // namespace
 
-StoreTransaction::StoreTransaction(Mode mode)
-    : m_profile(AutoObject::create(userProfileProgId()))
+StoreTransaction::StoreTransaction(Mode mode) : m_profile(AutoObject::create(userProfileProgId()))
 {
     if (!hasMember(m_profile, QStringLiteral("BeginTransaction")))
         return;

@@ -16,7 +16,7 @@ class FakeComponent final : public AutomationObject<FakeComponent>
 {
 public:
     using Handler = std::function<Variant(QList<Variant> &)>;
-    explicit FakeComponent(QHash<QString, Handler> handlers) : m_handlers(std::move(handlers)) {}
+    explicit FakeComponent(QHash<QString, Handler> handlers) : m_handlers(std::move(handlers)) { }
 
     static ComPtr<IDispatch> make(QHash<QString, Handler> handlers)
     {
@@ -38,27 +38,26 @@ public:
         // counterpart takes and may write back into any of them.
         QList<ParamInfo> anyArgs;
         for (int i = 0; i < 6; ++i)
-            anyArgs.append(ParamInfo{QStringLiteral("A%1").arg(i), VarType::Variant, true, true});
+            anyArgs.append(ParamInfo {QStringLiteral("A%1").arg(i), VarType::Variant, true, true});
         QList<Member<F>> members;
         DispId id = 1;
-        for (const char *name : {"GetProperty", "CurrentLanguage", "LoadString", "SetFrmFont", "ShowHELP",
-                                 "SystemData", "CurrentUserID", "ReportError", "InputText", "ShowMessage"}) {
+        for (const char *name : {"GetProperty", "CurrentLanguage", "LoadString", "SetFrmFont", "ShowHELP", "SystemData",
+                 "CurrentUserID", "ReportError", "InputText", "ShowMessage"}) {
             const QString n = QString::fromLatin1(name);
             members.append({{n, id++, MemberKind::Method, VarType::Variant, anyArgs},
-                            [n](F &f, QList<Variant> &a) { return f.dispatch(n, a); }});
+                [n](F &f, QList<Variant> &a) { return f.dispatch(n, a); }});
         }
         for (const char *name : {"ResFileBaseName", "LanguageID"}) {
             const QString n = QString::fromLatin1(name);
             members.append({{n, id++, MemberKind::Property, VarType::Variant},
-                            [n](F &f, QList<Variant> &a) { return f.dispatch(n, a); },
-                            [n](F &f, QList<Variant> &a, const Variant &v) {
-                                a.append(v);
-                                f.dispatch(n + QLatin1Char('='), a);
-                            }});
+                [n](F &f, QList<Variant> &a) { return f.dispatch(n, a); },
+                [n](F &f, QList<Variant> &a, const Variant &v) {
+                    a.append(v);
+                    f.dispatch(n + QLatin1Char('='), a);
+                }});
         }
         static const DispatchTable<F> table(QStringLiteral("IFake"),
-                                            QUuid(0x3e0b4a11, 0x52d4, 0x4f0e, 0x9a, 0x61, 0x2c, 0x77, 0x10, 0x5b, 0x8e, 0x04),
-                                            members);
+            QUuid(0x3e0b4a11, 0x52d4, 0x4f0e, 0x9a, 0x61, 0x2c, 0x77, 0x10, 0x5b, 0x8e, 0x04), members);
         return table;
     }
 

@@ -18,28 +18,27 @@ protected:
 
     void installFake(bool reportFails = false)
     {
-        ClassRegistry::setGlobalObject(
-            HostUtility::globalName(),
+        ClassRegistry::setGlobalObject(HostUtility::globalName(),
             FakeComponent::make({
                 {QStringLiteral("ReportError"),
-                 [this, reportFails](QList<Variant> &a) -> Variant {
-                     reported.append(recordOfErrorObject(a[0].toObject().get()));
-                     reportArgs = a[1];
-                     if (reportFails)
-                         raiseError(StdError::InvalidCall);
-                     return Variant();
-                 }},
+                    [this, reportFails](QList<Variant> &a) -> Variant {
+                        reported.append(recordOfErrorObject(a[0].toObject().get()));
+                        reportArgs = a[1];
+                        if (reportFails)
+                            raiseError(StdError::InvalidCall);
+                        return Variant();
+                    }},
                 {QStringLiteral("InputText"),
-                 [this](QList<Variant> &a) {
-                     inputArgs = a;
-                     a[2] = Variant(QStringLiteral("方案二"));
-                     return Variant(true);
-                 }},
+                    [this](QList<Variant> &a) {
+                        inputArgs = a;
+                        a[2] = Variant(QStringLiteral("方案二"));
+                        return Variant(true);
+                    }},
                 {QStringLiteral("ShowMessage"),
-                 [this](QList<Variant> &a) {
-                     messages.append(a[0].toString());
-                     return Variant();
-                 }},
+                    [this](QList<Variant> &a) {
+                        messages.append(a[0].toString());
+                        return Variant();
+                    }},
             }));
     }
 
@@ -49,8 +48,8 @@ protected:
     QStringList messages;
 };
 
-const ErrorRecord SampleError{-2147467259, QStringLiteral("database is locked"), QStringLiteral("TavBase.UserProfile"),
-                              QStringLiteral("profile.hlp"), 12};
+const ErrorRecord SampleError {-2147467259, QStringLiteral("database is locked"), QStringLiteral("TavBase.UserProfile"),
+    QStringLiteral("profile.hlp"), 12};
 
 TEST_F(HostUtilityCalls, RoutedToTheHostsObject)
 {
@@ -64,13 +63,13 @@ TEST_F(HostUtilityCalls, RoutedToTheHostsObject)
     QString text = QStringLiteral("方案一");
     EXPECT_TRUE(HostUtility::InputText(QStringLiteral("保存页面设置"), QStringLiteral("设置名称"), text, 30));
     EXPECT_EQ(text, QStringLiteral("方案二"));
-    const QList<Variant> expected{Variant(QStringLiteral("保存页面设置")), Variant(QStringLiteral("设置名称")),
-                                  Variant(QStringLiteral("方案一")), Variant(qint32(30))};
+    const QList<Variant> expected {Variant(QStringLiteral("保存页面设置")), Variant(QStringLiteral("设置名称")),
+        Variant(QStringLiteral("方案一")), Variant(qint32(30))};
     ASSERT_GE(inputArgs.size(), 4);
     EXPECT_EQ(inputArgs.mid(0, 4), expected);
 
     HostUtility::ShowMessage(QStringLiteral("请不要输入无效字符 '"));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("请不要输入无效字符 '")});
+    EXPECT_EQ(messages, QStringList {QStringLiteral("请不要输入无效字符 '")});
 }
 
 TEST_F(HostUtilityCalls, FailingReportStillReachesStandardError)
@@ -86,11 +85,12 @@ TEST_F(HostUtilityCalls, FailingReportStillReachesStandardError)
 TEST_F(HostUtilityCalls, WithoutHostObjectNothingBlocks)
 {
     ::testing::internal::CaptureStderr();
-    HostUtility::ReportError(ErrorRecord{9, QStringLiteral("Subscript out of range"), QStringLiteral("Ordwen"), {}, 0});
+    HostUtility::ReportError(
+        ErrorRecord {9, QStringLiteral("Subscript out of range"), QStringLiteral("Ordwen"), {}, 0});
     HostUtility::ShowMessage(QStringLiteral("请不要输入无效字符 '"));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(QString::fromLocal8Bit(err.c_str()),
-              QStringLiteral("error 9: Subscript out of range (Ordwen)\n请不要输入无效字符 '\n"));
+        QStringLiteral("error 9: Subscript out of range (Ordwen)\n请不要输入无效字符 '\n"));
 
     QString text = QStringLiteral("A");
     EXPECT_FALSE(HostUtility::InputText(QStringLiteral("t"), QStringLiteral("p"), text, 30));

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 
 using namespace Ordwen;
 using Ordwen::Testing::FakeComponent;
@@ -62,16 +62,22 @@ protected:
             auto language = std::make_shared<QString>();
             return FakeComponent::make({
                 {QStringLiteral("ResFileBaseName="),
-                 [this](QList<Variant> &a) { baseName = a.last().toString(); return Variant(); }},
+                    [this](QList<Variant> &a) {
+                        baseName = a.last().toString();
+                        return Variant();
+                    }},
                 {QStringLiteral("LanguageID="),
-                 [language](QList<Variant> &a) { *language = a.last().toString(); return Variant(); }},
+                    [language](QList<Variant> &a) {
+                        *language = a.last().toString();
+                        return Variant();
+                    }},
                 {QStringLiteral("LoadString"),
-                 [this, language](QList<Variant> &a) {
-                     looked.append(a[0].toString());
-                     if (loadStringAnswer)
-                         return *loadStringAnswer;
-                     return Variant(*language + QLatin1Char(':') + a[0].toString());
-                 }},
+                    [this, language](QList<Variant> &a) {
+                        looked.append(a[0].toString());
+                        if (loadStringAnswer)
+                            return *loadStringAnswer;
+                        return Variant(*language + QLatin1Char(':') + a[0].toString());
+                    }},
             });
         });
     }
@@ -115,7 +121,7 @@ TEST_P(TranslateTextCases, RendersInTheSessionLanguage)
     props = QString::fromUtf8(c.props);
     EXPECT_EQ(TranslateText(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected));
     if (c.lookedUp) {
-        EXPECT_EQ(looked, QStringList{QString::fromUtf16(c.lookedUp)});
+        EXPECT_EQ(looked, QStringList {QString::fromUtf16(c.lookedUp)});
         EXPECT_EQ(baseName, QStringLiteral("oru"));
         EXPECT_EQ(loader->created(), 1);
     } else {
@@ -124,19 +130,17 @@ TEST_P(TranslateTextCases, RendersInTheSessionLanguage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, TranslateTextCases,
-    ::testing::Values(
-        TranslateCase{"Language=CHS;", u"取消", u"取消", nullptr},
-        TranslateCase{"User=3;Language=chs", u"  取消 ", u"  取消 ", nullptr},
-        TranslateCase{"Language=ENG;", u"取消", u"ENG:取消", u"取消"},
+INSTANTIATE_TEST_SUITE_P(Languages, TranslateTextCases,
+    ::testing::Values(TranslateCase {"Language=CHS;", u"取消", u"取消", nullptr},
+        TranslateCase {"User=3;Language=chs", u"  取消 ", u"  取消 ", nullptr},
+        TranslateCase {"Language=ENG;", u"取消", u"ENG:取消", u"取消"},
         // Edge blanks are taken off for the lookup and put back around the answer.
-        TranslateCase{"Language=CHT;", u"  取消 ", u"  CHT:取消 ", u"取消"},
+        TranslateCase {"Language=CHT;", u"  取消 ", u"  CHT:取消 ", u"取消"},
         // The key keeps its apostrophes; one is put before and one after whatever comes back.
-        TranslateCase{"Language=ENG;", u" '取消'", u" 'ENG:'取消''", u"'取消'"},
-        TranslateCase{"Language=ENG;", u"请不要输入无效字符 '", u"ENG:请不要输入无效字符 ''", u"请不要输入无效字符 '"},
+        TranslateCase {"Language=ENG;", u" '取消'", u" 'ENG:'取消''", u"'取消'"},
+        TranslateCase {"Language=ENG;", u"请不要输入无效字符 '", u"ENG:请不要输入无效字符 ''", u"请不要输入无效字符 '"},
         // Only U+0020 is a blank.
-        TranslateCase{"Language=ENG;", u"\t取消\u3000", u"ENG:\t取消\u3000", u"\t取消\u3000"}));
+        TranslateCase {"Language=ENG;", u"\t取消\u3000", u"ENG:\t取消\u3000", u"\t取消\u3000"}));
 
 TEST_F(HostSession, BlankTextsDoNotAskForTheLanguage)
 {
@@ -198,11 +202,11 @@ protected:
         case LoaderFault::LoadStringRaises:
             loader = std::make_unique<FakeRegistration>(QStringLiteral("ZelRESLOADER.Loader"), [] {
                 auto ignore = [](QList<Variant> &) { return Variant(); };
-                return FakeComponent::make({{QStringLiteral("ResFileBaseName="), ignore},
-                                            {QStringLiteral("LanguageID="), ignore},
-                                            {QStringLiteral("LoadString"), [](QList<Variant> &) -> Variant {
-                                                 raiseError(7001, QStringLiteral("no resource"), QStringLiteral("Loader"));
-                                             }}});
+                return FakeComponent::make(
+                    {{QStringLiteral("ResFileBaseName="), ignore}, {QStringLiteral("LanguageID="), ignore},
+                        {QStringLiteral("LoadString"), [](QList<Variant> &) -> Variant {
+                             raiseError(7001, QStringLiteral("no resource"), QStringLiteral("Loader"));
+                         }}});
             });
             break;
         case LoaderFault::AnswerIsObject:
@@ -219,7 +223,8 @@ TEST_P(TranslateTextFailures, ReturnTheSourceAndKeepThePendingError)
 {
     props = QStringLiteral("Language=ENG;");
     breakLoader();
-    const ErrorRecord pending{1234, QStringLiteral("disk full"), QStringLiteral("Store"), QStringLiteral("store.hlp"), 77};
+    const ErrorRecord pending {
+        1234, QStringLiteral("disk full"), QStringLiteral("Store"), QStringLiteral("store.hlp"), 77};
     ErrorInfo::set(pending);
     EXPECT_EQ(TranslateText(QStringLiteral(" 取消")), QStringLiteral(" 取消"));
     EXPECT_EQ(ErrorInfo::current(), pending);
@@ -231,13 +236,13 @@ TEST_P(TranslateTextFailures, ReturnTheSourceAndKeepThePendingError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, TranslateTextFailures,
-                         ::testing::Values(LoaderFault::CannotCreate, LoaderFault::LoadStringRaises,
-                                           LoaderFault::AnswerIsObject, LoaderFault::AnswerIsNull));
+    ::testing::Values(LoaderFault::CannotCreate, LoaderFault::LoadStringRaises, LoaderFault::AnswerIsObject,
+        LoaderFault::AnswerIsNull));
 
 TEST_F(HostSession, SuccessfulTranslationKeepsThePendingError)
 {
     props = QStringLiteral("Language=ENG;");
-    const ErrorRecord pending{9, QStringLiteral("Subscript out of range"), QStringLiteral("Ordwen"), {}, 0};
+    const ErrorRecord pending {9, QStringLiteral("Subscript out of range"), QStringLiteral("Ordwen"), {}, 0};
     ErrorInfo::set(pending);
     EXPECT_EQ(TranslateText(QStringLiteral("取消")), QStringLiteral("ENG:取消"));
     EXPECT_EQ(ErrorInfo::current(), pending);
@@ -252,8 +257,12 @@ TEST(CountEdgeSpaces, CountsAndRemovesBlanksAtOneEnd)
         qint32 count;
         const char16_t *rest;
     } cases[] = {
-        {u"  a b ", true, 2, u"a b "},  {u"  a b ", false, 1, u"  a b"}, {u"   ", true, 3, u""},
-        {u"   ", false, 3, u""},        {u"", true, 0, u""},            {u"\ta ", true, 0, u"\ta "},
+        {u"  a b ", true, 2, u"a b "},
+        {u"  a b ", false, 1, u"  a b"},
+        {u"   ", true, 3, u""},
+        {u"   ", false, 3, u""},
+        {u"", true, 0, u""},
+        {u"\ta ", true, 0, u"\ta "},
     };
     for (const Case &c : cases) {
         QString text = QString::fromUtf16(c.text);
@@ -269,7 +278,10 @@ struct PropertyCase
     const char *expected;
 };
 
-void PrintTo(const PropertyCase &c, std::ostream *os) { *os << c.name << " in " << c.props; }
+void PrintTo(const PropertyCase &c, std::ostream *os)
+{
+    *os << c.name << " in " << c.props;
+}
 
 class SessionPropertyCases : public HostSession, public ::testing::WithParamInterface<PropertyCase>
 {
@@ -282,15 +294,12 @@ TEST_P(SessionPropertyCases, FindsTheFirstMatchAnywhere)
     EXPECT_EQ(langInfo->created(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, SessionPropertyCases,
-    ::testing::Values(PropertyCase{"User=7;Language=CHS", "Language", "CHS"},
-                      PropertyCase{"language=CHS;User=7;", "Language", "CHS"},
-                      PropertyCase{"User=7;Language=ENG;", "LANGUAGE", "ENG"},
-                      PropertyCase{"XLanguage=ENG;Language=CHS;", "Language", "ENG"},
-                      PropertyCase{"User=7;", "Language", ""},
-                      PropertyCase{"Language=;User=7", "Language", ""},
-                      PropertyCase{"Language= CHT ;", "Language", " CHT "}));
+INSTANTIATE_TEST_SUITE_P(Strings, SessionPropertyCases,
+    ::testing::Values(PropertyCase {"User=7;Language=CHS", "Language", "CHS"},
+        PropertyCase {"language=CHS;User=7;", "Language", "CHS"},
+        PropertyCase {"User=7;Language=ENG;", "LANGUAGE", "ENG"},
+        PropertyCase {"XLanguage=ENG;Language=CHS;", "Language", "ENG"}, PropertyCase {"User=7;", "Language", ""},
+        PropertyCase {"Language=;User=7", "Language", ""}, PropertyCase {"Language= CHT ;", "Language", " CHT "}));
 
 TEST_F(HostSession, EmptyPropertiesAnswerTheLanguageForAnyName)
 {
@@ -351,8 +360,8 @@ TEST_F(HostSession, HelpOpensOnF1Only)
     EXPECT_TRUE(HandleHelpKey(112, 120062, QString(), 0, QString(), 0));
     EXPECT_EQ(help.created(), 1);
     ASSERT_EQ(calls.size(), 2);
-    const QList<Variant> expected{Variant(qint32(120062)), Variant(qint16(0)), Variant(QStringLiteral("t1")),
-                                  Variant(qint32(5)),      Variant(QString()), Variant(qint32(0))};
+    const QList<Variant> expected {Variant(qint32(120062)), Variant(qint16(0)), Variant(QStringLiteral("t1")),
+        Variant(qint32(5)), Variant(QString()), Variant(qint32(0))};
     EXPECT_EQ(calls[0], expected);
 }
 
@@ -389,7 +398,7 @@ TEST_F(HostSession, SystemDataComesFromANewClientBase)
     FakeRegistration clientBase(QStringLiteral("TavBase.ClientBase"), [&user] {
         return FakeComponent::make({{QStringLiteral("SystemData"), [&user](QList<Variant> &) {
                                          return Variant(FakeComponent::make({{QStringLiteral("CurrentUserID"),
-                                                                              [&user](QList<Variant> &) { return Variant(user); }}}));
+                                             [&user](QList<Variant> &) { return Variant(user); }}}));
                                      }}});
     });
     EXPECT_EQ(GetSystemData().get(QStringLiteral("CurrentUserID")).toInt32(), 42);

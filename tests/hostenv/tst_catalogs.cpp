@@ -35,7 +35,7 @@ QList<Message> readCatalog(const QString &path)
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("message")) {
-            current = Message{context};
+            current = Message {context};
         } else if (xml.name() == QLatin1String("source")) {
             current.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
@@ -59,8 +59,8 @@ TEST(Catalogs, TranslateEveryMarkedSourceText)
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
     lupdate.start(QStringLiteral(ORDWEN_LUPDATE),
-                  {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral(ORDWEN_SOURCE_DIR "/src"),
-                   QStringLiteral("-ts"), extracted});
+        {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral(ORDWEN_SOURCE_DIR "/src"),
+            QStringLiteral("-ts"), extracted});
     ASSERT_TRUE(lupdate.waitForFinished(120000)) << "lupdate did not finish";
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
 

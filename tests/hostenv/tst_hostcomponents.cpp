@@ -100,7 +100,7 @@ TEST_F(HostComponents, RegistrationKeepsWhatIsAlreadyThere)
     ClassRegistry::unregisterClass(LanguageInfo::progId());
     registerHostComponents();
     for (const QString &progId : {SharedPropertyManager::progId(), LanguageInfo::progId(), ResourceLoader::progId(),
-                                  FormResourceLoader::progId(), HelpTool::progId(), ClientBase::progId()})
+             FormResourceLoader::progId(), HelpTool::progId(), ClientBase::progId()})
         EXPECT_TRUE(AutoObject::create(progId)) << progId.toStdString();
 }
 
@@ -113,7 +113,7 @@ TEST_F(HostComponents, SharedPropertiesArePerProcessAndKey)
 
     const AutoObject manager = AutoObject::create(SharedPropertyManager::progId());
     auto ask = [&](qint32 pid, const QString &key) {
-        QList<Variant> args{Variant(pid), Variant(key)};
+        QList<Variant> args {Variant(pid), Variant(key)};
         return manager.callRef(QStringLiteral("GetProperty"), args);
     };
     const qint32 self = SharedPropertyManager::currentProcessId();
@@ -134,12 +134,20 @@ TEST(LanguageInfoCodes, FollowTheLocale)
         const char *locale;
         const char *code;
     } cases[] = {
-        {"zh_CN.UTF-8", "CHS"}, {"zh_CN", "CHS"},       {"zh_TW.UTF-8", "CHT"}, {"zh_HK.Big5HKSCS", "CHT"},
-        {"zh_TW@euro", "CHT"},  {"en_US.UTF-8", "ENG"}, {"C", "ENG"},           {"POSIX", "ENG"},
-        {"", "ENG"},            {"de_DE", "ENG"},
+        {"zh_CN.UTF-8", "CHS"},
+        {"zh_CN", "CHS"},
+        {"zh_TW.UTF-8", "CHT"},
+        {"zh_HK.Big5HKSCS", "CHT"},
+        {"zh_TW@euro", "CHT"},
+        {"en_US.UTF-8", "ENG"},
+        {"C", "ENG"},
+        {"POSIX", "ENG"},
+        {"", "ENG"},
+        {"de_DE", "ENG"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LanguageInfo::languageForLocale(QString::fromLatin1(c.locale)), QString::fromLatin1(c.code)) << c.locale;
+        EXPECT_EQ(LanguageInfo::languageForLocale(QString::fromLatin1(c.locale)), QString::fromLatin1(c.code))
+            << c.locale;
 }
 
 TEST_F(HostComponents, LanguageInfoReadsTheMessageLocaleVariables)
@@ -179,28 +187,27 @@ TEST_P(ResourceLoaderCases, AnswersFromTheCompiledCatalogs)
     const AutoObject loader = AutoObject::create(ResourceLoader::progId());
     loader.put(QStringLiteral("ResFileBaseName"), QStringLiteral("oru"));
     loader.put(QStringLiteral("LanguageID"), QString::fromLatin1(c.language));
-    QList<Variant> args{Variant(QString::fromUtf16(c.text))};
+    QList<Variant> args {Variant(QString::fromUtf16(c.text))};
     EXPECT_EQ(loader.callRef(QStringLiteral("LoadString"), args).toString(), QString::fromUtf16(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CompiledCatalogs, ResourceLoaderCases,
-    ::testing::Values(LoaderCase{"ENG", u"取消", u"Cancel"}, LoaderCase{"eng", u"缺省设置", u"Default settings"},
-                      LoaderCase{"CHT", u"凭证页面设置", u"憑證頁面設定"}, LoaderCase{"CHT", u"调整期间：", u"調整期間："},
-                      LoaderCase{"ENG", u"没有这个文本", u"没有这个文本"}, LoaderCase{"CHS", u"取消", u"取消"},
-                      LoaderCase{"FRA", u"取消", u"取消"},
-                      // A code that is not a plain name never reaches a file path.
-                      LoaderCase{"../ENG", u"取消", u"取消"}, LoaderCase{"ENG/x", u"取消", u"取消"},
-                      // Edge apostrophes are the caller's: the answer leaves them out.
-                      LoaderCase{"ENG", u"请不要输入无效字符 '", u"Please do not enter the invalid character "},
-                      LoaderCase{"ENG", u"'取消'", u"Cancel"}, LoaderCase{"FRA", u"'取消'", u"取消"}));
+INSTANTIATE_TEST_SUITE_P(CompiledCatalogs, ResourceLoaderCases,
+    ::testing::Values(LoaderCase {"ENG", u"取消", u"Cancel"}, LoaderCase {"eng", u"缺省设置", u"Default settings"},
+        LoaderCase {"CHT", u"凭证页面设置", u"憑證頁面設定"}, LoaderCase {"CHT", u"调整期间：", u"調整期間："},
+        LoaderCase {"ENG", u"没有这个文本", u"没有这个文本"}, LoaderCase {"CHS", u"取消", u"取消"},
+        LoaderCase {"FRA", u"取消", u"取消"},
+        // A code that is not a plain name never reaches a file path.
+        LoaderCase {"../ENG", u"取消", u"取消"}, LoaderCase {"ENG/x", u"取消", u"取消"},
+        // Edge apostrophes are the caller's: the answer leaves them out.
+        LoaderCase {"ENG", u"请不要输入无效字符 '", u"Please do not enter the invalid character "},
+        LoaderCase {"ENG", u"'取消'", u"Cancel"}, LoaderCase {"FRA", u"'取消'", u"取消"}));
 
 TEST_F(HostComponents, TranslateTextRendersThroughTheRealLoader)
 {
     setSessionProperties(QStringLiteral("User=1;Language=ENG;"));
     EXPECT_EQ(TranslateText(QStringLiteral("  取消 ")), QStringLiteral("  Cancel "));
     EXPECT_EQ(TranslateText(QStringLiteral("请不要输入无效字符 '")),
-              QStringLiteral("Please do not enter the invalid character '"));
+        QStringLiteral("Please do not enter the invalid character '"));
     Ordwen::detail::resetHostSessionState();
     setSessionProperties(QStringLiteral("Language=CHT;"));
     EXPECT_EQ(TranslateText(QStringLiteral("另存为")), QStringLiteral("另存為"));
@@ -222,7 +229,7 @@ TEST_F(HostComponents, FormFontFollowsTheLanguage)
     EXPECT_FALSE(cjk.isEmpty());
 
     const AutoObject loader = AutoObject::create(FormResourceLoader::progId());
-    QList<Variant> args{Variant(wrapWidget(&form)), Variant(QStringLiteral("cht"))};
+    QList<Variant> args {Variant(wrapWidget(&form)), Variant(QStringLiteral("cht"))};
     loader.callRef(QStringLiteral("SetFrmFont"), args);
     EXPECT_EQ(form.font().family(), FormResourceLoader::familyForLanguage(QStringLiteral("CHT")));
     EXPECT_EQ(label->font().family(), form.font().family());
@@ -254,8 +261,8 @@ TEST_F(HostComponents, HelpOpensTheTopicOfTheSessionLanguage)
         const char *props;
         const char *pageLanguage;
     } cases[] = {{"Language=CHT;", "CHT"}, {"Language=chs;", "CHS"}, {"Language=ENG;", "ENG"}, {"Language=FRA;", "ENG"},
-                 // A language that is not a plain name is no folder of the help pages.
-                 {"Language=CHT/../CHT;", "ENG"}};
+        // A language that is not a plain name is no folder of the help pages.
+        {"Language=CHT/../CHT;", "ENG"}};
     for (const auto &c : cases) {
         opened.clear();
         setSessionProperties(QString::fromLatin1(c.props));
@@ -268,8 +275,8 @@ TEST_F(HostComponents, HelpOpensTheTopicOfTheSessionLanguage)
     }
 
     const AutoObject help = AutoObject::create(HelpTool::progId());
-    QList<Variant> args{Variant(qint32(999999)), Variant(qint16(0)), Variant(QString()),
-                        Variant(qint32(0)),      Variant(QString()), Variant(qint32(0))};
+    QList<Variant> args {Variant(qint32(999999)), Variant(qint16(0)), Variant(QString()), Variant(qint32(0)),
+        Variant(QString()), Variant(qint32(0))};
     try {
         help.callRef(QStringLiteral("ShowHELP"), args);
         ADD_FAILURE() << "a missing topic must fail";
@@ -308,10 +315,12 @@ TEST_F(HostComponents, DefaultUtilityWritesToStandardErrorWithoutADisplay)
 {
     ASSERT_FALSE(DefaultHostUtility::canShowBoxes()) << "the tests run on the offscreen platform";
     ::testing::internal::CaptureStderr();
-    HostUtility::ReportError(ErrorRecord{31003, QStringLiteral("store busy"), QStringLiteral("TavBase.UserProfile"), {}, 0});
+    HostUtility::ReportError(
+        ErrorRecord {31003, QStringLiteral("store busy"), QStringLiteral("TavBase.UserProfile"), {}, 0});
     HostUtility::ShowMessage(QStringLiteral("Please do not enter the invalid character '"));
     QString text = QStringLiteral("A");
-    const bool confirmed = HostUtility::InputText(QStringLiteral("Save Page Setup"), QStringLiteral("Scheme name"), text, 30);
+    const bool confirmed
+        = HostUtility::InputText(QStringLiteral("Save Page Setup"), QStringLiteral("Scheme name"), text, 30);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(text, QStringLiteral("A"));
@@ -329,7 +338,7 @@ TEST_F(HostComponents, DefaultUtilityHooksTakeTheBoxesPlace)
         text = title + QString::number(maxLength) + text;
         return true;
     });
-    const ErrorRecord error{5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Ordwen"), {}, 0};
+    const ErrorRecord error {5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Ordwen"), {}, 0};
     HostUtility::ReportError(error);
     HostUtility::ShowMessage(QStringLiteral("m"));
     QString text = QStringLiteral("x");
@@ -337,14 +346,14 @@ TEST_F(HostComponents, DefaultUtilityHooksTakeTheBoxesPlace)
     EXPECT_EQ(text, QStringLiteral("T30x"));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0], error);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("m")});
+    EXPECT_EQ(messages, QStringList {QStringLiteral("m")});
 }
 
 TEST(DefaultUtilityInputBox, LimitsTheLength)
 {
     const QString longName(40, QLatin1Char('n'));
-    std::unique_ptr<QInputDialog> box(DefaultHostUtility::createInputDialog(QStringLiteral("保存页面设置"),
-                                                                            QStringLiteral("设置名称"), longName, 30));
+    std::unique_ptr<QInputDialog> box(DefaultHostUtility::createInputDialog(
+        QStringLiteral("保存页面设置"), QStringLiteral("设置名称"), longName, 30));
     QLineEdit *edit = box->findChild<QLineEdit *>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->maxLength(), 30);

@@ -37,10 +37,9 @@ class FakeSystemData final : public AutomationObject<FakeSystemData>
 public:
     static const DispatchTable<FakeSystemData> &dispatchTable()
     {
-        static const DispatchTable<FakeSystemData> table(
-            QStringLiteral("ISystemData"), QUuid::createUuid(),
+        static const DispatchTable<FakeSystemData> table(QStringLiteral("ISystemData"), QUuid::createUuid(),
             {{{QStringLiteral("CurrentUserID"), 1, MemberKind::ReadOnly, VarType::Int32},
-              [](FakeSystemData &, QList<Variant> &) { return Variant(g_user); }}});
+                [](FakeSystemData &, QList<Variant> &) { return Variant(g_user); }}});
         return table;
     }
 };
@@ -50,10 +49,11 @@ class FakeClientBase final : public AutomationObject<FakeClientBase>
 public:
     static const DispatchTable<FakeClientBase> &dispatchTable()
     {
-        static const DispatchTable<FakeClientBase> table(
-            QStringLiteral("IClientBase"), QUuid::createUuid(),
+        static const DispatchTable<FakeClientBase> table(QStringLiteral("IClientBase"), QUuid::createUuid(),
             {{{QStringLiteral("SystemData"), 1, MemberKind::ReadOnly, VarType::Object},
-              [](FakeClientBase &, QList<Variant> &) { return Variant(makeObject<FakeSystemData>()->asDispatch()); }}});
+                [](FakeClientBase &, QList<Variant> &) {
+                    return Variant(makeObject<FakeSystemData>()->asDispatch());
+                }}});
         return table;
     }
 };
@@ -63,7 +63,7 @@ void registerFakes()
     Recordset::registerClass();
     registerUserProfile();
     ClassRegistry::registerClass(QStringLiteral("TavBase.ClientBase"), QUuid::createUuid(),
-                                 [] { return makeObject<FakeClientBase>()->asDispatch(); });
+        [] { return makeObject<FakeClientBase>()->asDispatch(); });
 }
 
 // ---- tables ----
@@ -193,15 +193,16 @@ TEST(ProfileDictionary, KeepsInsertionOrderAndComparesKeysExactly)
     d.call(QStringLiteral("SetItem"), {QStringLiteral("ORU_x"), qint32(10)}); // replaced in place
 
     EXPECT_EQ(d.get(QStringLiteral("Count")).toInt32(), 3);
-    const QStringList expected{QStringLiteral("ORU_x"), QStringLiteral("oru_x"), QStringLiteral("third")};
+    const QStringList expected {QStringLiteral("ORU_x"), QStringLiteral("oru_x"), QStringLiteral("third")};
     for (qint32 i = 1; i <= 3; ++i)
         EXPECT_EQ(d.call(QStringLiteral("KeyAt"), {i}).toString(), expected[i - 1]);
-    QList<Variant> args{QStringLiteral("ORU_x")};
+    QList<Variant> args {QStringLiteral("ORU_x")};
     EXPECT_EQ(d.invoke(DispIdConst::Value, InvokeFlag::PropertyGet | InvokeFlag::Method, args), Variant(qint32(10)));
     EXPECT_EQ(d.call(QStringLiteral("Item"), {QStringLiteral("oru_x")}), Variant(qint32(2)));
     EXPECT_TRUE(d.call(QStringLiteral("Exists"), {QStringLiteral("oru_x"), qint32(1)}).toBool());
     EXPECT_FALSE(d.call(QStringLiteral("Exists"), {QStringLiteral("Oru_X")}).toBool());
-    EXPECT_EQ(d.call(QStringLiteral("GetValue"), {QStringLiteral("absent"), QStringLiteral("dflt")}), Variant(QStringLiteral("dflt")));
+    EXPECT_EQ(d.call(QStringLiteral("GetValue"), {QStringLiteral("absent"), QStringLiteral("dflt")}),
+        Variant(QStringLiteral("dflt")));
     EXPECT_TRUE(d.call(QStringLiteral("GetValue"), {QStringLiteral("absent")}).isEmpty());
     EXPECT_EQ(d.call(QStringLiteral("GetValue"), {QStringLiteral("third"), qint32(0)}), Variant(qint32(3)));
 
@@ -229,8 +230,10 @@ TEST(ProfileDictionary, RefusesAbsentKeysAndPositions)
         qint32 number;
     };
     const Case cases[] = {
-        {"Item of an absent key", [&] { o.call(QStringLiteral("Item"), {QStringLiteral("A")}); }, StdError::InvalidCall},
-        {"Remove of an absent key", [&] { o.call(QStringLiteral("Remove"), {QStringLiteral("b")}); }, StdError::InvalidCall},
+        {"Item of an absent key", [&] { o.call(QStringLiteral("Item"), {QStringLiteral("A")}); },
+            StdError::InvalidCall},
+        {"Remove of an absent key", [&] { o.call(QStringLiteral("Remove"), {QStringLiteral("b")}); },
+            StdError::InvalidCall},
         {"KeyAt 0", [&] { o.call(QStringLiteral("KeyAt"), {qint32(0)}); }, StdError::SubscriptOutOfRange},
         {"KeyAt past Count", [&] { o.call(QStringLiteral("KeyAt"), {qint32(2)}); }, StdError::SubscriptOutOfRange},
     };
@@ -239,7 +242,9 @@ TEST(ProfileDictionary, RefusesAbsentKeysAndPositions)
         EXPECT_EQ(r.number, c.number) << c.what;
         EXPECT_EQ(r.source, QStringLiteral("TavBase.ProfileDictionary")) << c.what;
     }
-    EXPECT_TRUE(recordOf([&] { o.call(QStringLiteral("Item"), {QStringLiteral("A")}); }).description.contains(QStringLiteral("\"A\"")));
+    EXPECT_TRUE(recordOf([&] {
+        o.call(QStringLiteral("Item"), {QStringLiteral("A")});
+    }).description.contains(QStringLiteral("\"A\"")));
     EXPECT_EQ(d->count(), 1);
 }
 
@@ -259,11 +264,14 @@ TEST_F(ProfileStoreTest, TablesComeBackWithTheirFieldsTypesAndValues)
         {QStringLiteral("FLong"), DataType::LongVarWChar, 0, -1},
     };
     const QList<QList<Variant>> rows = {
-        {0.1f, Currency{922337203685477580}, true, qint64(9007199254740993), QStringLiteral("凭证 'x'"), 12.5, longText},
-        {Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null()},
-        {-3.5e30f, Currency{-1}, false, qint64(-1), QString(), -0.0001, QStringLiteral("设置方案\n二")},
+        {0.1f, Currency {922337203685477580}, true, qint64(9007199254740993), QStringLiteral("凭证 'x'"), 12.5,
+            longText},
+        {Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(),
+            Variant::null()},
+        {-3.5e30f, Currency {-1}, false, qint64(-1), QString(), -0.0001, QStringLiteral("设置方案\n二")},
     };
-    store(QStringLiteral("ORU"), QStringLiteral("Types"), {{QStringLiteral("Types"), Variant(makeTable(fields, rows)->asDispatch())}});
+    store(QStringLiteral("ORU"), QStringLiteral("Types"),
+        {{QStringLiteral("Types"), Variant(makeTable(fields, rows)->asDispatch())}});
     reopen();
 
     const AutoObject profile = AutoObject::create(QStringLiteral("TavBase.UserProfile"));
@@ -302,8 +310,9 @@ TEST_F(ProfileStoreTest, SectionsAreKeptApartByUserApplicationAndSection)
 {
     registerFakes();
     const auto one = [](qint64 v) { return Variant(colourTable(1, v)->asDispatch()); };
-    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("b"), one(1)}, {QStringLiteral("a"), one(2)},
-                                                       {QStringLiteral("gone"), Variant::nothing()}, {QStringLiteral("c"), one(3)}});
+    store(QStringLiteral("ORU"), QStringLiteral("S"),
+        {{QStringLiteral("b"), one(1)}, {QStringLiteral("a"), one(2)}, {QStringLiteral("gone"), Variant::nothing()},
+            {QStringLiteral("c"), one(3)}});
     store(QStringLiteral("ORU"), QStringLiteral("s"), {{QStringLiteral("x"), one(4)}});
     store(QStringLiteral("GL"), QStringLiteral("S"), {{QStringLiteral("y"), one(5)}});
     g_user = 8;
@@ -347,8 +356,8 @@ TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"),
-          {{QStringLiteral("VoucherPageColor"), Variant(colourTable(24)->asDispatch())},
-           {QStringLiteral("Old"), Variant(colourTable(2)->asDispatch())}});
+        {{QStringLiteral("VoucherPageColor"), Variant(colourTable(24)->asDispatch())},
+            {QStringLiteral("Old"), Variant(colourTable(2)->asDispatch())}});
     {
         ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"));
         Recordset *rs = tableOf(p->dictionary()->item(QStringLiteral("VoucherPageColor")));
@@ -373,7 +382,7 @@ TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
     for (int pass = 0; pass < 2; ++pass) { // from the process's snapshot, then from the file
         SCOPED_TRACE(pass);
         ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"));
-        ASSERT_EQ(p->dictionary()->keys(), QStringList{QStringLiteral("VoucherPageColor")});
+        ASSERT_EQ(p->dictionary()->keys(), QStringList {QStringLiteral("VoucherPageColor")});
         const QList<QList<Variant>> rows = rowsOf(*tableOf(p->dictionary()->items()[0]));
         ASSERT_EQ(rows.size(), 13);
         EXPECT_EQ(rows[2][3], Variant(qint64(-5)));
@@ -385,7 +394,8 @@ TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
         reopen();
     }
     EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_table")[0][0], QStringLiteral("1"));
-    EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_cell")[0][0], QStringLiteral("52")) << "cells of deleted rows go too";
+    EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_cell")[0][0], QStringLiteral("52"))
+        << "cells of deleted rows go too";
 }
 
 TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
@@ -393,9 +403,10 @@ TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
     registerFakes();
     const QString section = QStringLiteral("VoucherPageColor");
     store(QStringLiteral("ORU"), section, {{section, Variant(colourTable(1200)->asDispatch())}});
-    query(m_path, "CREATE TABLE tst_writes(n INTEGER);"
-                  "CREATE TRIGGER tst_ins AFTER INSERT ON profile_cell BEGIN INSERT INTO tst_writes VALUES(1); END;"
-                  "CREATE TRIGGER tst_upd AFTER UPDATE ON profile_cell BEGIN INSERT INTO tst_writes VALUES(1); END;");
+    query(m_path,
+        "CREATE TABLE tst_writes(n INTEGER);"
+        "CREATE TRIGGER tst_ins AFTER INSERT ON profile_cell BEGIN INSERT INTO tst_writes VALUES(1); END;"
+        "CREATE TRIGGER tst_upd AFTER UPDATE ON profile_cell BEGIN INSERT INTO tst_writes VALUES(1); END;");
     const auto writes = [&] {
         const QString n = query(m_path, "SELECT count(*) FROM tst_writes")[0][0];
         query(m_path, "DELETE FROM tst_writes");
@@ -431,7 +442,8 @@ TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
     EXPECT_EQ(writes(), 1201 * 4);
     stale.reset();
     reopen();
-    const QList<QList<Variant>> rows = rowsOf(*tableOf(loaded(QStringLiteral("ORU"), section)->dictionary()->item(section)));
+    const QList<QList<Variant>> rows
+        = rowsOf(*tableOf(loaded(QStringLiteral("ORU"), section)->dictionary()->item(section)));
     ASSERT_EQ(rows.size(), 1201);
     EXPECT_EQ(rows[0][3], Variant(qint64(-7)));
     EXPECT_EQ(rows[5 * 12 + 3][3], Variant(qint64(1)));
@@ -473,10 +485,13 @@ TEST_F(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2)->asDispatch())}});
     ComPtr<UserProfile> never = UserProfile::create();
-    EXPECT_EQ(recordOf([&] { never->save(QStringLiteral("ORU"), QStringLiteral("S")); }).number, ProfileStoreError::NotLoaded);
+    EXPECT_EQ(recordOf([&] { never->save(QStringLiteral("ORU"), QStringLiteral("S")); }).number,
+        ProfileStoreError::NotLoaded);
     ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
-    EXPECT_EQ(recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("s")); }).number, ProfileStoreError::NotLoaded);
-    EXPECT_EQ(recordOf([&] { p->save(QStringLiteral("oru"), QStringLiteral("S")); }).number, ProfileStoreError::NotLoaded);
+    EXPECT_EQ(
+        recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("s")); }).number, ProfileStoreError::NotLoaded);
+    EXPECT_EQ(
+        recordOf([&] { p->save(QStringLiteral("oru"), QStringLiteral("S")); }).number, ProfileStoreError::NotLoaded);
 
     p->dictionary()->setItem(QStringLiteral("t"), Variant(colourTable(5)->asDispatch()));
     p->dictionary()->setItem(QStringLiteral("bad"), QStringLiteral("text"));
@@ -487,18 +502,20 @@ TEST_F(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
     p.reset();
     reopen();
     ComPtr<UserProfile> again = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
-    EXPECT_EQ(again->dictionary()->keys(), QStringList{QStringLiteral("t")});
+    EXPECT_EQ(again->dictionary()->keys(), QStringList {QStringLiteral("t")});
     EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), 2);
 }
 
 TEST_F(ProfileStoreTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)
 {
     registerFakes();
-    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("first"), Variant(colourTable(12)->asDispatch())},
-                                                       {QStringLiteral("second"), Variant(colourTable(12)->asDispatch())}});
+    store(QStringLiteral("ORU"), QStringLiteral("S"),
+        {{QStringLiteral("first"), Variant(colourTable(12)->asDispatch())},
+            {QStringLiteral("second"), Variant(colourTable(12)->asDispatch())}});
     // The file refuses one value, as a full disk would refuse a page, after the first table is written.
-    query(m_path, "CREATE TRIGGER tst_refuse BEFORE INSERT ON profile_cell WHEN NEW.value = 'refused' "
-                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+    query(m_path,
+        "CREATE TRIGGER tst_refuse BEFORE INSERT ON profile_cell WHEN NEW.value = 'refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
     ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
     Recordset *first = tableOf(p->dictionary()->item(QStringLiteral("first")));
     ComPtr<Recordset> second(tableOf(p->dictionary()->item(QStringLiteral("second"))));
@@ -536,7 +553,8 @@ TEST_F(ProfileStoreTest, TransactionsCommitRollBackAndRollBackWhenReleased)
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
     const auto colour = [&] {
-        return rowsOf(*tableOf(loaded(QStringLiteral("ORU"), QStringLiteral("S"))->dictionary()->item(QStringLiteral("t"))))[0][3];
+        return rowsOf(*tableOf(
+            loaded(QStringLiteral("ORU"), QStringLiteral("S"))->dictionary()->item(QStringLiteral("t"))))[0][3];
     };
     const auto setColour = [&](qint64 v) {
         ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
@@ -583,16 +601,18 @@ TEST_F(ProfileStoreTest, ReadOnlyTransactionsReadOneSnapshotWithoutTheWriteLock)
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
     const auto colour = [&] {
-        return rowsOf(*tableOf(loaded(QStringLiteral("ORU"), QStringLiteral("S"))->dictionary()->item(QStringLiteral("t"))))[0][3];
+        return rowsOf(*tableOf(
+            loaded(QStringLiteral("ORU"), QStringLiteral("S"))->dictionary()->item(QStringLiteral("t"))))[0][3];
     };
     // Another writer holds the write lock and has changed the row, uncommitted (as a save does, it
     // gives the section a new version).
     sqlite3 *writer = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE profile_cell SET value = 9 WHERE position = 3;"
-                                   "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                  "BEGIN IMMEDIATE; UPDATE profile_cell SET value = 9 WHERE position = 3;"
+                  "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
 
     ComPtr<UserProfile> reader = UserProfile::create();
     const AutoObject r(reader->asDispatch());
@@ -603,7 +623,8 @@ TEST_F(ProfileStoreTest, ReadOnlyTransactionsReadOneSnapshotWithoutTheWriteLock)
     EXPECT_EQ(colour(), Variant(qint64(0))) << "the snapshot of the first read holds to the end";
 
     ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
-    EXPECT_EQ(recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); }).number, ProfileStoreError::Transaction)
+    EXPECT_EQ(
+        recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); }).number, ProfileStoreError::Transaction)
         << "a read-only transaction saves nothing";
     r.call(QStringLiteral("CommitTransaction"));
     EXPECT_EQ(colour(), Variant(qint64(9)));
@@ -646,15 +667,16 @@ TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
     // Read-modify-write units on one section, then plain saves of a section each.
     for (const bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "one section in units" : "own sections");
-        const auto sectionOf = [&](int w) { return shared ? QStringLiteral("Shared") : QStringLiteral("Own%1").arg(w); };
+        const auto sectionOf
+            = [&](int w) { return shared ? QStringLiteral("Shared") : QStringLiteral("Own%1").arg(w); };
         for (int w = 0; w < 2; ++w)
             (void)loaded(QStringLiteral("ORU"), sectionOf(w)); // this process now remembers the sections
         QProcess writers[2];
         for (int w = 0; w < 2; ++w) {
             writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writers[w].start(QCoreApplication::applicationFilePath(),
-                             {QStringLiteral("--profile-writer"), m_path, QString::number(perProcess),
-                              QStringLiteral("w%1").arg(w), sectionOf(w), shared ? QStringLiteral("unit") : QStringLiteral("plain")});
+                {QStringLiteral("--profile-writer"), m_path, QString::number(perProcess), QStringLiteral("w%1").arg(w),
+                    sectionOf(w), shared ? QStringLiteral("unit") : QStringLiteral("plain")});
         }
         for (QProcess &w : writers) {
             ASSERT_TRUE(w.waitForFinished(120000));
@@ -663,7 +685,8 @@ TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
         }
         QList<QList<Variant>> rows;
         for (int w = 0; w < (shared ? 1 : 2); ++w)
-            rows += rowsOf(*tableOf(loaded(QStringLiteral("ORU"), sectionOf(w))->dictionary()->item(QStringLiteral("t"))));
+            rows += rowsOf(
+                *tableOf(loaded(QStringLiteral("ORU"), sectionOf(w))->dictionary()->item(QStringLiteral("t"))));
         ASSERT_EQ(rows.size(), 2 * perProcess);
         for (int w = 0; w < 2; ++w) {
             qint64 next = 0;
@@ -687,7 +710,10 @@ struct ForeignFile
     qint32 number;
 };
 
-void PrintTo(const ForeignFile &f, std::ostream *os) { *os << f.what; }
+void PrintTo(const ForeignFile &f, std::ostream *os)
+{
+    *os << f.what;
+}
 
 class ForeignFileTest : public ProfileStoreTest, public ::testing::WithParamInterface<ForeignFile>
 {
@@ -724,30 +750,34 @@ void makeDatabase(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ProfileStore, ForeignFileTest,
-    ::testing::Values(
-        ForeignFile{"garbage",
-                    [](const QString &path) {
-                        QFile f(path);
-                        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                        QByteArray bytes;
-                        for (int i = 0; i < 8192; ++i)
-                            bytes.append(char((i * 7919) & 0xFF));
-                        f.write(bytes);
-                    },
-                    ProfileStoreError::NotAStore},
-        ForeignFile{"another program's database",
-                    [](const QString &path) { makeDatabase(path, "CREATE TABLE accounts(id INTEGER, name TEXT); INSERT INTO accounts VALUES(1, 'cash');"); },
-                    ProfileStoreError::NotAStore},
-        ForeignFile{"another program's database in WAL mode",
-                    [](const QString &path) { makeDatabase(path, "PRAGMA journal_mode=WAL; PRAGMA application_id=77; CREATE TABLE t(x);"); },
-                    ProfileStoreError::NotAStore},
-        ForeignFile{"a store of a newer version",
-                    [](const QString &path) {
-                        makeDatabase(path, "PRAGMA application_id = 1330794572; PRAGMA user_version = 2; CREATE TABLE future(x);");
-                    },
-                    ProfileStoreError::NewerVersion}),
+INSTANTIATE_TEST_SUITE_P(ProfileStore, ForeignFileTest,
+    ::testing::Values(ForeignFile {"garbage",
+                          [](const QString &path) {
+                              QFile f(path);
+                              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                              QByteArray bytes;
+                              for (int i = 0; i < 8192; ++i)
+                                  bytes.append(char((i * 7919) & 0xFF));
+                              f.write(bytes);
+                          },
+                          ProfileStoreError::NotAStore},
+        ForeignFile {"another program's database",
+            [](const QString &path) {
+                makeDatabase(
+                    path, "CREATE TABLE accounts(id INTEGER, name TEXT); INSERT INTO accounts VALUES(1, 'cash');");
+            },
+            ProfileStoreError::NotAStore},
+        ForeignFile {"another program's database in WAL mode",
+            [](const QString &path) {
+                makeDatabase(path, "PRAGMA journal_mode=WAL; PRAGMA application_id=77; CREATE TABLE t(x);");
+            },
+            ProfileStoreError::NotAStore},
+        ForeignFile {"a store of a newer version",
+            [](const QString &path) {
+                makeDatabase(
+                    path, "PRAGMA application_id = 1330794572; PRAGMA user_version = 2; CREATE TABLE future(x);");
+            },
+            ProfileStoreError::NewerVersion}),
     [](const ::testing::TestParamInfo<ForeignFile> &p) {
         std::string name;
         for (const char *c = p.param.what; *c; ++c) {
@@ -761,14 +791,17 @@ TEST_F(ProfileStoreTest, NewStoreIsPrivateToTheUser)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     for (const QString &folder : {QFileInfo(m_path).path(), QFileInfo(QFileInfo(m_path).path()).path()}) {
         ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.toStdString();
     }
-    const QList<QList<QString>> facts = query(m_path, "PRAGMA application_id; PRAGMA user_version; PRAGMA journal_mode");
+    const QList<QList<QString>> facts
+        = query(m_path, "PRAGMA application_id; PRAGMA user_version; PRAGMA journal_mode");
     ASSERT_EQ(facts.size(), 3);
     EXPECT_EQ(facts[0][0], QStringLiteral("1330794572"));
     EXPECT_EQ(facts[1][0], QStringLiteral("1"));
@@ -782,7 +815,7 @@ TEST(ProfileStorePath, ComesFromTheCallThenTheEnvironmentThenTheDataFolder)
     setProfileStorePath({});
     qunsetenv("ORDWEN_PROFILE_STORE");
     EXPECT_EQ(profileStorePath(),
-              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ordwen/profile.db"));
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ordwen/profile.db"));
     qputenv("ORDWEN_PROFILE_STORE", "/tmp/from-env.db");
     EXPECT_EQ(profileStorePath(), QStringLiteral("/tmp/from-env.db"));
     setProfileStorePath(QStringLiteral("/tmp/from-call.db"));
@@ -800,8 +833,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 7 && QByteArray(argv[1]) == "--profile-writer")
-        return runWriter(QString::fromLocal8Bit(argv[2]), 7, QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]),
-                         QString::fromLocal8Bit(argv[5]), QByteArray(argv[6]) == "unit");
+        return runWriter(QString::fromLocal8Bit(argv[2]), 7, QByteArray(argv[3]).toInt(),
+            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), QByteArray(argv[6]) == "unit");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,7 +10,10 @@
 #include <ostream>
 
 // gtest prints QString values in failure messages through this.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace Ordwen {
 
@@ -24,8 +27,7 @@ inline void PrintTo(const Variant &v, std::ostream *os)
 }
 
 /// The number of the AutomationError that `fn` throws, or 0 when it returns.
-template<class Fn>
-qint32 errorOf(Fn &&fn)
+template<class Fn> qint32 errorOf(Fn &&fn)
 {
     try {
         fn();
@@ -36,8 +38,7 @@ qint32 errorOf(Fn &&fn)
 }
 
 /// The record of the AutomationError that `fn` throws (number 0 when it returns).
-template<class Fn>
-ErrorRecord recordOf(Fn &&fn)
+template<class Fn> ErrorRecord recordOf(Fn &&fn)
 {
     try {
         fn();

@@ -13,8 +13,8 @@ using namespace Ordwen;
 
 namespace {
 
-const QUuid IID_IProbe{0x6f1d2c3b, 0x4a5e, 0x4f60, 0x81, 0x92, 0xa3, 0xb4, 0xc5, 0xd6, 0xe7, 0xf8};
-const QUuid IID_IProbeOld{0x1b2c3d4e, 0x5f60, 0x4718, 0x89, 0x9a, 0xab, 0xbc, 0xcd, 0xde, 0xef, 0xf0};
+const QUuid IID_IProbe {0x6f1d2c3b, 0x4a5e, 0x4f60, 0x81, 0x92, 0xa3, 0xb4, 0xc5, 0xd6, 0xe7, 0xf8};
+const QUuid IID_IProbeOld {0x1b2c3d4e, 0x5f60, 0x4718, 0x89, 0x9a, 0xab, 0xbc, 0xcd, 0xde, 0xef, 0xf0};
 
 namespace Id {
 constexpr DispId Value = 0x40030001;
@@ -37,44 +37,51 @@ public:
     static const DispatchTable<Probe> &dispatchTable()
     {
         using P = Probe;
-        static const DispatchTable<P> table(
-            QStringLiteral("IProbe"), IID_IProbe,
+        static const DispatchTable<P> table(QStringLiteral("IProbe"), IID_IProbe,
             {
                 {{QStringLiteral("Value"), Id::Value, MemberKind::Property, VarType::Int32},
-                 [](P &p, QList<Variant> &) { return Variant(p.value); },
-                 [](P &p, QList<Variant> &, const Variant &v) { p.value = v.toInt32(); }},
-                {{QStringLiteral("Label"), Id::Label, MemberKind::Property, VarType::String, {}, {}, QStringLiteral("NewVal")},
-                 [](P &p, QList<Variant> &) { return Variant(p.label); },
-                 [](P &p, QList<Variant> &, const Variant &v) { p.label = v.toString(); }},
-                {{QStringLiteral("Child"), Id::Child, MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IProbe")},
-                 [](P &p, QList<Variant> &) { return Variant(p.child); },
-                 [](P &p, QList<Variant> &, const Variant &v) { p.child = v.toObject(); }},
+                    [](P &p, QList<Variant> &) { return Variant(p.value); },
+                    [](P &p, QList<Variant> &, const Variant &v) { p.value = v.toInt32(); }},
+                {{QStringLiteral("Label"), Id::Label, MemberKind::Property, VarType::String, {}, {},
+                     QStringLiteral("NewVal")},
+                    [](P &p, QList<Variant> &) { return Variant(p.label); },
+                    [](P &p, QList<Variant> &, const Variant &v) { p.label = v.toString(); }},
+                {{QStringLiteral("Child"), Id::Child, MemberKind::ObjectProperty, VarType::Object, {},
+                     QStringLiteral("IProbe")},
+                    [](P &p, QList<Variant> &) { return Variant(p.child); },
+                    [](P &p, QList<Variant> &, const Variant &v) { p.child = v.toObject(); }},
                 {{QStringLiteral("Count"), Id::Count, MemberKind::ReadOnly, VarType::Int32},
-                 [](P &p, QList<Variant> &) { return Variant(p.calls); }},
+                    [](P &p, QList<Variant> &) { return Variant(p.calls); }},
                 {{QStringLiteral("Add"), Id::Add, MemberKind::Method, VarType::Int32,
-                  {{QStringLiteral("A"), VarType::Int32}, {QStringLiteral("B"), VarType::Int32, true, false, Variant(qint32(10))}}},
-                 [](P &p, QList<Variant> &a) { ++p.calls; return Variant(a[0].toInt32() + a[1].toInt32()); }},
+                     {{QStringLiteral("A"), VarType::Int32},
+                         {QStringLiteral("B"), VarType::Int32, true, false, Variant(qint32(10))}}},
+                    [](P &p, QList<Variant> &a) {
+                        ++p.calls;
+                        return Variant(a[0].toInt32() + a[1].toInt32());
+                    }},
                 {{QStringLiteral("Fail"), Id::Fail, MemberKind::Method, VarType::Empty,
-                  {{QStringLiteral("Number"), VarType::Int32}, {QStringLiteral("Source"), VarType::String, true}}},
-                 [](P &, QList<Variant> &a) -> Variant {
-                     throw AutomationError(a[0].toInt32(), QStringLiteral("probe failed"), a[1].toString());
-                 }},
+                     {{QStringLiteral("Number"), VarType::Int32}, {QStringLiteral("Source"), VarType::String, true}}},
+                    [](P &, QList<Variant> &a) -> Variant {
+                        throw AutomationError(a[0].toInt32(), QStringLiteral("probe failed"), a[1].toString());
+                    }},
                 {{QStringLiteral("Bump"), Id::Bump, MemberKind::Method, VarType::Empty,
-                  {{QStringLiteral("Counter"), VarType::Int32, false, true}, {QStringLiteral("Step"), VarType::Int32}}},
-                 [](P &, QList<Variant> &a) {
-                     a[0] = Variant(a[0].toInt32() + a[1].toInt32());
-                     a[1] = Variant(qint32(0)); // by value: must not reach the caller
-                     return Variant();
-                 }},
-                {{QStringLiteral("Cell"), Id::Cell, MemberKind::Property, VarType::Double, {{QStringLiteral("Index"), VarType::Int16}}},
-                 [](P &p, QList<Variant> &a) { return Variant(p.cells.value(a[0].toInt16())); },
-                 [](P &p, QList<Variant> &a, const Variant &v) {
-                     if (a[0].toInt16() < 1 || a[0].toInt16() > 3)
-                         raiseError(StdError::SubscriptOutOfRange);
-                     p.cells[a[0].toInt16()] = v.toDouble();
-                 }},
+                     {{QStringLiteral("Counter"), VarType::Int32, false, true},
+                         {QStringLiteral("Step"), VarType::Int32}}},
+                    [](P &, QList<Variant> &a) {
+                        a[0] = Variant(a[0].toInt32() + a[1].toInt32());
+                        a[1] = Variant(qint32(0)); // by value: must not reach the caller
+                        return Variant();
+                    }},
+                {{QStringLiteral("Cell"), Id::Cell, MemberKind::Property, VarType::Double,
+                     {{QStringLiteral("Index"), VarType::Int16}}},
+                    [](P &p, QList<Variant> &a) { return Variant(p.cells.value(a[0].toInt16())); },
+                    [](P &p, QList<Variant> &a, const Variant &v) {
+                        if (a[0].toInt16() < 1 || a[0].toInt16() > 3)
+                            raiseError(StdError::SubscriptOutOfRange);
+                        p.cells[a[0].toInt16()] = v.toDouble();
+                    }},
                 {{QStringLiteral("Secret"), Id::Secret, MemberKind::Method, VarType::Empty, {}, {}, {}, {}, true},
-                 [](P &, QList<Variant> &) { return Variant(); }},
+                    [](P &, QList<Variant> &) { return Variant(); }},
             },
             {IID_IProbeOld});
         return table;
@@ -113,10 +120,18 @@ protected:
 
 TEST_F(DispatchTest, NamesResolveWithoutRegardToCase)
 {
-    struct Case { const char16_t *name; DispId id; };
+    struct Case
+    {
+        const char16_t *name;
+        DispId id;
+    };
     const Case cases[] = {
-        {u"Value", Id::Value}, {u"value", Id::Value}, {u"VALUE", Id::Value}, {u"aDD", Id::Add},
-        {u"cell", Id::Cell}, {u"secret", Id::Secret},
+        {u"Value", Id::Value},
+        {u"value", Id::Value},
+        {u"VALUE", Id::Value},
+        {u"aDD", Id::Add},
+        {u"cell", Id::Cell},
+        {u"secret", Id::Secret},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
@@ -159,19 +174,25 @@ TEST_F(DispatchTest, InvokeKinds)
 
 TEST_F(DispatchTest, WrongInvokeKindsFail)
 {
-    struct Case { DispId id; quint16 flags; QList<Variant> args; qint32 error; };
+    struct Case
+    {
+        DispId id;
+        quint16 flags;
+        QList<Variant> args;
+        qint32 error;
+    };
     const Variant obj(makeObject<Probe>()->asDispatch());
     const Case cases[] = {
-        {Id::Count, Put, {Variant(qint32(1))}, StdError::WrongArgumentCount},  // read-only
-        {Id::Value, PutRef, {obj}, StdError::WrongArgumentCount},              // value property
-        {Id::Child, Put, {obj}, StdError::WrongArgumentCount},                 // object property
-        {Id::Add, Put, {Variant(qint32(1))}, StdError::WrongArgumentCount},    // method
-        {Id::Value, Put, {}, StdError::ArgumentNotOptional},                   // no value
-        {Id::Child, PutRef, {Variant(qint32(1))}, StdError::TypeMismatch},     // not an object
+        {Id::Count, Put, {Variant(qint32(1))}, StdError::WrongArgumentCount}, // read-only
+        {Id::Value, PutRef, {obj}, StdError::WrongArgumentCount}, // value property
+        {Id::Child, Put, {obj}, StdError::WrongArgumentCount}, // object property
+        {Id::Add, Put, {Variant(qint32(1))}, StdError::WrongArgumentCount}, // method
+        {Id::Value, Put, {}, StdError::ArgumentNotOptional}, // no value
+        {Id::Child, PutRef, {Variant(qint32(1))}, StdError::TypeMismatch}, // not an object
         {Id::Value, Put, {Variant(u"many")}, StdError::TypeMismatch},
         {Id::Value, Put, {Variant(3e9)}, StdError::Overflow},
         {Id::Value, 0, {}, StdError::MemberNotSupported},
-        {0x7777, Get, {}, StdError::MemberNotSupported},                       // unknown id
+        {0x7777, Get, {}, StdError::MemberNotSupported}, // unknown id
         {Id::Cell, Put, {Variant(qint32(4)), Variant(1.0)}, StdError::SubscriptOutOfRange},
     };
     for (const Case &c : cases) {
@@ -184,11 +205,16 @@ TEST_F(DispatchTest, WrongInvokeKindsFail)
 
 TEST_F(DispatchTest, ArgumentCountAndDefaults)
 {
-    struct Case { QList<Variant> args; qint32 error; qint32 result; };
+    struct Case
+    {
+        QList<Variant> args;
+        qint32 error;
+        qint32 result;
+    };
     const Case cases[] = {
-        {{Variant(qint32(5))}, 0, 15},                                  // B defaults to 10
+        {{Variant(qint32(5))}, 0, 15}, // B defaults to 10
         {{Variant(qint32(5)), Variant(qint32(1))}, 0, 6},
-        {{Variant(u"5"), Variant(2.5)}, 0, 7},                          // coerced to Long: 2.5 -> 2
+        {{Variant(u"5"), Variant(2.5)}, 0, 7}, // coerced to Long: 2.5 -> 2
         {{}, StdError::ArgumentNotOptional, 0},
         {{Variant(qint32(1)), Variant(qint32(2)), Variant(qint32(3))}, StdError::WrongArgumentCount, 0},
         {{Variant::null()}, StdError::InvalidUseOfNull, 0},
@@ -210,7 +236,7 @@ TEST_F(DispatchTest, ArgumentCountAndDefaults)
 
 TEST_F(DispatchTest, OnlyByRefArgumentsAreWrittenBack)
 {
-    QList<Variant> args{Variant(u"5"), Variant(u"2")};
+    QList<Variant> args {Variant(u"5"), Variant(u"2")};
     Variant r;
     ASSERT_EQ(disp()->Invoke(Id::Bump, Call, args, &r), Status::Ok);
     ASSERT_EQ(args.size(), 2);
@@ -218,15 +244,15 @@ TEST_F(DispatchTest, OnlyByRefArgumentsAreWrittenBack)
     EXPECT_EQ(args[1], Variant(u"2")); // by value: left as the caller gave it
 
     // Defaults of left-out parameters do not grow the caller's list, nor does a coercion change it.
-    QList<Variant> one{Variant(u"5")};
+    QList<Variant> one {Variant(u"5")};
     ASSERT_EQ(disp()->Invoke(Id::Add, Call, one, &r), Status::Ok);
-    EXPECT_EQ(one, QList<Variant>{Variant(u"5")});
-    QList<Variant> put{Variant(qint32(1)), Variant(u"2.5")};
+    EXPECT_EQ(one, QList<Variant> {Variant(u"5")});
+    QList<Variant> put {Variant(qint32(1)), Variant(u"2.5")};
     ASSERT_EQ(disp()->Invoke(Id::Cell, Put, put, &r), Status::Ok);
-    EXPECT_EQ(put, (QList<Variant>{Variant(qint32(1)), Variant(u"2.5")}));
+    EXPECT_EQ(put, (QList<Variant> {Variant(qint32(1)), Variant(u"2.5")}));
 
     // AutoObject::callRef hands back what the callee wrote.
-    QList<Variant> viaAuto{Variant(qint32(1)), Variant(qint32(4))};
+    QList<Variant> viaAuto {Variant(qint32(1)), Variant(qint32(4))};
     AutoObject(probe->asDispatch()).callRef(QStringLiteral("bump"), viaAuto);
     EXPECT_EQ(viaAuto[0], Variant(qint32(5)));
     EXPECT_EQ(viaAuto[1], Variant(qint32(4)));
@@ -234,7 +260,13 @@ TEST_F(DispatchTest, OnlyByRefArgumentsAreWrittenBack)
 
 TEST_F(DispatchTest, ErrorsSurfaceThroughStatusAndRecord)
 {
-    struct Case { qint32 number; QString source; HResult status; QString expectedSource; };
+    struct Case
+    {
+        qint32 number;
+        QString source;
+        HResult status;
+        QString expectedSource;
+    };
     const qint32 objectError = qint32(0x80040000u + 513); // numbers outside the control facility
     const Case cases[] = {
         {1234, QString(), Status::fromErrorNumber(1234), QStringLiteral("Probe")},
@@ -244,7 +276,7 @@ TEST_F(DispatchTest, ErrorsSurfaceThroughStatusAndRecord)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         ErrorInfo::clear();
-        QList<Variant> args{Variant(c.number)};
+        QList<Variant> args {Variant(c.number)};
         if (!c.source.isEmpty())
             args << Variant(c.source);
         EXPECT_EQ(invoke(disp(), Id::Fail, Call, args), c.status);
@@ -255,7 +287,8 @@ TEST_F(DispatchTest, ErrorsSurfaceThroughStatusAndRecord)
         EXPECT_EQ(rec.source, c.expectedSource);
 
         // A late-bound caller gets the same record back as an exception.
-        const ErrorRecord thrown = recordOf([&] { AutoObject(probe->asDispatch()).call(QStringLiteral("Fail"), args); });
+        const ErrorRecord thrown
+            = recordOf([&] { AutoObject(probe->asDispatch()).call(QStringLiteral("Fail"), args); });
         EXPECT_EQ(thrown, rec);
     }
 }
@@ -296,7 +329,11 @@ public:
     quint32 AddRef() override { return ++refs; }
     quint32 Release() override { return --refs; }
     const TypeInfo *GetTypeInfo() const override { return nullptr; }
-    HResult GetIDsOfNames(const QString &, DispId *id) override { *id = 1; return Status::Ok; }
+    HResult GetIDsOfNames(const QString &, DispId *id) override
+    {
+        *id = 1;
+        return Status::Ok;
+    }
     HResult Invoke(DispId, quint16, QList<Variant> &, Variant *) override { return status; }
 
     quint32 refs = 1;
@@ -308,10 +345,14 @@ public:
 TEST_F(DispatchTest, StaleRecordIsNotBlamedForAnotherFailure)
 {
     ForeignObject foreign;
-    const AutoObject o{ComPtr<IDispatch>(&foreign)};
-    const ErrorRecord stale{13, QStringLiteral("an earlier failure"), QStringLiteral("Earlier"), {}, 0};
+    const AutoObject o {ComPtr<IDispatch>(&foreign)};
+    const ErrorRecord stale {13, QStringLiteral("an earlier failure"), QStringLiteral("Earlier"), {}, 0};
 
-    struct Case { HResult status; qint32 number; };
+    struct Case
+    {
+        HResult status;
+        qint32 number;
+    };
     const Case cases[] = {
         {Status::Fail, StdError::Automation},
         {Status::fromErrorNumber(13), 13},
@@ -335,13 +376,23 @@ TEST_F(DispatchTest, StaleRecordIsNotBlamedForAnotherFailure)
 
 TEST(ErrorRecordTest, BoundaryTurnsFailuresIntoRecords)
 {
-    struct Case { const char *name; std::function<void()> fn; qint32 number; QString description; QString source; };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fn;
+        qint32 number;
+        QString description;
+        QString source;
+    };
     const Case cases[] = {
-        {"automation", [] { raiseError(StdError::DivisionByZero); }, 11, QStringLiteral("Division by zero"), QStringLiteral("Here")},
+        {"automation", [] { raiseError(StdError::DivisionByZero); }, 11, QStringLiteral("Division by zero"),
+            QStringLiteral("Here")},
         {"with source", [] { raiseError(91, QStringLiteral("Mine")); }, 91,
-         QStringLiteral("Object variable or With block variable not set"), QStringLiteral("Mine")},
-        {"no memory", [] { throw std::bad_alloc(); }, StdError::OutOfMemory, QStringLiteral("Out of memory"), QStringLiteral("Here")},
-        {"std", [] { throw std::runtime_error("disk on fire"); }, StdError::Automation, QStringLiteral("disk on fire"), QStringLiteral("Here")},
+            QStringLiteral("Object variable or With block variable not set"), QStringLiteral("Mine")},
+        {"no memory", [] { throw std::bad_alloc(); }, StdError::OutOfMemory, QStringLiteral("Out of memory"),
+            QStringLiteral("Here")},
+        {"std", [] { throw std::runtime_error("disk on fire"); }, StdError::Automation, QStringLiteral("disk on fire"),
+            QStringLiteral("Here")},
         {"other", [] { throw 42; }, StdError::Automation, QStringLiteral("Automation error"), QStringLiteral("Here")},
     };
     for (const Case &c : cases) {
@@ -361,7 +412,7 @@ TEST(ErrorRecordTest, BoundaryTurnsFailuresIntoRecords)
 
 TEST(ErrorRecordTest, SaverPutsTheRecordBack)
 {
-    const ErrorRecord outer{429, QStringLiteral("outer"), QStringLiteral("A"), QStringLiteral("help.chm"), 7};
+    const ErrorRecord outer {429, QStringLiteral("outer"), QStringLiteral("A"), QStringLiteral("help.chm"), 7};
     ErrorInfo::set(outer);
     {
         ErrorRecordSaver saver;
@@ -376,7 +427,7 @@ TEST(ErrorRecordTest, SaverPutsTheRecordBack)
         try {
             raiseError(StdError::Overflow);
         } catch (const AutomationError &) {
-            ErrorInfo::set(ErrorRecord{6, QStringLiteral("inner"), {}, {}, 0});
+            ErrorInfo::set(ErrorRecord {6, QStringLiteral("inner"), {}, {}, 0});
         }
     }
     EXPECT_EQ(ErrorInfo::current(), outer);
@@ -385,9 +436,12 @@ TEST(ErrorRecordTest, SaverPutsTheRecordBack)
 
 TEST(ErrorRecordTest, RecordIsPerThread)
 {
-    ErrorInfo::set(ErrorRecord{5, QStringLiteral("main"), {}, {}, 0});
-    ErrorRecord seen{1, {}, {}, {}, 0};
-    std::thread([&] { seen = ErrorInfo::current(); ErrorInfo::set(ErrorRecord{6, {}, {}, {}, 0}); }).join();
+    ErrorInfo::set(ErrorRecord {5, QStringLiteral("main"), {}, {}, 0});
+    ErrorRecord seen {1, {}, {}, {}, 0};
+    std::thread([&] {
+        seen = ErrorInfo::current();
+        ErrorInfo::set(ErrorRecord {6, {}, {}, {}, 0});
+    }).join();
     EXPECT_FALSE(seen.isSet());
     EXPECT_EQ(ErrorInfo::current().description, QStringLiteral("main"));
     ErrorInfo::clear();
@@ -395,7 +449,11 @@ TEST(ErrorRecordTest, RecordIsPerThread)
 
 TEST(ErrorRecordTest, StandardErrors)
 {
-    struct Case { qint32 number; const char *description; };
+    struct Case
+    {
+        qint32 number;
+        const char *description;
+    };
     const Case cases[] = {
         {5, "Invalid procedure call or argument"},
         {6, "Overflow"},
@@ -418,7 +476,8 @@ TEST(ErrorRecordTest, StandardErrors)
         EXPECT_EQ(e.record().source, QStringLiteral("Src"));
         EXPECT_NE(QByteArray(e.what()).indexOf(c.description), -1);
     }
-    EXPECT_EQ(AutomationError(31000).record().description, QStringLiteral("Application-defined or object-defined error"));
+    EXPECT_EQ(
+        AutomationError(31000).record().description, QStringLiteral("Application-defined or object-defined error"));
 }
 
 TEST(TypeInfoTest, DescribeListsEveryMember)
@@ -430,11 +489,12 @@ TEST(TypeInfoTest, DescribeListsEveryMember)
     EXPECT_EQ(ti.findById(Id::Cell)->name, QStringLiteral("Cell"));
     EXPECT_EQ(ti.indexOf(Id::Child), 2);
     EXPECT_EQ(ti.indexOf(0x7777), -1);
-    EXPECT_EQ(ti.aliasIids(), QList<QUuid>{IID_IProbeOld});
+    EXPECT_EQ(ti.aliasIids(), QList<QUuid> {IID_IProbeOld});
 
-    const QUuid lib{0x11111111, 0x2222, 0x3333, 0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
-    const QUuid cls{0x66666666, 0x7777, 0x8888, 0x99, 0x99, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa};
-    const QString idl = ti.describe(QStringLiteral("ProbeLib"), lib, QStringLiteral("1.2"), QStringLiteral("Probe"), cls);
+    const QUuid lib {0x11111111, 0x2222, 0x3333, 0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+    const QUuid cls {0x66666666, 0x7777, 0x8888, 0x99, 0x99, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa};
+    const QString idl
+        = ti.describe(QStringLiteral("ProbeLib"), lib, QStringLiteral("1.2"), QStringLiteral("Probe"), cls);
     EXPECT_TRUE(idl.contains(QStringLiteral("library ProbeLib")));
     EXPECT_TRUE(idl.contains(QStringLiteral("uuid(11111111-2222-3333-4444-555555555555)")));
     EXPECT_TRUE(idl.contains(QStringLiteral("version(1.2)")));
@@ -443,14 +503,18 @@ TEST(TypeInfoTest, DescribeListsEveryMember)
     EXPECT_TRUE(idl.contains(QStringLiteral("uuid(66666666-7777-8888-9999-AAAAAAAAAAAA)")));
     EXPECT_TRUE(idl.contains(IID_IProbeOld.toString(QUuid::WithoutBraces).toUpper()));
 
-    const struct { const char *line; } lines[] = {
+    const struct
+    {
+        const char *line;
+    } lines[] = {
         {"[id(0x40030001), propget] HRESULT Value([out, retval] long* result);"},
         {"[id(0x40030001), propput] HRESULT Value([in] long rhs);"},
         {"[id(0x40030002), propput] HRESULT Label([in] BSTR NewVal);"},
         {"[id(0x40030003), propget] HRESULT Child([out, retval] IProbe** result);"},
         {"[id(0x40030003), propputref] HRESULT Child([in] IProbe* rhs);"},
         {"[id(0x40030004), propget] HRESULT Count([out, retval] long* result);"},
-        {"[id(0x60030005)] HRESULT Add([in] long A, [in, optional, defaultvalue(10)] long B, [out, retval] long* result);"},
+        {"[id(0x60030005)] HRESULT Add([in] long A, [in, optional, defaultvalue(10)] long B, [out, retval] long* "
+         "result);"},
         {"[id(0x60030007)] HRESULT Bump([in, out] long* Counter, [in] long Step);"},
         {"[id(0x40030008), propget] HRESULT Cell([in] short Index, [out, retval] double* result);"},
         {"[id(0x40030008), propput] HRESULT Cell([in] short Index, [in] double rhs);"},
@@ -464,8 +528,9 @@ TEST(TypeInfoTest, DescribeListsEveryMember)
     EXPECT_FALSE(idl.contains(QStringLiteral("propput] HRESULT Count")));
 
     // Hidden members say so.
-    const QString collection = Collection::dispatchTable().typeInfo().describe(QStringLiteral("ProbeLib"), lib,
-                                                                               QStringLiteral("1.2"), QStringLiteral("Collection"), cls);
-    EXPECT_TRUE(collection.contains(QStringLiteral("[id(0xfffffffc), hidden] HRESULT _NewEnum("))) << collection.toStdString();
+    const QString collection = Collection::dispatchTable().typeInfo().describe(
+        QStringLiteral("ProbeLib"), lib, QStringLiteral("1.2"), QStringLiteral("Collection"), cls);
+    EXPECT_TRUE(collection.contains(QStringLiteral("[id(0xfffffffc), hidden] HRESULT _NewEnum(")))
+        << collection.toStdString();
     EXPECT_FALSE(collection.contains(QStringLiteral("hidden] HRESULT Count")));
 }

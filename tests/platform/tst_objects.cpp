@@ -36,14 +36,14 @@ TEST(CollectionTest, AddPlacesItemsAndKeysFindThem)
     EXPECT_EQ(c.get(QStringLiteral("Count")), Variant(qint32(0)));
     c.call(QStringLiteral("Add"), {Variant(u"b"), Variant(u"KeyB")});
     c.call(QStringLiteral("Add"), {Variant(u"d")});
-    c.call(QStringLiteral("Add"), {Variant(u"a"), Variant(), Variant(qint32(1))});          // before the first
+    c.call(QStringLiteral("Add"), {Variant(u"a"), Variant(), Variant(qint32(1))}); // before the first
     c.call(QStringLiteral("Add"), {Variant(u"c"), Variant(), Variant(), Variant(u"keyb")}); // after a key
     c.call(QStringLiteral("Add"), {Variant(u"e"), Variant(), Variant(), Variant(qint32(4))}); // after the last
-    EXPECT_EQ(textsOf(c), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs}));
+    EXPECT_EQ(textsOf(c), (QStringList {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs}));
     EXPECT_EQ(c.call(QStringLiteral("Item"), {Variant(u"KEYB")}), Variant(u"b"));
 
     // Item is the default member, reached by dispatch id 0.
-    QList<Variant> args{Variant(2.0)};
+    QList<Variant> args {Variant(2.0)};
     EXPECT_EQ(c.invoke(DispIdConst::Value, InvokeFlag::PropertyGet, args), Variant(u"b"));
 
     // Objects are kept as references.
@@ -57,7 +57,7 @@ TEST(CollectionTest, RemoveByPositionOrKey)
     AutoObject c = collectionOf({u"a", u"b", u"c", u"d"});
     c.call(QStringLiteral("Remove"), {Variant(qint32(1))});
     c.call(QStringLiteral("Remove"), {Variant(u"C")});
-    EXPECT_EQ(textsOf(c), (QStringList{u"b"_qs, u"d"_qs}));
+    EXPECT_EQ(textsOf(c), (QStringList {u"b"_qs, u"d"_qs}));
     // A removed key can be used again.
     c.call(QStringLiteral("Add"), {Variant(u"c2"), Variant(u"c")});
     EXPECT_EQ(c.call(QStringLiteral("Item"), {Variant(u"c")}), Variant(u"c2"));
@@ -66,7 +66,13 @@ TEST(CollectionTest, RemoveByPositionOrKey)
 TEST(CollectionTest, BadIndexesFail)
 {
     AutoObject c = collectionOf({u"a", u"b"});
-    struct Case { const char *what; QString member; QList<Variant> args; qint32 error; };
+    struct Case
+    {
+        const char *what;
+        QString member;
+        QList<Variant> args;
+        qint32 error;
+    };
     const Case cases[] = {
         {"position 0", u"Item"_qs, {Variant(qint32(0))}, StdError::SubscriptOutOfRange},
         {"past the end", u"Item"_qs, {Variant(qint32(3))}, StdError::SubscriptOutOfRange},
@@ -77,14 +83,15 @@ TEST(CollectionTest, BadIndexesFail)
         {"no index", u"Item"_qs, {}, StdError::ArgumentNotOptional},
         {"remove past the end", u"Remove"_qs, {Variant(qint32(3))}, StdError::SubscriptOutOfRange},
         {"duplicate key", u"Add"_qs, {Variant(u"x"), Variant(u"A")}, 457},
-        {"before and after", u"Add"_qs, {Variant(u"x"), Variant(), Variant(qint32(1)), Variant(qint32(1))}, StdError::InvalidCall},
+        {"before and after", u"Add"_qs, {Variant(u"x"), Variant(), Variant(qint32(1)), Variant(qint32(1))},
+            StdError::InvalidCall},
         {"before nothing", u"Add"_qs, {Variant(u"x"), Variant(), Variant(qint32(9))}, StdError::SubscriptOutOfRange},
     };
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.what);
         EXPECT_EQ(errorOf([&] { c.call(cs.member, cs.args); }), cs.error);
     }
-    EXPECT_EQ(textsOf(c), (QStringList{u"a"_qs, u"b"_qs})); // failures change nothing
+    EXPECT_EQ(textsOf(c), (QStringList {u"a"_qs, u"b"_qs})); // failures change nothing
 }
 
 TEST(CollectionTest, EnumerationWalksASnapshot)
@@ -117,7 +124,7 @@ TEST(StdFontTest, NewFontAndProperties)
 {
     const AutoObject f = AutoObject::create(QStringLiteral("StdFont"));
     EXPECT_EQ(f.get(QStringLiteral("Name")), Variant(u"Sans Serif"));
-    EXPECT_EQ(f.get(QStringLiteral("Size")), Variant(Currency{90000}));
+    EXPECT_EQ(f.get(QStringLiteral("Size")), Variant(Currency {90000}));
     EXPECT_EQ(f.get(QStringLiteral("Weight")), Variant(qint16(400)));
     EXPECT_EQ(f.get(QStringLiteral("Charset")), Variant(qint16(1)));
     for (const char *flag : {"Bold", "Italic", "Underline", "Strikethrough"})
@@ -130,7 +137,7 @@ TEST(StdFontTest, NewFontAndProperties)
     f.put(QStringLiteral("Strikethrough"), Variant(u"True"));
     f.put(QStringLiteral("Charset"), Variant(qint32(134)));
     EXPECT_EQ(f.get(QStringLiteral("Name")), Variant(u"宋体"));
-    EXPECT_EQ(f.get(QStringLiteral("Size")), Variant(Currency{105000}));
+    EXPECT_EQ(f.get(QStringLiteral("Size")), Variant(Currency {105000}));
     EXPECT_EQ(f.get(QStringLiteral("Size")).toString(), QStringLiteral("10.5"));
     EXPECT_EQ(f.get(QStringLiteral("Charset")), Variant(qint16(134)));
 
@@ -147,8 +154,13 @@ TEST(StdFontTest, BoldFollowsWeight)
 {
     ComPtr<StdFont> font = StdFont::create();
     const AutoObject f(font->asDispatch());
-    struct Case { qint16 weight; bool bold; };
-    for (const Case &c : {Case{100, false}, Case{400, false}, Case{550, false}, Case{600, true}, Case{700, true}, Case{1000, true}}) {
+    struct Case
+    {
+        qint16 weight;
+        bool bold;
+    };
+    for (const Case &c : {Case {100, false}, Case {400, false}, Case {550, false}, Case {600, true}, Case {700, true},
+             Case {1000, true}}) {
         SCOPED_TRACE(c.weight);
         f.put(QStringLiteral("Weight"), Variant(c.weight));
         EXPECT_EQ(f.get(QStringLiteral("Bold")), Variant(c.bold));
@@ -163,7 +175,12 @@ TEST(StdFontTest, BoldFollowsWeight)
 TEST(StdFontTest, InvalidValuesFailAndChangeNothing)
 {
     const AutoObject f(StdFont::create()->asDispatch());
-    struct Case { const char *member; Variant value; qint32 error; };
+    struct Case
+    {
+        const char *member;
+        Variant value;
+        qint32 error;
+    };
     const Case cases[] = {
         {"Name", Variant(u""), InvalidPropertyValue},
         {"Name", Variant(u"   "), InvalidPropertyValue},
@@ -185,7 +202,7 @@ TEST(StdFontTest, InvalidValuesFailAndChangeNothing)
         }
     }
     EXPECT_EQ(f.get(QStringLiteral("Name")), Variant(u"Sans Serif"));
-    EXPECT_EQ(f.get(QStringLiteral("Size")), Variant(Currency{90000}));
+    EXPECT_EQ(f.get(QStringLiteral("Size")), Variant(Currency {90000}));
     EXPECT_EQ(f.get(QStringLiteral("Weight")), Variant(qint16(400)));
 }
 
@@ -193,7 +210,7 @@ TEST(StdFontTest, CloneIsIndependent)
 {
     ComPtr<StdFont> font = StdFont::create();
     font->setName(QStringLiteral("Serif"));
-    font->setSize(Currency{125000});
+    font->setSize(Currency {125000});
     font->setWeight(800);
     font->setItalic(true);
     font->setCharset(134);
@@ -202,13 +219,13 @@ TEST(StdFontTest, CloneIsIndependent)
     const AutoObject viaDispatch(AutoObject(font->asDispatch()).call(QStringLiteral("Clone")).toObject());
     IFont *raw = nullptr;
     ASSERT_EQ(font->Clone(&raw), Status::Ok);
-    const AutoObject viaInterface{ComPtr<IDispatch>::adopt(raw)};
+    const AutoObject viaInterface {ComPtr<IDispatch>::adopt(raw)};
     EXPECT_EQ(font->Clone(nullptr), Status::Pointer);
 
     for (const AutoObject *c : {&viaDispatch, &viaInterface}) {
         EXPECT_FALSE(sameObject(c->get(), font.get()));
         EXPECT_EQ(c->get(QStringLiteral("Name")), Variant(u"Serif"));
-        EXPECT_EQ(c->get(QStringLiteral("Size")), Variant(Currency{125000}));
+        EXPECT_EQ(c->get(QStringLiteral("Size")), Variant(Currency {125000}));
         EXPECT_EQ(c->get(QStringLiteral("Weight")), Variant(qint16(800)));
         EXPECT_EQ(c->get(QStringLiteral("Italic")), Variant(true));
         EXPECT_EQ(c->get(QStringLiteral("Charset")), Variant(qint16(134)));
@@ -264,7 +281,7 @@ TEST(IdentityTest, ObjectsLiveAsLongAsTheirReferences)
 
 TEST(ErrorObjectTest, PropertiesAndRaise)
 {
-    const ErrorRecord rec{13, QStringLiteral("Type mismatch"), QStringLiteral("Mod"), QStringLiteral("h.chm"), 42};
+    const ErrorRecord rec {13, QStringLiteral("Type mismatch"), QStringLiteral("Mod"), QStringLiteral("h.chm"), 42};
     const AutoObject err(ErrorObject::create(rec)->asDispatch());
     EXPECT_EQ(err.get(QStringLiteral("Number")), Variant(qint32(13)));
     EXPECT_EQ(err.get(QStringLiteral("description")), Variant(u"Type mismatch"));
@@ -272,12 +289,14 @@ TEST(ErrorObjectTest, PropertiesAndRaise)
     EXPECT_EQ(err.get(QStringLiteral("HelpFile")), Variant(u"h.chm"));
     EXPECT_EQ(err.get(QStringLiteral("HelpContext")), Variant(qint32(42)));
     EXPECT_EQ(recordOfErrorObject(err.get()), rec);
-    EXPECT_EQ(recordOfErrorObject(nullptr), ErrorRecord{});
+    EXPECT_EQ(recordOfErrorObject(nullptr), ErrorRecord {});
 
     // Raise keeps what it is not given; a new number without a description takes the standard one.
     EXPECT_EQ(recordOf([&] { err.call(QStringLiteral("Raise"), {Variant(qint32(13))}); }), rec);
-    ErrorRecord raised = recordOf([&] { err.call(QStringLiteral("Raise"), {Variant(qint32(5)), Variant(u"Other"), Variant(u"why")}); });
-    EXPECT_EQ(raised, (ErrorRecord{5, QStringLiteral("why"), QStringLiteral("Other"), QStringLiteral("h.chm"), 42}));
+    ErrorRecord raised = recordOf([&] {
+        err.call(QStringLiteral("Raise"), {Variant(qint32(5)), Variant(u"Other"), Variant(u"why")});
+    });
+    EXPECT_EQ(raised, (ErrorRecord {5, QStringLiteral("why"), QStringLiteral("Other"), QStringLiteral("h.chm"), 42}));
 
     err.call(QStringLiteral("Clear"));
     EXPECT_EQ(err.get(QStringLiteral("Number")), Variant(qint32(0)));

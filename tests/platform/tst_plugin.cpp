@@ -11,11 +11,11 @@ using namespace Ordwen;
 
 namespace {
 
-const QUuid CLSID_PluginThing{0x0a1b2c3d, 0x4e5f, 0x4a6b, 0x8c, 0x7d, 0x8e, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3};
-const QUuid IID_IPluginThing{0x1a2b3c4d, 0x5e6f, 0x4b7c, 0x9d, 0x8e, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3, 0xe4};
-const QUuid LIBID_PluginLib{0x2a3b4c5d, 0x6e7f, 0x4c8d, 0xae, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5};
+const QUuid CLSID_PluginThing {0x0a1b2c3d, 0x4e5f, 0x4a6b, 0x8c, 0x7d, 0x8e, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3};
+const QUuid IID_IPluginThing {0x1a2b3c4d, 0x5e6f, 0x4b7c, 0x9d, 0x8e, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3, 0xe4};
+const QUuid LIBID_PluginLib {0x2a3b4c5d, 0x6e7f, 0x4c8d, 0xae, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5};
 
-std::atomic<int> g_live{0};
+std::atomic<int> g_live {0};
 
 class PluginThing final : public AutomationObject<PluginThing>
 {
@@ -27,13 +27,13 @@ public:
     static const DispatchTable<PluginThing> &dispatchTable()
     {
         using T = PluginThing;
-        static const DispatchTable<T> table(
-            QStringLiteral("IPluginThing"), IID_IPluginThing,
+        static const DispatchTable<T> table(QStringLiteral("IPluginThing"), IID_IPluginThing,
             {
                 {{QStringLiteral("Greeting"), 1, MemberKind::ReadOnly, VarType::String},
-                 [](T &, QList<Variant> &) { return Variant(u"hello from the library"); }},
-                {{QStringLiteral("Twice"), 2, MemberKind::Method, VarType::Int32, {{QStringLiteral("N"), VarType::Int32}}},
-                 [](T &, QList<Variant> &a) { return Variant(a[0].toInt32() * 2); }},
+                    [](T &, QList<Variant> &) { return Variant(u"hello from the library"); }},
+                {{QStringLiteral("Twice"), 2, MemberKind::Method, VarType::Int32,
+                     {{QStringLiteral("N"), VarType::Int32}}},
+                    [](T &, QList<Variant> &a) { return Variant(a[0].toInt32() * 2); }},
             });
         return table;
     }
@@ -41,7 +41,7 @@ public:
 
 QString modulePath()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (dladdr(reinterpret_cast<void *>(&modulePath), &info) && info.dli_fname)
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
     return {};
@@ -64,8 +64,8 @@ ClassRegistration registration()
 
 // Some libraries make their helper classes known as soon as they are loaded.
 const bool g_helperRegistered = [] {
-    ClassRegistry::registerClass(QStringLiteral("OrdwenTest.PluginHelper"), QUuid(),
-                                 [] { return makeObject<PluginThing>()->asDispatch(); });
+    ClassRegistry::registerClass(
+        QStringLiteral("OrdwenTest.PluginHelper"), QUuid(), [] { return makeObject<PluginThing>()->asDispatch(); });
     return true;
 }();
 

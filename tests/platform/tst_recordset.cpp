@@ -21,10 +21,14 @@ ComPtr<Recordset> namesTable(const QStringList &names)
     QList<QList<Variant>> rows;
     for (qsizetype i = 0; i < names.size(); ++i)
         rows.append({names[i], qint64(i + 1)});
-    return makeTable({{QStringLiteral("Name"), DataType::VarWChar, 30}, {QStringLiteral("Pos"), DataType::BigInt}}, rows);
+    return makeTable(
+        {{QStringLiteral("Name"), DataType::VarWChar, 30}, {QStringLiteral("Pos"), DataType::BigInt}}, rows);
 }
 
-QString currentName(Recordset &rs) { return rs.value(Variant(u"Name")).toString(); }
+QString currentName(Recordset &rs)
+{
+    return rs.value(Variant(u"Name")).toString();
+}
 
 // ---- cursor and pending row ------------------------------------------------------------------------------
 
@@ -47,7 +51,7 @@ TEST(RecordsetCursor, WalksRowsAndFailsPastTheEnd)
     ComPtr<Recordset> rs = namesTable({u"a"_qs, u"b"_qs, u"c"_qs});
     rs->moveFirst();
     EXPECT_FALSE(rs->bof());
-    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
+    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList {u"a"_qs, u"b"_qs, u"c"_qs}));
     EXPECT_TRUE(rs->eof());
     EXPECT_FALSE(rs->bof());
     const ErrorRecord e = recordOf([&] { rs->moveNext(); });
@@ -71,7 +75,7 @@ TEST(RecordsetPendingRow, AddNewTakesInThePreviousNewRow)
     // MoveFirst takes in the second and stands on the first.
     rs->moveFirst();
     EXPECT_EQ(currentName(*rs), u"first");
-    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList{u"first"_qs, u"second"_qs}));
+    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList {u"first"_qs, u"second"_qs}));
 }
 
 TEST(RecordsetPendingRow, UpdateAndMoveNextTakeItIn)
@@ -81,14 +85,14 @@ TEST(RecordsetPendingRow, UpdateAndMoveNextTakeItIn)
     rs->setValue(Variant(u"Name"), Variant(u"b"));
     rs->update();
     EXPECT_EQ(currentName(*rs), u"b"); // stays on the row just taken in
-    rs->update();                      // nothing pending: no change
+    rs->update(); // nothing pending: no change
     EXPECT_EQ(rs->recordCount(), 2);
 
     rs->addNew();
     rs->setValue(Variant(u"Name"), Variant(u"c"));
     rs->moveNext(); // takes it in and moves past it
     EXPECT_TRUE(rs->eof());
-    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
+    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList {u"a"_qs, u"b"_qs, u"c"_qs}));
 }
 
 TEST(RecordsetPendingRow, DeleteDiscardsIt)
@@ -99,7 +103,7 @@ TEST(RecordsetPendingRow, DeleteDiscardsIt)
     rs->deleteCurrent();
     EXPECT_TRUE(rs->eof());
     EXPECT_EQ(rs->recordCount(), 1);
-    EXPECT_EQ(column(*rs, u"Name"_qs), QStringList{u"a"_qs});
+    EXPECT_EQ(column(*rs, u"Name"_qs), QStringList {u"a"_qs});
 }
 
 TEST(RecordsetDelete, StaysOnTheDeletedPlaceAndMovesToTheNextSurvivor)
@@ -118,7 +122,7 @@ TEST(RecordsetDelete, StaysOnTheDeletedPlaceAndMovesToTheNextSurvivor)
     rs->deleteCurrent(); // the last row: nothing survives after it
     EXPECT_TRUE(rs->eof());
     EXPECT_FALSE(rs->bof());
-    EXPECT_EQ(column(*rs, u"Name"_qs), QStringList{u"b"_qs});
+    EXPECT_EQ(column(*rs, u"Name"_qs), QStringList {u"b"_qs});
 }
 
 TEST(RecordsetDelete, DeletingUnderAFilterRemovesExactlyTheMatchingRows)
@@ -136,7 +140,7 @@ TEST(RecordsetDelete, DeletingUnderAFilterRemovesExactlyTheMatchingRows)
     EXPECT_EQ(rs->recordCount(), 0);
     EXPECT_TRUE(rs->bof() && rs->eof());
     rs->setFilter(QString());
-    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList{u"keep1"_qs, u"keep2"_qs}));
+    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList {u"keep1"_qs, u"keep2"_qs}));
 }
 
 TEST(RecordsetFilterCount, CountsVisibleRowsAndNewRowsJoinTheView)
@@ -150,7 +154,7 @@ TEST(RecordsetFilterCount, CountsVisibleRowsAndNewRowsJoinTheView)
     rs->setValue(Variant(u"Name"), Variant(u"z"));
     rs->update();
     EXPECT_EQ(rs->recordCount(), 3);
-    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList{u"a"_qs, u"a"_qs, u"z"_qs}));
+    EXPECT_EQ(column(*rs, u"Name"_qs), (QStringList {u"a"_qs, u"a"_qs, u"z"_qs}));
     rs->setFilter(QString());
     EXPECT_EQ(rs->recordCount(), 4);
     rs->setFilter(QStringLiteral("Name = 'nothing'"));
@@ -163,9 +167,15 @@ TEST(RecordsetState, OperationsNeedAnOpenTable)
     ComPtr<Recordset> rs = Recordset::create();
     rs->appendField({QStringLiteral("Name"), DataType::VarWChar, 10});
     const std::function<void()> ops[] = {
-        [&] { rs->addNew(); },       [&] { rs->update(); },          [&] { rs->moveFirst(); },
-        [&] { rs->moveNext(); },     [&] { rs->eof(); },             [&] { rs->recordCount(); },
-        [&] { rs->setFilter(u""_qs); }, [&] { rs->value(Variant(qint32(0))); }, [&] { rs->close(); },
+        [&] { rs->addNew(); },
+        [&] { rs->update(); },
+        [&] { rs->moveFirst(); },
+        [&] { rs->moveNext(); },
+        [&] { rs->eof(); },
+        [&] { rs->recordCount(); },
+        [&] { rs->setFilter(u""_qs); },
+        [&] { rs->value(Variant(qint32(0))); },
+        [&] { rs->close(); },
         [&] { rs->appendRow({Variant(u"x")}); },
     };
     for (const auto &op : ops)
@@ -241,8 +251,8 @@ TEST(RecordsetValues, KeepTheirFieldType)
         {DataType::BigInt, Variant(qint32(7)), Variant(qint64(7))},
         {DataType::Single, Variant(0.1), Variant(0.1f)},
         {DataType::Double, Variant(qint32(1)), Variant(1.0)},
-        {DataType::Currency, Variant(1.23456), Variant(Currency{12346})},
-        {DataType::Numeric, Variant(Currency{25000}), Variant(2.5)},
+        {DataType::Currency, Variant(1.23456), Variant(Currency {12346})},
+        {DataType::Numeric, Variant(Currency {25000}), Variant(2.5)},
         {DataType::Date, Variant(45000.5), Variant(45000.5)},
         {DataType::Boolean, Variant(qint32(1)), Variant(true)},
         {DataType::Boolean, Variant(u"False"), Variant(false)},
@@ -267,9 +277,18 @@ TEST(RecordsetValues, KeepTheirFieldType)
 
 TEST(RecordsetValues, TextLongerThanItsFieldFailsAndNothingIsCut)
 {
-    const struct { qint32 type; qint32 size; bool limited; } cases[] = {
-        {DataType::VarWChar, 5, true},      {DataType::VarChar, 5, true},  {DataType::WChar, 5, true},
-        {DataType::Char, 5, true},          {DataType::VarWChar, 0, false}, {DataType::LongVarWChar, 5, false},
+    const struct
+    {
+        qint32 type;
+        qint32 size;
+        bool limited;
+    } cases[] = {
+        {DataType::VarWChar, 5, true},
+        {DataType::VarChar, 5, true},
+        {DataType::WChar, 5, true},
+        {DataType::Char, 5, true},
+        {DataType::VarWChar, 0, false},
+        {DataType::LongVarWChar, 5, false},
         {DataType::LongVarChar, 5, false},
     };
     for (const auto &c : cases) {
@@ -280,7 +299,8 @@ TEST(RecordsetValues, TextLongerThanItsFieldFailsAndNothingIsCut)
         const ErrorRecord e = recordOf([&] { rs->setValue(Variant(u"FCaption"), Variant(u"abcdef")); });
         if (c.limited) {
             EXPECT_EQ(e.number, RecordsetError);
-            EXPECT_TRUE(e.description.contains(u"FCaption") && e.description.contains(u"5")) << e.description.toStdString();
+            EXPECT_TRUE(e.description.contains(u"FCaption") && e.description.contains(u"5"))
+                << e.description.toStdString();
             EXPECT_EQ(rs->value(Variant(u"FCaption")).toString(), u"凭证标题五");
             // A new row and a loaded row are held to the same limit.
             rs->addNew();
@@ -308,8 +328,8 @@ TEST(RecordsetValues, FieldsByPositionOrName)
 
 ComPtr<Recordset> loadedTable()
 {
-    ComPtr<Recordset> rs =
-        makeTable({{QStringLiteral("FName"), DataType::VarWChar, 30}, {QStringLiteral("FIndex"), DataType::BigInt}});
+    ComPtr<Recordset> rs
+        = makeTable({{QStringLiteral("FName"), DataType::VarWChar, 30}, {QStringLiteral("FIndex"), DataType::BigInt}});
     rs->appendRow({Variant(u"a"), Variant(u"1")}, 11); // coerced like an assignment
     rs->appendRow({Variant(u"b"), Variant(qint32(2))}, 12);
     rs->appendRow({Variant(u"c"), Variant::null()}, 13);
@@ -338,14 +358,18 @@ TEST(RecordsetPersistence, TracksDirtyAddedAndDeletedRowsUntilAccepted)
     const QList<Recordset::StoredRow> rows = rs->allRows();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rs->rowCountAll(), 4);
-    const struct { qint64 key; bool dirty; const char16_t *name; } expected[] = {
-        {11, false, u"a"}, {12, true, u"b"}, {0, true, u"d"}, {0, true, u"e"}};
+    const struct
+    {
+        qint64 key;
+        bool dirty;
+        const char16_t *name;
+    } expected[] = {{11, false, u"a"}, {12, true, u"b"}, {0, true, u"d"}, {0, true, u"e"}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(rows[i].storeKey, expected[i].key) << i;
         EXPECT_EQ(rows[i].dirty, expected[i].dirty) << i;
         EXPECT_EQ(rows[i].values[0].toString(), QString::fromUtf16(expected[i].name)) << i;
     }
-    EXPECT_EQ(rs->deletedStoreKeys(), QList<qint64>{13});
+    EXPECT_EQ(rs->deletedStoreKeys(), QList<qint64> {13});
 
     // Wrong key counts or a zero key change nothing.
     EXPECT_EQ(errorOf([&] { rs->acceptChanges({21}); }), RecordsetError);
@@ -392,10 +416,10 @@ TEST(RecordsetPersistence, CloneIsIndependentAndKeepsFilterAndPosition)
 
     rs->setValue(Variant(u"FName"), Variant(u"mine"));
     copy->setFilter(QString());
-    EXPECT_EQ(column(*copy, u"FName"_qs), (QStringList{u"a"_qs, u"c"_qs, u"<null>"_qs}));
-    EXPECT_EQ(copy->deletedStoreKeys(), QList<qint64>{12});
+    EXPECT_EQ(column(*copy, u"FName"_qs), (QStringList {u"a"_qs, u"c"_qs, u"<null>"_qs}));
+    EXPECT_EQ(copy->deletedStoreKeys(), QList<qint64> {12});
     rs->setFilter(QString());
-    EXPECT_EQ(column(*rs, u"FName"_qs), (QStringList{u"a"_qs, u"mine"_qs, u"c"_qs}));
+    EXPECT_EQ(column(*rs, u"FName"_qs), (QStringList {u"a"_qs, u"mine"_qs, u"c"_qs}));
 }
 
 // ---- automation members ----------------------------------------------------------------------------------
@@ -466,7 +490,7 @@ TEST(RecordsetAutomation, UnknownFieldsReportItemNotFound)
     const AutoObject rs(namesTable({u"a"_qs})->asDispatch());
     const AutoObject fields(rs.get(u"Fields"_qs).toObject());
     for (const Variant &index : {Variant(qint32(2)), Variant(u"Missing")}) {
-        for (const auto &call : std::initializer_list<std::function<void()>>{
+        for (const auto &call : std::initializer_list<std::function<void()>> {
                  [&] { fields.get(u"Item"_qs, {index}); },
                  [&] { rs.get(u"Collect"_qs, {index}); },
                  [&] { rs.put(u"Collect"_qs, {index}, Variant(u"x")); },
@@ -474,7 +498,7 @@ TEST(RecordsetAutomation, UnknownFieldsReportItemNotFound)
             const ErrorRecord e = recordOf(call);
             EXPECT_EQ(e.number, ItemNotFound);
             EXPECT_EQ(e.description,
-                      u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+                u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
             EXPECT_EQ(e.source, u"ADODB.Recordset");
         }
     }

@@ -15,14 +15,10 @@ namespace {
 ComPtr<Recordset> sampleTable()
 {
     const Variant null = Variant::null();
-    return makeTable(
-        {{QStringLiteral("Name"), DataType::VarWChar, 30},
-         {QStringLiteral("Idx"), DataType::BigInt},
-         {QStringLiteral("Size"), DataType::Single},
-         {QStringLiteral("Amount"), DataType::Currency},
-         {QStringLiteral("Flag"), DataType::Boolean},
-         {QStringLiteral("Price"), DataType::Numeric},
-         {QStringLiteral("Note"), DataType::LongVarWChar}},
+    return makeTable({{QStringLiteral("Name"), DataType::VarWChar, 30}, {QStringLiteral("Idx"), DataType::BigInt},
+                         {QStringLiteral("Size"), DataType::Single}, {QStringLiteral("Amount"), DataType::Currency},
+                         {QStringLiteral("Flag"), DataType::Boolean}, {QStringLiteral("Price"), DataType::Numeric},
+                         {QStringLiteral("Note"), DataType::LongVarWChar}},
         {
             {u"Alpha", qint64(1), 10.5, 1.25, true, 2.5, u"x"},
             {u"beta", qint64(2), 0.1, 0.0, false, -3.0, null},
@@ -38,7 +34,10 @@ struct FilterCase
     QStringList names; // Name of the selected rows, in table order
 };
 
-void PrintTo(const FilterCase &c, std::ostream *os) { *os << '"' << c.filter << '"'; }
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << '"' << c.filter << '"';
+}
 
 class FilterSelects : public ::testing::TestWithParam<FilterCase>
 {
@@ -58,54 +57,42 @@ TEST_P(FilterSelects, RowsInTableOrder)
     EXPECT_EQ(column(*rs, QStringLiteral("Name")), c.names);
 }
 
-const QStringList all{u"Alpha"_qs, u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs};
+const QStringList all {u"Alpha"_qs, u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs};
 
-INSTANTIATE_TEST_SUITE_P(
-    Language, FilterSelects,
+INSTANTIATE_TEST_SUITE_P(Language, FilterSelects,
     ::testing::Values(
         // texts: letter case of values, fields and keywords; doubled quotes; blanks around
-        FilterCase{"Name = 'alpha'", {u"Alpha"_qs, u"alpha"_qs}},
-        FilterCase{"  nAmE='ALPHA'  ", {u"Alpha"_qs, u"alpha"_qs}},
-        FilterCase{" Name ='A''B'", {u"A'B"_qs}},
-        FilterCase{"Name = 'Gamma Ray'", {u"Gamma Ray"_qs}},
-        FilterCase{"[Name] = 'beta'", {u"beta"_qs}},
-        FilterCase{"Note = ''", {u"Gamma Ray"_qs}},
-        FilterCase{"Name = 'nobody'", {}},
-        FilterCase{"Name > 'b'", {u"beta"_qs, u"Gamma Ray"_qs}},
-        FilterCase{"Name <> 'alpha'", {u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs}},
+        FilterCase {"Name = 'alpha'", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase {"  nAmE='ALPHA'  ", {u"Alpha"_qs, u"alpha"_qs}}, FilterCase {" Name ='A''B'", {u"A'B"_qs}},
+        FilterCase {"Name = 'Gamma Ray'", {u"Gamma Ray"_qs}}, FilterCase {"[Name] = 'beta'", {u"beta"_qs}},
+        FilterCase {"Note = ''", {u"Gamma Ray"_qs}}, FilterCase {"Name = 'nobody'", {}},
+        FilterCase {"Name > 'b'", {u"beta"_qs, u"Gamma Ray"_qs}},
+        FilterCase {"Name <> 'alpha'", {u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs}},
         // numbers, text converted for number fields, single precision, currency, numeric
-        FilterCase{"Idx = 3", {u"A'B"_qs, u"Gamma Ray"_qs}},
-        FilterCase{"Idx = '3'", {u"A'B"_qs, u"Gamma Ray"_qs}},
-        FilterCase{"Idx = 3.5", {}},
-        FilterCase{"Idx <> 3", {u"Alpha"_qs, u"beta"_qs, u"alpha"_qs}},
-        FilterCase{"Idx > 2 AND Idx <= 3", {u"A'B"_qs, u"Gamma Ray"_qs}},
-        FilterCase{"Idx >= 10", {u"alpha"_qs}},
-        FilterCase{"Size = 0.1", {u"beta"_qs}},
-        FilterCase{"Size < 10", {u"beta"_qs, u"alpha"_qs}}, // Null matches nothing
-        FilterCase{"Amount = -1.5", {u"Gamma Ray"_qs}},
-        FilterCase{"Amount >= 1.25", {u"Alpha"_qs, u"A'B"_qs, u"alpha"_qs}},
-        FilterCase{"Price = 1000000", {u"alpha"_qs}},
-        FilterCase{"Price < -2.5", {u"beta"_qs}},
-        FilterCase{"Price = 1e6", {u"alpha"_qs}},
-        FilterCase{"Flag = 1", {u"Alpha"_qs, u"A'B"_qs, u"alpha"_qs}},
-        FilterCase{"Flag = 'False'", {u"beta"_qs, u"Gamma Ray"_qs}},
-        FilterCase{"Name = 3", {}},
+        FilterCase {"Idx = 3", {u"A'B"_qs, u"Gamma Ray"_qs}}, FilterCase {"Idx = '3'", {u"A'B"_qs, u"Gamma Ray"_qs}},
+        FilterCase {"Idx = 3.5", {}}, FilterCase {"Idx <> 3", {u"Alpha"_qs, u"beta"_qs, u"alpha"_qs}},
+        FilterCase {"Idx > 2 AND Idx <= 3", {u"A'B"_qs, u"Gamma Ray"_qs}}, FilterCase {"Idx >= 10", {u"alpha"_qs}},
+        FilterCase {"Size = 0.1", {u"beta"_qs}},
+        FilterCase {"Size < 10", {u"beta"_qs, u"alpha"_qs}}, // Null matches nothing
+        FilterCase {"Amount = -1.5", {u"Gamma Ray"_qs}},
+        FilterCase {"Amount >= 1.25", {u"Alpha"_qs, u"A'B"_qs, u"alpha"_qs}},
+        FilterCase {"Price = 1000000", {u"alpha"_qs}}, FilterCase {"Price < -2.5", {u"beta"_qs}},
+        FilterCase {"Price = 1e6", {u"alpha"_qs}}, FilterCase {"Flag = 1", {u"Alpha"_qs, u"A'B"_qs, u"alpha"_qs}},
+        FilterCase {"Flag = 'False'", {u"beta"_qs, u"Gamma Ray"_qs}}, FilterCase {"Name = 3", {}},
         // LIKE with wildcards anywhere, case-insensitive
-        FilterCase{"Name LIKE 'al*'", {u"Alpha"_qs, u"alpha"_qs}},
-        FilterCase{"Name like '%A'", {u"Alpha"_qs, u"beta"_qs, u"alpha"_qs}},
-        FilterCase{"Name Like '*m*R*'", {u"Gamma Ray"_qs}},
-        FilterCase{"Name LIKE 'a''b'", {u"A'B"_qs}},
-        FilterCase{"Note LIKE '*'", {u"Alpha"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs}},
-        FilterCase{"Idx LIKE '1*'", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase {"Name LIKE 'al*'", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase {"Name like '%A'", {u"Alpha"_qs, u"beta"_qs, u"alpha"_qs}},
+        FilterCase {"Name Like '*m*R*'", {u"Gamma Ray"_qs}}, FilterCase {"Name LIKE 'a''b'", {u"A'B"_qs}},
+        FilterCase {"Note LIKE '*'", {u"Alpha"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs}},
+        FilterCase {"Idx LIKE '1*'", {u"Alpha"_qs, u"alpha"_qs}},
         // And binds closer than Or; parentheses regroup
-        FilterCase{"Idx >= 3 Or Name = 'beta'", {u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs}},
-        FilterCase{"Name = 'beta' OR Idx = 3 and Name = 'Gamma Ray'", {u"beta"_qs, u"Gamma Ray"_qs}},
-        FilterCase{"(Name = 'beta' Or Idx = 3) And Name = 'Gamma Ray'", {u"Gamma Ray"_qs}},
-        FilterCase{"((Idx=1) or (Idx=10)) and Flag=1", {u"Alpha"_qs, u"alpha"_qs}},
-        FilterCase{"IDX=3 AND NAME='a''b' And Flag = 1", {u"A'B"_qs}},
+        FilterCase {"Idx >= 3 Or Name = 'beta'", {u"beta"_qs, u"A'B"_qs, u"Gamma Ray"_qs, u"alpha"_qs}},
+        FilterCase {"Name = 'beta' OR Idx = 3 and Name = 'Gamma Ray'", {u"beta"_qs, u"Gamma Ray"_qs}},
+        FilterCase {"(Name = 'beta' Or Idx = 3) And Name = 'Gamma Ray'", {u"Gamma Ray"_qs}},
+        FilterCase {"((Idx=1) or (Idx=10)) and Flag=1", {u"Alpha"_qs, u"alpha"_qs}},
+        FilterCase {"IDX=3 AND NAME='a''b' And Flag = 1", {u"A'B"_qs}},
         // blank clears
-        FilterCase{"", all},
-        FilterCase{" \t ", all}));
+        FilterCase {"", all}, FilterCase {" \t ", all}));
 
 struct BadFilter
 {
@@ -113,7 +100,10 @@ struct BadFilter
     const char *mentions; // part of the description
 };
 
-void PrintTo(const BadFilter &c, std::ostream *os) { *os << '"' << c.filter << '"'; }
+void PrintTo(const BadFilter &c, std::ostream *os)
+{
+    *os << '"' << c.filter << '"';
+}
 
 class MalformedFilter : public ::testing::TestWithParam<BadFilter>
 {
@@ -135,17 +125,16 @@ TEST_P(MalformedFilter, FailsAndKeepsThePreviousFilter)
     EXPECT_EQ(rs->value(Variant(u"Name")).toString(), u"Gamma Ray");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Language, MalformedFilter,
-    ::testing::Values(BadFilter{"Name = ", "value is missing"}, BadFilter{"Name 'x'", "comparison operator"},
-                      BadFilter{"Name != 'x'", "comparison operator"}, BadFilter{"Name == 'x'", "position 7"},
-                      BadFilter{"Nope = 1", "no field 'Nope'"}, BadFilter{"Name = 'abc", "no closing quote"},
-                      BadFilter{"Name = 'it''s", "no closing quote"}, BadFilter{"(Name = 'a'", "not closed"},
-                      BadFilter{"Name = 'a')", "no matching '('"}, BadFilter{"Name = 'a' And", "field name is missing"},
-                      BadFilter{"Name = 'a' Idx = 1", "unexpected 'Idx'"}, BadFilter{"Idx = 'abc'", "'abc'"},
-                      BadFilter{"Idx = 12abc", "not a number"}, BadFilter{"= 1", "field name is expected"},
-                      BadFilter{"Name = x", "value"}, BadFilter{"[Name = 'x'", "not closed"},
-                      BadFilter{"Idx = 1 Or Or Idx = 2", "field name"}));
+INSTANTIATE_TEST_SUITE_P(Language, MalformedFilter,
+    ::testing::Values(BadFilter {"Name = ", "value is missing"}, BadFilter {"Name 'x'", "comparison operator"},
+        BadFilter {"Name != 'x'", "comparison operator"}, BadFilter {"Name == 'x'", "position 7"},
+        BadFilter {"Nope = 1", "no field 'Nope'"}, BadFilter {"Name = 'abc", "no closing quote"},
+        BadFilter {"Name = 'it''s", "no closing quote"}, BadFilter {"(Name = 'a'", "not closed"},
+        BadFilter {"Name = 'a')", "no matching '('"}, BadFilter {"Name = 'a' And", "field name is missing"},
+        BadFilter {"Name = 'a' Idx = 1", "unexpected 'Idx'"}, BadFilter {"Idx = 'abc'", "'abc'"},
+        BadFilter {"Idx = 12abc", "not a number"}, BadFilter {"= 1", "field name is expected"},
+        BadFilter {"Name = x", "value"}, BadFilter {"[Name = 'x'", "not closed"},
+        BadFilter {"Idx = 1 Or Or Idx = 2", "field name"}));
 
 TEST(FilterState, FilterTextReadsBackAndClearsWithEmptyText)
 {
@@ -178,13 +167,12 @@ class IndexedLookups : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rs = makeTable({{QStringLiteral("FUserID"), DataType::BigInt},
-                        {QStringLiteral("FSettingName"), DataType::VarWChar, 30},
-                        {QStringLiteral("FIndex"), DataType::BigInt},
-                        {QStringLiteral("FColor"), DataType::BigInt}});
+        rs = makeTable(
+            {{QStringLiteral("FUserID"), DataType::BigInt}, {QStringLiteral("FSettingName"), DataType::VarWChar, 30},
+                {QStringLiteral("FIndex"), DataType::BigInt}, {QStringLiteral("FColor"), DataType::BigInt}});
         for (int i = 0; i < 600; ++i)
-            rs->appendRow({qint64(i % 3), QStringLiteral("Scheme%1").arg(i / 12 % 20), qint64(i % 12 + 1), qint64(i)},
-                          i + 1);
+            rs->appendRow(
+                {qint64(i % 3), QStringLiteral("Scheme%1").arg(i / 12 % 20), qint64(i % 12 + 1), qint64(i)}, i + 1);
     }
 
     // What a plain scan of allRows() selects for a user, name and index.
@@ -192,8 +180,8 @@ protected:
     {
         QList<qint64> colors;
         for (const auto &row : rs->allRows()) {
-            if (!row.values[0].isNull() && row.values[0].toInt64() == user &&
-                row.values[1].toString().compare(name, Qt::CaseInsensitive) == 0 && row.values[2].toInt64() == index)
+            if (!row.values[0].isNull() && row.values[0].toInt64() == user
+                && row.values[1].toString().compare(name, Qt::CaseInsensitive) == 0 && row.values[2].toInt64() == index)
                 colors << row.values[3].toInt64();
         }
         return colors;
@@ -203,7 +191,8 @@ protected:
     {
         QString quoted = name;
         quoted.replace(u'\'', u"''"_qs);
-        rs->setFilter(QStringLiteral("FUserID =%1 And FSettingName ='%2' And FIndex=%3").arg(user).arg(quoted).arg(index));
+        rs->setFilter(
+            QStringLiteral("FUserID =%1 And FSettingName ='%2' And FIndex=%3").arg(user).arg(quoted).arg(index));
         QList<qint64> colors;
         if (rs->recordCount() == 0)
             return colors;
@@ -308,8 +297,8 @@ TEST_F(IndexedLookups, DeletingManyRowsKeepsViewsAndLookupsRight)
     rs->setFilter(QString());
     EXPECT_EQ(rs->recordCount(), 400);
     expectAgreement();
-    EXPECT_EQ(selected(1, u"Scheme0"_qs, 2), (QList<qint64>{1, 241, 481}));
-    EXPECT_EQ(selected(0, u"Scheme0"_qs, 3), QList<qint64>{});
+    EXPECT_EQ(selected(1, u"Scheme0"_qs, 2), (QList<qint64> {1, 241, 481}));
+    EXPECT_EQ(selected(0, u"Scheme0"_qs, 3), QList<qint64> {});
 }
 
 } // namespace

@@ -14,8 +14,8 @@ using namespace Ordwen;
 
 namespace {
 
-const QUuid CLSID_Thing{0x5d1e0f2a, 0x3b4c, 0x4d5e, 0x8f, 0x60, 0x71, 0x82, 0x93, 0xa4, 0xb5, 0xc6};
-const QUuid CLSID_PluginThing{0x0a1b2c3d, 0x4e5f, 0x4a6b, 0x8c, 0x7d, 0x8e, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3};
+const QUuid CLSID_Thing {0x5d1e0f2a, 0x3b4c, 0x4d5e, 0x8f, 0x60, 0x71, 0x82, 0x93, 0xa4, 0xb5, 0xc6};
+const QUuid CLSID_PluginThing {0x0a1b2c3d, 0x4e5f, 0x4a6b, 0x8c, 0x7d, 0x8e, 0x9f, 0xa0, 0xb1, 0xc2, 0xd3};
 const QString PluginProgId = QStringLiteral("OrdwenTest.PluginThing");
 
 /// Points the registry at a file of its own for the length of a test.
@@ -52,10 +52,12 @@ ComPtr<IDispatch> tagged(const char16_t *tag)
     return c->asDispatch();
 }
 
-QString tagOf(const ComPtr<IDispatch> &obj) { return AutoObject(obj).call(QStringLiteral("Item"), {Variant(qint32(1))}).toString(); }
+QString tagOf(const ComPtr<IDispatch> &obj)
+{
+    return AutoObject(obj).call(QStringLiteral("Item"), {Variant(qint32(1))}).toString();
+}
 
-template<class Fn>
-Fn resolve(QLibrary &lib, const char *name)
+template<class Fn> Fn resolve(QLibrary &lib, const char *name)
 {
     return reinterpret_cast<Fn>(lib.resolve(name));
 }
@@ -150,7 +152,8 @@ TEST_F(RegistryTest, RegistrationsAreKeptInTheFile)
         const auto k = [](const QUuid &u) { return u.toString(QUuid::WithBraces).toUpper(); };
         EXPECT_EQ(ini.value(QStringLiteral("ProgID/OrdwenTest.Stored/CLSID")).toString(), k(reg.clsid));
         EXPECT_EQ(ini.value(QStringLiteral("CLSID/%1/InprocServer").arg(k(reg.clsid))).toString(), reg.libraryPath);
-        EXPECT_EQ(ini.value(QStringLiteral("Interface/%1/Name").arg(k(reg.aliasIids[1]))).toString(), reg.interfaceName);
+        EXPECT_EQ(
+            ini.value(QStringLiteral("Interface/%1/Name").arg(k(reg.aliasIids[1]))).toString(), reg.interfaceName);
         EXPECT_EQ(ini.value(QStringLiteral("TypeLib/%1/Version").arg(k(reg.typeLibId))).toString(), reg.typeLibVersion);
     }
 

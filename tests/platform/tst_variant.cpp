@@ -33,16 +33,32 @@ void checkCoercions(const std::vector<Coercion> &cases)
     }
 }
 
-Currency cy(qint64 scaled) { return Currency{scaled}; }
+Currency cy(qint64 scaled)
+{
+    return Currency {scaled};
+}
 
 } // namespace
 
 TEST(VariantTest, IntegersRoundHalfToEven)
 {
-    struct Case { double in; qint32 out; };
+    struct Case
+    {
+        double in;
+        qint32 out;
+    };
     const Case cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-        {0.4999999, 0}, {2.5000001, 3}, {-2.5000001, -3}, {7.0, 7},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {0.4999999, 0},
+        {2.5000001, 3},
+        {-2.5000001, -3},
+        {7.0, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
@@ -126,11 +142,22 @@ TEST(VariantTest, TextAndNumbers)
 
 TEST(VariantTest, SingleTextHasSevenSignificantDigits)
 {
-    struct Case { float in; const char16_t *text; };
+    struct Case
+    {
+        float in;
+        const char16_t *text;
+    };
     const Case cases[] = {
-        {0.3937008f, u"0.3937008"}, {1.0f / 2.54f, u"0.3937008"}, {2.5f, u"2.5"}, {1e10f, u"1E+10"},
-        {1.5e-5f, u"1.5E-05"}, {1234567.0f, u"1234567"}, {12345678.0f, u"1.234568E+07"},
-        {-0.1f, u"-0.1"}, {0.0f, u"0"}, {100.0f, u"100"},
+        {0.3937008f, u"0.3937008"},
+        {1.0f / 2.54f, u"0.3937008"},
+        {2.5f, u"2.5"},
+        {1e10f, u"1E+10"},
+        {1.5e-5f, u"1.5E-05"},
+        {1234567.0f, u"1234567"},
+        {12345678.0f, u"1.234568E+07"},
+        {-0.1f, u"-0.1"},
+        {0.0f, u"0"},
+        {100.0f, u"100"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
@@ -142,8 +169,8 @@ TEST(VariantTest, SingleTextHasSevenSignificantDigits)
 TEST(VariantTest, NullAndEmpty)
 {
     std::vector<Coercion> cases;
-    for (VarType t : {VarType::Bool, VarType::Int16, VarType::Int32, VarType::Int64, VarType::Single,
-                      VarType::Double, VarType::Currency, VarType::String})
+    for (VarType t : {VarType::Bool, VarType::Int16, VarType::Int32, VarType::Int64, VarType::Single, VarType::Double,
+             VarType::Currency, VarType::String})
         cases.push_back({Variant::null(), t, {}, StdError::InvalidUseOfNull});
     cases.push_back({Variant::null(), VarType::Variant, Variant::null()});
     cases.push_back({Variant(), VarType::Int16, Variant(qint16(0))});
@@ -208,8 +235,8 @@ TEST(VariantTest, ObjectsAndArrays)
         {Variant::nothing(), VarType::String, {}, StdError::TypeMismatch},
         {Variant(u"x"), VarType::Object, {}, StdError::TypeMismatch},
         {Variant(), VarType::Object, {}, StdError::TypeMismatch},
-        {Variant(QList<Variant>{Variant(qint32(1))}), VarType::String, {}, StdError::TypeMismatch},
-        {Variant(QList<Variant>{Variant(qint32(1))}), VarType::Double, {}, StdError::TypeMismatch},
+        {Variant(QList<Variant> {Variant(qint32(1))}), VarType::String, {}, StdError::TypeMismatch},
+        {Variant(QList<Variant> {Variant(qint32(1))}), VarType::Double, {}, StdError::TypeMismatch},
         {Variant(qint32(1)), VarType::Array, {}, StdError::TypeMismatch},
     });
 
@@ -223,12 +250,12 @@ TEST(VariantTest, ObjectsAndArrays)
     EXPECT_FALSE(Variant(other->asDispatch()) == obj);
     EXPECT_FALSE(Variant::nothing() == obj);
 
-    const QList<Variant> items{Variant(qint32(1)), Variant(u"a"), obj, Variant::null()};
+    const QList<Variant> items {Variant(qint32(1)), Variant(u"a"), obj, Variant::null()};
     const Variant array(items);
     EXPECT_EQ(array.type(), VarType::Array);
     EXPECT_EQ(array.toArray(), items);
     EXPECT_EQ(array, Variant(items));
-    EXPECT_FALSE(array == Variant(QList<Variant>{Variant(qint32(1))}));
+    EXPECT_FALSE(array == Variant(QList<Variant> {Variant(qint32(1))}));
     EXPECT_EQ(array.convertTo(VarType::Variant), array);
     // Copies share nothing a caller could change: the array's items are values.
     QList<Variant> taken = array.toArray();

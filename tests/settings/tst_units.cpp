@@ -18,8 +18,10 @@ using namespace Ordwen;
 
 namespace {
 
-
-double dpiX() { return frmVchPgSetup::pixelsPerInchX(); }
+double dpiX()
+{
+    return frmVchPgSetup::pixelsPerInchX();
+}
 
 struct UnitCase
 {
@@ -29,7 +31,9 @@ struct UnitCase
     double expectedStored; // HIMETRIC, compared after rounding to single
 };
 
-class UnitConversion : public ::testing::TestWithParam<UnitCase> {};
+class UnitConversion : public ::testing::TestWithParam<UnitCase>
+{
+};
 
 TEST_P(UnitConversion, StoresHimetricAndReadsBack)
 {
@@ -44,15 +48,12 @@ TEST_P(UnitConversion, StoresHimetricAndReadsBack)
     EXPECT_EQ(p->storedColWidth(3), float(c.expectedStored)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, UnitConversion, ::testing::Values(
-    UnitCase{"himetric", 8, 123.456f, double(123.456f)},
-    UnitCase{"centimetres", 7, 1.0f, 1000.0},
-    UnitCase{"twips", 1, 1440.0f, 2540.0},
-    UnitCase{"inches", 5, 2.0f, 5080.0},
-    UnitCase{"millimetres", 6, 2.5f, 250.0},
-    UnitCase{"points", 2, 72.0f, 2540.0},
-    UnitCase{"characters", 4, 1.0f, 120.0 * 2540.0 / 1440.0},
-    UnitCase{"user tenths of a millimetre", 0, 5.0f, 50.0}));
+INSTANTIATE_TEST_SUITE_P(Modes, UnitConversion,
+    ::testing::Values(UnitCase {"himetric", 8, 123.456f, double(123.456f)}, UnitCase {"centimetres", 7, 1.0f, 1000.0},
+        UnitCase {"twips", 1, 1440.0f, 2540.0}, UnitCase {"inches", 5, 2.0f, 5080.0},
+        UnitCase {"millimetres", 6, 2.5f, 250.0}, UnitCase {"points", 2, 72.0f, 2540.0},
+        UnitCase {"characters", 4, 1.0f, 120.0 * 2540.0 / 1440.0},
+        UnitCase {"user tenths of a millimetre", 0, 5.0f, 50.0}));
 
 TEST(Units, PixelsFollowTheScreenResolution)
 {
@@ -110,7 +111,11 @@ TEST(PageMeasures, NoteWidthCountsDetailColumnsOnlyWithDetails)
     float all = 0;
     for (float w : widths)
         all += w;
-    const struct { qint32 mode; float expected; } cases[] = {{0, without}, {1, all}, {2, all}, {3, all}, {-1, without}};
+    const struct
+    {
+        qint32 mode;
+        float expected;
+    } cases[] = {{0, without}, {1, all}, {2, all}, {3, all}, {-1, without}};
     for (const auto &c : cases) {
         p->setDetailMode(c.mode);
         EXPECT_EQ(p->noteWidth(), c.expected) << c.mode;
@@ -131,7 +136,8 @@ TEST(PageMeasures, NoteHeightAddsInDoublePrecision)
     p->setStoredLength(Length::TopMargin, 99999.0f); // margins never count
     for (qint32 lines : {0, 1, 12}) {
         p->setLinesPerNote(lines);
-        const double expected = double(500.3f) + 3.0 * double(400.7f) + double(600.1f) + double(700.9f) + double(555.5f) * lines;
+        const double expected
+            = double(500.3f) + 3.0 * double(400.7f) + double(600.1f) + double(700.9f) + double(555.5f) * lines;
         EXPECT_EQ(p->noteHeight(), float(expected)) << lines;
     }
 }
@@ -144,7 +150,9 @@ struct PrintCase
     qint32 expected;
 };
 
-class PrintSetting : public ::testing::TestWithParam<PrintCase> {};
+class PrintSetting : public ::testing::TestWithParam<PrintCase>
+{
+};
 
 TEST_P(PrintSetting, DerivesDetailModeAndLineHeights)
 {
@@ -154,7 +162,7 @@ TEST_P(PrintSetting, DerivesDetailModeAndLineHeights)
     p->setPrintCy(c.printCy);
     p->setPrintQty(c.printQty);
     p->setDetailMode(c.before);
-    AutoObject(p->filledSlotFont(FontSlot::TitleFont)).put(QStringLiteral("Size"), Variant(Currency{180000}));
+    AutoObject(p->filledSlotFont(FontSlot::TitleFont)).put(QStringLiteral("Size"), Variant(Currency {180000}));
     p->setPrintSetting();
     EXPECT_EQ(p->detailMode(), c.expected);
     EXPECT_EQ(p->scaleMode(), ScaleModes::Centimeters);
@@ -171,9 +179,9 @@ TEST_P(PrintSetting, DerivesDetailModeAndLineHeights)
     EXPECT_GT(p->storedLength(Length::h1), p->storedLength(Length::h2)) << "the title font is larger";
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, PrintSetting, ::testing::Values(
-    PrintCase{1, 1, 7, 0}, PrintCase{2, 0, 0, 3}, PrintCase{0, 1, 0, 1}, PrintCase{1, 2, 0, 2},
-    PrintCase{0, 0, 0, 3}, PrintCase{5, 1, 7, 7}, PrintCase{5, 0, 1, 3}, PrintCase{1, -3, 4, 0}));
+INSTANTIATE_TEST_SUITE_P(Options, PrintSetting,
+    ::testing::Values(PrintCase {1, 1, 7, 0}, PrintCase {2, 0, 0, 3}, PrintCase {0, 1, 0, 1}, PrintCase {1, 2, 0, 2},
+        PrintCase {0, 0, 0, 3}, PrintCase {5, 1, 7, 7}, PrintCase {5, 0, 1, 3}, PrintCase {1, -3, 4, 0}));
 
 /// Stands in for the host's client base, reporting a fixed user.
 class FakeClientBase final : public AutomationObject<FakeClientBase>
@@ -182,12 +190,13 @@ public:
     static const DispatchTable<FakeClientBase> &dispatchTable()
     {
         using F = FakeClientBase;
-        static const DispatchTable<F> table(QStringLiteral("FakeClientBase"), QUuid::createUuid(), {
-            {{QStringLiteral("SystemData"), 1, MemberKind::ReadOnly, VarType::Object},
-             [](F &f, QList<Variant> &) { return Variant(f.asDispatch()); }},
-            {{QStringLiteral("CurrentUserID"), 2, MemberKind::ReadOnly, VarType::Int32},
-             [](F &, QList<Variant> &) { return Variant(qint32(4711)); }},
-        });
+        static const DispatchTable<F> table(QStringLiteral("FakeClientBase"), QUuid::createUuid(),
+            {
+                {{QStringLiteral("SystemData"), 1, MemberKind::ReadOnly, VarType::Object},
+                    [](F &f, QList<Variant> &) { return Variant(f.asDispatch()); }},
+                {{QStringLiteral("CurrentUserID"), 2, MemberKind::ReadOnly, VarType::Int32},
+                    [](F &, QList<Variant> &) { return Variant(qint32(4711)); }},
+            });
         return table;
     }
 };
@@ -195,11 +204,13 @@ public:
 TEST(MeasuringSurface, LoadsOnFirstConversionAndUnloadsWithAnyPage)
 {
     ClassRegistry::registerClass(QStringLiteral("TavBase.ClientBase"), QUuid::createUuid(),
-                                 [] { return makeObject<FakeClientBase>()->asDispatch(); });
+        [] { return makeObject<FakeClientBase>()->asDispatch(); });
     setSessionUserID(0);
     {
         const ComPtr<VoucherPage> keep = VoucherPage::create();
-        { const ComPtr<VoucherPage> other = VoucherPage::create(); } // destroyed: unloads
+        {
+            const ComPtr<VoucherPage> other = VoucherPage::create();
+        } // destroyed: unloads
         EXPECT_FALSE(measuringSurfaceLoaded());
         keep->setScaleMode(ScaleModes::Himetric);
         keep->setLength(Length::TopMargin, 5.0f);
@@ -211,7 +222,9 @@ TEST(MeasuringSurface, LoadsOnFirstConversionAndUnloadsWithAnyPage)
         keep->length(Length::TopMargin);
         EXPECT_TRUE(measuringSurfaceLoaded());
         EXPECT_EQ(SessionUserID(), 4711) << "loading the form reads the current user";
-        { const ComPtr<VoucherPage> other = VoucherPage::create(); }
+        {
+            const ComPtr<VoucherPage> other = VoucherPage::create();
+        }
         EXPECT_FALSE(measuringSurfaceLoaded());
         keep->length(Length::TopMargin);
         EXPECT_TRUE(measuringSurfaceLoaded());

@@ -17,13 +17,19 @@ using namespace Ordwen;
 
 namespace {
 
-AutoObject newPage() { return AutoObject(VoucherPage::create()->asDispatch()); }
-
+AutoObject newPage()
+{
+    return AutoObject(VoucherPage::create()->asDispatch());
+}
 
 TEST(VoucherPageDefaults, NewObjectReadsItsDefaults)
 {
     const AutoObject p = newPage();
-    const struct { const char *name; Variant expected; } cases[] = {
+    const struct
+    {
+        const char *name;
+        Variant expected;
+    } cases[] = {
         {"ScaleMode", Variant(qint32(8))},
         {"UserDefinedScale", Variant(10.0)},
         {"AllowAutoPrintCyAndQty", Variant(true)},
@@ -81,12 +87,26 @@ TEST(VoucherPageMembers, EveryStoredValueRoundTripsByNameAndById)
 TEST(VoucherPageMembers, DispatchIdsFollowTheInterface)
 {
     const AutoObject p = newPage();
-    const struct { const char *name; quint32 id; } ids[] = {
-        {"UserDefinedScale", 0x40030001}, {"DetailMode", 0x40030004}, {"txtCaption", 0x40030007},
-        {"txtFootNote", 0x4003001B}, {"PrintCy", 0x40030026}, {"ScaleMode", 0x4003002A},
-        {"MoneyFont", 0x4003002F}, {"NoteWidth", 0x6803000E}, {"SetPrintSetting", 0x6003000F},
-        {"RightMargin", 0x68030004}, {"Color", 0x68030001}, {"LoadSettings", 0x60030017},
-        {"Font", 0x68030000}, {"txtAdjustPeriod", 0x4003003E}, {"txtcaption", 0x40030007},
+    const struct
+    {
+        const char *name;
+        quint32 id;
+    } ids[] = {
+        {"UserDefinedScale", 0x40030001},
+        {"DetailMode", 0x40030004},
+        {"txtCaption", 0x40030007},
+        {"txtFootNote", 0x4003001B},
+        {"PrintCy", 0x40030026},
+        {"ScaleMode", 0x4003002A},
+        {"MoneyFont", 0x4003002F},
+        {"NoteWidth", 0x6803000E},
+        {"SetPrintSetting", 0x6003000F},
+        {"RightMargin", 0x68030004},
+        {"Color", 0x68030001},
+        {"LoadSettings", 0x60030017},
+        {"Font", 0x68030000},
+        {"txtAdjustPeriod", 0x4003003E},
+        {"txtcaption", 0x40030007},
     };
     for (const auto &c : ids)
         EXPECT_EQ(quint32(p.dispId(QString::fromLatin1(c.name))), c.id) << c.name;
@@ -96,11 +116,23 @@ TEST(VoucherPageMembers, DispatchIdsFollowTheInterface)
 TEST(VoucherPageIndexes, OutOfRangeFailsWithNineAndChangesNothing)
 {
     const AutoObject p = newPage();
-    const struct { const char *member; qint32 index; bool valid; Variant value; } cases[] = {
-        {"txtTitle", 1, true, Variant(QStringLiteral("a"))}, {"txtTitle", 10, true, Variant(QStringLiteral("b"))},
-        {"txtTitle", 0, false, Variant(QStringLiteral("c"))}, {"txtTitle", 11, false, Variant(QStringLiteral("d"))},
-        {"ColWidth", 7, true, Variant(3.0f)}, {"ColWidth", 8, false, Variant(3.0f)}, {"ColWidth", 0, false, Variant(3.0f)},
-        {"Color", 12, true, Variant(qint32(0xFF00))}, {"Color", 13, false, Variant(qint32(1))}, {"Color", -1, false, Variant(qint32(1))},
+    const struct
+    {
+        const char *member;
+        qint32 index;
+        bool valid;
+        Variant value;
+    } cases[] = {
+        {"txtTitle", 1, true, Variant(QStringLiteral("a"))},
+        {"txtTitle", 10, true, Variant(QStringLiteral("b"))},
+        {"txtTitle", 0, false, Variant(QStringLiteral("c"))},
+        {"txtTitle", 11, false, Variant(QStringLiteral("d"))},
+        {"ColWidth", 7, true, Variant(3.0f)},
+        {"ColWidth", 8, false, Variant(3.0f)},
+        {"ColWidth", 0, false, Variant(3.0f)},
+        {"Color", 12, true, Variant(qint32(0xFF00))},
+        {"Color", 13, false, Variant(qint32(1))},
+        {"Color", -1, false, Variant(qint32(1))},
     };
     for (const auto &c : cases) {
         const QString m = QString::fromLatin1(c.member);
@@ -117,23 +149,28 @@ TEST(VoucherPageIndexes, OutOfRangeFailsWithNineAndChangesNothing)
 TEST(VoucherPageFonts, IndexesMapToSlotsAndPutsCloneOrShare)
 {
     const AutoObject p = newPage();
-    EXPECT_TRUE(sameObject(p.get(QStringLiteral("Font"), {2}).toObject().get(), p.get(QStringLiteral("TabHeadFont")).toObject().get()));
-    EXPECT_TRUE(sameObject(p.get(QStringLiteral("Font"), {3}).toObject().get(), p.get(QStringLiteral("TextFont")).toObject().get()));
-    EXPECT_TRUE(sameObject(p.get(QStringLiteral("Font"), {1}).toObject().get(), p.get(QStringLiteral("TitleFont")).toObject().get()));
-    EXPECT_TRUE(sameObject(p.get(QStringLiteral("Font"), {4}).toObject().get(), p.get(QStringLiteral("MoneyFont")).toObject().get()));
+    EXPECT_TRUE(sameObject(
+        p.get(QStringLiteral("Font"), {2}).toObject().get(), p.get(QStringLiteral("TabHeadFont")).toObject().get()));
+    EXPECT_TRUE(sameObject(
+        p.get(QStringLiteral("Font"), {3}).toObject().get(), p.get(QStringLiteral("TextFont")).toObject().get()));
+    EXPECT_TRUE(sameObject(
+        p.get(QStringLiteral("Font"), {1}).toObject().get(), p.get(QStringLiteral("TitleFont")).toObject().get()));
+    EXPECT_TRUE(sameObject(
+        p.get(QStringLiteral("Font"), {4}).toObject().get(), p.get(QStringLiteral("MoneyFont")).toObject().get()));
     EXPECT_FALSE(p.get(QStringLiteral("Font"), {5}).toObject());
     EXPECT_FALSE(p.get(QStringLiteral("Font"), {0}).toObject());
 
     const AutoObject f(StdFont::create()->asDispatch());
-    f.put(QStringLiteral("Size"), Variant(Currency{120000}));
+    f.put(QStringLiteral("Size"), Variant(Currency {120000}));
     p.putRef(QStringLiteral("Font"), {1}, f.toVariant());
-    f.put(QStringLiteral("Size"), Variant(Currency{200000}));
+    f.put(QStringLiteral("Size"), Variant(Currency {200000}));
     const AutoObject title(p.get(QStringLiteral("TitleFont")).toObject());
     EXPECT_EQ(title.get(QStringLiteral("Size")).toCurrency().scaled, 120000) << "Font(Index) stores a clone";
 
     p.putRef(QStringLiteral("TitleFont"), f.toVariant());
-    f.put(QStringLiteral("Size"), Variant(Currency{140000}));
-    EXPECT_EQ(AutoObject(p.get(QStringLiteral("TitleFont")).toObject()).get(QStringLiteral("Size")).toCurrency().scaled, 140000)
+    f.put(QStringLiteral("Size"), Variant(Currency {140000}));
+    EXPECT_EQ(AutoObject(p.get(QStringLiteral("TitleFont")).toObject()).get(QStringLiteral("Size")).toCurrency().scaled,
+        140000)
         << "the slot shares the caller's font";
 
     const ComPtr<IDispatch> before = p.get(QStringLiteral("Font"), {3}).toObject();
@@ -146,9 +183,14 @@ TEST(VoucherPageFonts, PutRefErrors)
     const AutoObject p = newPage();
     const ComPtr<IDispatch> before = p.get(QStringLiteral("Font"), {2}).toObject();
     const AutoObject notAFont = newPage();
-    const struct { qint32 index; Variant value; qint32 error; } cases[] = {
+    const struct
+    {
+        qint32 index;
+        Variant value;
+        qint32 error;
+    } cases[] = {
         {2, Variant(QStringLiteral("Arial")), StdError::TypeMismatch},
-        {9, Variant(qint32(5)), StdError::TypeMismatch},         // the value is looked at before the index
+        {9, Variant(qint32(5)), StdError::TypeMismatch}, // the value is looked at before the index
         {9, notAFont.toVariant(), StdError::TypeMismatch},
         {2, Variant::nothing(), StdError::ObjectNotSet},
         {9, Variant::nothing(), 0},
@@ -159,7 +201,8 @@ TEST(VoucherPageFonts, PutRefErrors)
     }
     EXPECT_EQ(errorOf([&] { p.put(QStringLiteral("TitleFont"), Variant(before)); }), StdError::WrongArgumentCount)
         << "fonts are assigned by reference only";
-    EXPECT_EQ(errorOf([&] { p.putRef(QStringLiteral("txtCaption"), Variant(QStringLiteral("x"))); }), StdError::WrongArgumentCount);
+    EXPECT_EQ(errorOf([&] { p.putRef(QStringLiteral("txtCaption"), Variant(QStringLiteral("x"))); }),
+        StdError::WrongArgumentCount);
 }
 
 TEST(VoucherPageCopy, CopiesTheListedMembersAndLeavesTheRest)
@@ -179,13 +222,15 @@ TEST(VoucherPageCopy, CopiesTheListedMembersAndLeavesTheRest)
     src.put(QStringLiteral("h1"), Variant(7.0f));
     src.put(QStringLiteral("ReturnOK"), Variant(true));
     src.put(QStringLiteral("AllowAutoPrintCyAndQty"), Variant(false));
-    AutoObject(src.get(QStringLiteral("Font"), {4}).toObject()).put(QStringLiteral("Name"), Variant(QStringLiteral("宋体")));
+    AutoObject(src.get(QStringLiteral("Font"), {4}).toObject())
+        .put(QStringLiteral("Name"), Variant(QStringLiteral("宋体")));
     dst.put(QStringLiteral("h2"), Variant(9.0f));
     dst.put(QStringLiteral("DetailMode"), Variant(qint32(1)));
 
     dst.call(QStringLiteral("CopyFrom"), {src.toVariant()});
 
-    for (const char *name : {"UserDefinedScale", "ScaleMode", "SettingName", "TxtTransNo", "txtAdjustVoucher", "PrintQty", "TopMargin"})
+    for (const char *name :
+        {"UserDefinedScale", "ScaleMode", "SettingName", "TxtTransNo", "txtAdjustVoucher", "PrintQty", "TopMargin"})
         EXPECT_EQ(dst.get(QString::fromLatin1(name)), src.get(QString::fromLatin1(name))) << name;
     EXPECT_EQ(dst.get(QStringLiteral("ColWidth"), {7}).toSingle(), 1234.567f) << "HIMETRIC copies bit for bit";
     EXPECT_EQ(dst.get(QStringLiteral("Color"), {12}).toInt32(), 0x123456);
@@ -202,7 +247,8 @@ TEST(VoucherPageCopy, CopiesTheListedMembersAndLeavesTheRest)
         EXPECT_EQ(AutoObject(a).get(QStringLiteral("Name")), AutoObject(b).get(QStringLiteral("Name")));
     }
     EXPECT_EQ(errorOf([&] { dst.call(QStringLiteral("CopyFrom"), {Variant::nothing()}); }), StdError::ObjectNotSet);
-    EXPECT_EQ(errorOf([&] { dst.call(QStringLiteral("CopyFrom"), {Variant(StdFont::create()->asDispatch())}); }), StdError::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { dst.call(QStringLiteral("CopyFrom"), {Variant(StdFont::create()->asDispatch())}); }),
+        StdError::TypeMismatch);
 }
 
 TEST(VoucherPageIdentity, AnswersTheEarlierInterfaceIdsWithTheSameObject)
@@ -231,7 +277,7 @@ TEST(VoucherPageDescription, ListsEveryMemberWithItsIdentifiers)
 {
     const TypeInfo &ti = VoucherPage::dispatchTable().typeInfo();
     const QString idl = ti.describe(QStringLiteral("Ordwen"), LIBID_Ordwen, QStringLiteral("1.2"),
-                                    QStringLiteral("VoucherPage"), CLSID_VoucherPage);
+        QStringLiteral("VoucherPage"), CLSID_VoucherPage);
     EXPECT_EQ(ti.members().size(), 4 + 21 + 6 + 4 + 3 + 9 + 3 + 3 + 1 + 1 + 1 + 1 + 2);
     for (const MemberInfo &m : ti.members())
         EXPECT_TRUE(idl.contains(QLatin1Char(' ') + m.name + QLatin1Char('('))) << qPrintable(m.name);

@@ -44,17 +44,16 @@ protected:
     static void useRealProfile()
     {
         ClassRegistry::registerClass(HostEnv::UserProfile::progId(), HostEnv::UserProfile::classId(),
-                                     [] { return HostEnv::UserProfile::create()->asDispatch(); });
+            [] { return HostEnv::UserProfile::create()->asDispatch(); });
     }
 
     /// From now on every "TavBase.UserProfile" the component creates fails the calls `rule` picks.
     static void injectFault(FaultyObject::Rule rule, QStringList hidden = {})
     {
-        ClassRegistry::registerClass(HostEnv::UserProfile::progId(), HostEnv::UserProfile::classId(),
-                                     [rule, hidden] {
-                                         return ComPtr<IDispatch>(makeObject<FaultyObject>(
-                                             HostEnv::UserProfile::create()->asDispatch(), rule, hidden));
-                                     });
+        ClassRegistry::registerClass(HostEnv::UserProfile::progId(), HostEnv::UserProfile::classId(), [rule, hidden] {
+            return ComPtr<IDispatch>(
+                makeObject<FaultyObject>(HostEnv::UserProfile::create()->asDispatch(), rule, hidden));
+        });
     }
     /// A fault on every call of one member; with `section`, only on calls for that section.
     static void failOn(const QString &member, const QString &section = {})
@@ -66,7 +65,8 @@ protected:
     }
 
     /// The tables stored in a section, as a new load gives them.
-    static ComPtr<HostEnv::ProfileDictionary> storedSection(const QString &section, const QString &appKey = QStringLiteral("ORU"))
+    static ComPtr<HostEnv::ProfileDictionary> storedSection(
+        const QString &section, const QString &appKey = QStringLiteral("ORU"))
     {
         ComPtr<HostEnv::UserProfile> p = HostEnv::UserProfile::create();
         p->load(appKey, section);
@@ -75,7 +75,7 @@ protected:
 
     /// Replaces the tables of a section with `tables` (key, table), in order.
     static void storeSection(const QString &section, const QList<std::pair<QString, ComPtr<Recordset>>> &tables,
-                             const QString &appKey = QStringLiteral("ORU"))
+        const QString &appKey = QStringLiteral("ORU"))
     {
         ComPtr<HostEnv::UserProfile> p = HostEnv::UserProfile::create();
         p->load(appKey, section);

@@ -22,22 +22,25 @@ public:
     static const DispatchTable<RecordingHostUtility> &dispatchTable()
     {
         using H = RecordingHostUtility;
-        static const DispatchTable<H> table(
-            QStringLiteral("IRecordingHostUtility"), QUuid(0x3f0c2a51, 0x6b1e, 0x4c77, 0x9e, 0x21, 0x54, 0x0d, 0x8a, 0x7b, 0x12, 0x9c),
+        static const DispatchTable<H> table(QStringLiteral("IRecordingHostUtility"),
+            QUuid(0x3f0c2a51, 0x6b1e, 0x4c77, 0x9e, 0x21, 0x54, 0x0d, 0x8a, 0x7b, 0x12, 0x9c),
             {
                 {{QStringLiteral("ReportError"), 1, MemberKind::Method, VarType::Empty,
-                  {{QStringLiteral("ErrObject"), VarType::Object}, {QStringLiteral("Args"), VarType::Variant, false, true}}},
-                 [](H &h, QList<Variant> &a) {
-                     h.reports.append(recordOfErrorObject(a[0].toObject().get()));
-                     h.argumentCounts.append(qint32(a[1].toArray().size()));
-                     return Variant();
-                 }},
+                     {{QStringLiteral("ErrObject"), VarType::Object},
+                         {QStringLiteral("Args"), VarType::Variant, false, true}}},
+                    [](H &h, QList<Variant> &a) {
+                        h.reports.append(recordOfErrorObject(a[0].toObject().get()));
+                        h.argumentCounts.append(qint32(a[1].toArray().size()));
+                        return Variant();
+                    }},
                 {{QStringLiteral("InputText"), 2, MemberKind::Method, VarType::Bool,
-                  {{QStringLiteral("Title"), VarType::String}, {QStringLiteral("Prompt"), VarType::String},
-                   {QStringLiteral("Text"), VarType::String, false, true}, {QStringLiteral("MaxLength"), VarType::Int32}}},
-                 [](H &, QList<Variant> &) { return Variant(false); }},
-                {{QStringLiteral("ShowMessage"), 3, MemberKind::Method, VarType::Empty, {{QStringLiteral("Text"), VarType::String}}},
-                 [](H &, QList<Variant> &) { return Variant(); }},
+                     {{QStringLiteral("Title"), VarType::String}, {QStringLiteral("Prompt"), VarType::String},
+                         {QStringLiteral("Text"), VarType::String, false, true},
+                         {QStringLiteral("MaxLength"), VarType::Int32}}},
+                    [](H &, QList<Variant> &) { return Variant(false); }},
+                {{QStringLiteral("ShowMessage"), 3, MemberKind::Method, VarType::Empty,
+                     {{QStringLiteral("Text"), VarType::String}}},
+                    [](H &, QList<Variant> &) { return Variant(); }},
             });
         return table;
     }
@@ -88,8 +91,8 @@ public:
     HResult Invoke(DispId id, quint16 flags, QList<Variant> &args, Variant *result) override
     {
         if (m_rule && m_rule(m_names.value(id), args)) {
-            const ErrorRecord rec{3051, QStringLiteral("The profile store failed on purpose"),
-                                  QStringLiteral("FaultyObject"), {}, 0};
+            const ErrorRecord rec {
+                3051, QStringLiteral("The profile store failed on purpose"), QStringLiteral("FaultyObject"), {}, 0};
             ErrorInfo::set(rec);
             return ErrorInfo::statusFor(rec);
         }
@@ -116,7 +119,7 @@ inline ComPtr<Recordset> makeTable(const QList<Column> &columns, const QList<QLi
 {
     ComPtr<Recordset> t = Recordset::create();
     for (const Column &c : columns)
-        t->appendField(FieldDef{c.name, c.type, c.size, FieldAttr::Unspecified});
+        t->appendField(FieldDef {c.name, c.type, c.size, FieldAttr::Unspecified});
     t->open();
     for (const QList<Variant> &row : rows) {
         t->addNew();
@@ -131,7 +134,7 @@ inline ComPtr<Recordset> makeTable(const QList<Column> &columns, const QList<QLi
 inline QList<Variant> columnValues(IDispatch *table, const QString &column)
 {
     QList<Variant> values;
-    AutoObject t{ComPtr<IDispatch>(table)};
+    AutoObject t {ComPtr<IDispatch>(table)};
     t.put(QStringLiteral("Filter"), QString());
     if (t.get(QStringLiteral("RecordCount")).toInt32() == 0)
         return values;

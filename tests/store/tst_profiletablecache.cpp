@@ -35,9 +35,15 @@ QStringList namesOf(IDispatch *table)
     return names;
 }
 
-AutoObject cache() { return AutoObject(profileTableCache()); }
+AutoObject cache()
+{
+    return AutoObject(profileTableCache());
+}
 
-qint32 cacheCount() { return cache().get(QStringLiteral("Count")).toInt32(); }
+qint32 cacheCount()
+{
+    return cache().get(QStringLiteral("Count")).toInt32();
+}
 
 QStringList cacheKeys()
 {
@@ -52,7 +58,10 @@ ComPtr<IDispatch> cachedItem(const QString &key)
     return cache().call(QStringLiteral("Item"), {key}).toObject();
 }
 
-QStringList keysOf(const ComPtr<HostEnv::ProfileDictionary> &d) { return QStringList(d->keys()); }
+QStringList keysOf(const ComPtr<HostEnv::ProfileDictionary> &d)
+{
+    return QStringList(d->keys());
+}
 
 class ProfileTableCacheTest : public StoreFixture
 {
@@ -105,12 +114,12 @@ TEST_F(ProfileTableCacheTest, OneTableIsTheStoredTablePositionedOnItsFirstRowAnd
 
 TEST_F(ProfileTableCacheTest, SeveralTablesAreMergedIntoOneClientSideTableFirstTableFirst)
 {
-    const QList<Column> withNumeric = {{QStringLiteral("FName"), DataType::VarWChar, 20},
-                                       {QStringLiteral("FAmount"), DataType::Numeric, 19}};
-    storeSection(QStringLiteral("M"), {{QStringLiteral("A"), makeTable(withNumeric, {{QStringLiteral("a1"), 1.25},
-                                                                                     {QStringLiteral("a2"), 2.5}})},
-                                       {QStringLiteral("Empty"), makeTable(withNumeric)},
-                                       {QStringLiteral("B"), makeTable(withNumeric, {{QStringLiteral("b1"), 3.0}})}});
+    const QList<Column> withNumeric
+        = {{QStringLiteral("FName"), DataType::VarWChar, 20}, {QStringLiteral("FAmount"), DataType::Numeric, 19}};
+    storeSection(QStringLiteral("M"),
+        {{QStringLiteral("A"), makeTable(withNumeric, {{QStringLiteral("a1"), 1.25}, {QStringLiteral("a2"), 2.5}})},
+            {QStringLiteral("Empty"), makeTable(withNumeric)},
+            {QStringLiteral("B"), makeTable(withNumeric, {{QStringLiteral("b1"), 3.0}})}});
 
     const ComPtr<IDispatch> t = GetProfileTable(ORU, QStringLiteral("M"), QString(), true);
     ASSERT_TRUE(t);
@@ -131,10 +140,10 @@ TEST_F(ProfileTableCacheTest, SeveralTablesAreMergedIntoOneClientSideTableFirstT
 TEST_F(ProfileTableCacheTest, MergeFailsWhenALaterTableHasAFieldTheFirstLacks)
 {
     const QList<Column> wider = {{QStringLiteral("FName"), DataType::VarWChar, 20},
-                                 {QStringLiteral("FNum"), DataType::BigInt},
-                                 {QStringLiteral("FExtra"), DataType::BigInt}};
-    storeSection(QStringLiteral("W"), {{QStringLiteral("A"), namesTable({"a"})},
-                                       {QStringLiteral("B"), makeTable(wider, {{QStringLiteral("b"), qint64(1), qint64(2)}})}});
+        {QStringLiteral("FNum"), DataType::BigInt}, {QStringLiteral("FExtra"), DataType::BigInt}};
+    storeSection(QStringLiteral("W"),
+        {{QStringLiteral("A"), namesTable({"a"})},
+            {QStringLiteral("B"), makeTable(wider, {{QStringLiteral("b"), qint64(1), qint64(2)}})}});
 
     EXPECT_FALSE(GetProfileTable(ORU, QStringLiteral("W"), QString(), true));
     ASSERT_TRUE(profileTableCache());
@@ -144,8 +153,8 @@ TEST_F(ProfileTableCacheTest, MergeFailsWhenALaterTableHasAFieldTheFirstLacks)
 
 TEST_F(ProfileTableCacheTest, WithoutTheCacheTheSingleTableOfAKeyComesBackAsStored)
 {
-    storeSection(QStringLiteral("M"), {{QStringLiteral("A"), namesTable({"a1", "a2"})},
-                                       {QStringLiteral("B"), namesTable({"b1"})}});
+    storeSection(QStringLiteral("M"),
+        {{QStringLiteral("A"), namesTable({"a1", "a2"})}, {QStringLiteral("B"), namesTable({"b1"})}});
     GetProfileTable(ORU, QStringLiteral("Other"), QString(), true);
     const ComPtr<IDispatch> cacheBefore = profileTableCache();
 
@@ -218,9 +227,9 @@ TEST_F(ProfileTableCacheTest, InvalidationDropsTheTablesItNames)
 TEST_F(ProfileTableCacheTest, CloneHasTheSourceFieldsAndIsNotOpen)
 {
     ComPtr<Recordset> source = Recordset::create();
-    source->appendField(FieldDef{QStringLiteral("FText"), DataType::VarWChar, 30, FieldAttr::Unspecified});
-    source->appendField(FieldDef{QStringLiteral("FFlag"), DataType::Boolean, 0, FieldAttr::IsNullable});
-    source->appendField(FieldDef{QStringLiteral("FNumeric"), DataType::Numeric, 19, FieldAttr::Unspecified});
+    source->appendField(FieldDef {QStringLiteral("FText"), DataType::VarWChar, 30, FieldAttr::Unspecified});
+    source->appendField(FieldDef {QStringLiteral("FFlag"), DataType::Boolean, 0, FieldAttr::IsNullable});
+    source->appendField(FieldDef {QStringLiteral("FNumeric"), DataType::Numeric, 19, FieldAttr::Unspecified});
     source->open();
 
     const ComPtr<IDispatch> c = CloneRecordset(source->asDispatch());
@@ -250,8 +259,10 @@ TEST_F(ProfileTableCacheTest, SaveStoresTheTableUnderItsKeyAndPassesFailuresOn)
     EXPECT_THAT(namesOf(storedTable(QStringLiteral("S"), QStringLiteral("New")).get()), ElementsAre("n"));
 
     failOn(QStringLiteral("Save"));
-    EXPECT_EQ(errorOf([] { SaveProfileTable(ORU, QStringLiteral("S"), QStringLiteral("Keep"), namesTable({"x"})->asDispatch()); }),
-              3051);
+    EXPECT_EQ(errorOf([] {
+        SaveProfileTable(ORU, QStringLiteral("S"), QStringLiteral("Keep"), namesTable({"x"})->asDispatch());
+    }),
+        3051);
     EXPECT_THAT(namesOf(storedTable(QStringLiteral("S"), QStringLiteral("Keep")).get()), ElementsAre("k"));
 }
 
@@ -263,7 +274,10 @@ struct DeleteCase
     QStringList rowsOfB;
 };
 
-void PrintTo(const DeleteCase &c, std::ostream *os) { *os << '"' << c.filter << '"'; }
+void PrintTo(const DeleteCase &c, std::ostream *os)
+{
+    *os << '"' << c.filter << '"';
+}
 
 class DeleteProfileRowsTest : public StoreFixture, public ::testing::WithParamInterface<DeleteCase>
 {
@@ -272,8 +286,8 @@ class DeleteProfileRowsTest : public StoreFixture, public ::testing::WithParamIn
 TEST_P(DeleteProfileRowsTest, DeletesTablesOrRowsAndSavesTheSection)
 {
     const DeleteCase &c = GetParam();
-    storeSection(QStringLiteral("D"), {{QStringLiteral("A"), namesTable({"x", "x", "y", "x"})},
-                                       {QStringLiteral("B"), namesTable({"x", "z"})}});
+    storeSection(QStringLiteral("D"),
+        {{QStringLiteral("A"), namesTable({"x", "x", "y", "x"})}, {QStringLiteral("B"), namesTable({"x", "z"})}});
 
     DeleteProfileRows(ORU, QStringLiteral("D"), QString::fromUtf8(c.filter));
 
@@ -287,13 +301,11 @@ TEST_P(DeleteProfileRowsTest, DeletesTablesOrRowsAndSavesTheSection)
     EXPECT_THAT(reports(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Filters, DeleteProfileRowsTest,
-    ::testing::Values(DeleteCase{"A", {"B"}, {}, {"x", "z"}},
-                      DeleteCase{"", {}, {}, {}},
-                      DeleteCase{"FName = 'x'", {"A", "B"}, {"y"}, {"z"}},
-                      DeleteCase{"FName = 'none'", {"A", "B"}, {"x", "x", "y", "x"}, {"x", "z"}},
-                      DeleteCase{"a", {"A", "B"}, {"x", "x", "y", "x"}, {"x", "z"}}));
+INSTANTIATE_TEST_SUITE_P(Filters, DeleteProfileRowsTest,
+    ::testing::Values(DeleteCase {"A", {"B"}, {}, {"x", "z"}}, DeleteCase {"", {}, {}, {}},
+        DeleteCase {"FName = 'x'", {"A", "B"}, {"y"}, {"z"}},
+        DeleteCase {"FName = 'none'", {"A", "B"}, {"x", "x", "y", "x"}, {"x", "z"}},
+        DeleteCase {"a", {"A", "B"}, {"x", "x", "y", "x"}, {"x", "z"}}));
 
 TEST_F(ProfileTableCacheTest, FailuresOfGetAndDeleteAreSilentAndChangeNothing)
 {
@@ -328,7 +340,8 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        ClassRegistry::registerClass(Recordset::progId(), Recordset::classId(), [] { return foreign(Recordset::create()); });
+        ClassRegistry::registerClass(
+            Recordset::progId(), Recordset::classId(), [] { return foreign(Recordset::create()); });
     }
     void TearDown() override
     {
@@ -349,8 +362,8 @@ protected:
 
 TEST_F(ForeignTableTest, CloneAndLayoutWorkThroughLateBinding)
 {
-    const ComPtr<IDispatch> source = foreign(makeTable({{QStringLiteral("FText"), DataType::VarWChar, 30},
-                                                        {QStringLiteral("FNumeric"), DataType::Numeric, 19}}));
+    const ComPtr<IDispatch> source = foreign(makeTable(
+        {{QStringLiteral("FText"), DataType::VarWChar, 30}, {QStringLiteral("FNumeric"), DataType::Numeric, 19}}));
     const ComPtr<IDispatch> clone = CloneRecordset(source);
     ASSERT_EQ(dynamic_cast<Recordset *>(clone.get()), nullptr);
     EXPECT_EQ(AutoObject(clone).get(QStringLiteral("CursorLocation")).toInt32(), 3);
@@ -380,7 +393,8 @@ TEST_F(ForeignTableTest, AnOlderMainTableIsCarriedThroughLateBinding)
     EXPECT_EQ(t.get(QStringLiteral("RecordCount")).toInt32(), 2);
     t.call(QStringLiteral("MoveFirst"));
     EXPECT_TRUE(t.get(QStringLiteral("Collect"), {QStringLiteral("FUserID")}).isNull());
-    EXPECT_EQ(t.get(QStringLiteral("Collect"), {QStringLiteral("FTxtCaption")}).toString(), QStringLiteral("FTxtCaption"));
+    EXPECT_EQ(
+        t.get(QStringLiteral("Collect"), {QStringLiteral("FTxtCaption")}).toString(), QStringLiteral("FTxtCaption"));
     EXPECT_EQ(t.get(QStringLiteral("Collect"), {QStringLiteral("FTxtAdjustPeriod")}).toString(), QString());
     EXPECT_FALSE(t.get(QStringLiteral("Collect"), {QStringLiteral("FTxtAdjustPeriod")}).isNull());
 }

@@ -64,7 +64,7 @@ FontFacts factsOf(VoucherPage &p, qint32 i)
 {
     AutoObject f(p.font(i));
     return {f.get(QStringLiteral("Name")).toString(), f.get(QStringLiteral("Size")).toDouble(),
-            f.get(QStringLiteral("Bold")).toBool(), f.get(QStringLiteral("Italic")).toBool()};
+        f.get(QStringLiteral("Bold")).toBool(), f.get(QStringLiteral("Italic")).toBool()};
 }
 
 /// Every persisted member of two pages agrees (the adjustment captions only with `adjustment`).
@@ -124,7 +124,10 @@ QList<std::pair<qint64, qint64>> rowsNamed(const ComPtr<HostEnv::ProfileDictiona
 class SchemeTest : public StoreFixture
 {
 protected:
-    static ComPtr<Recordset> mainTable() { return ComPtr<Recordset>(dynamic_cast<Recordset *>(storedTable(kMain, kMain).get())); }
+    static ComPtr<Recordset> mainTable()
+    {
+        return ComPtr<Recordset>(dynamic_cast<Recordset *>(storedTable(kMain, kMain).get()));
+    }
 };
 
 TEST_F(SchemeTest, ASavedSchemeLoadsBackWhole)
@@ -151,7 +154,8 @@ TEST_F(SchemeTest, ASavedSchemeLoadsBackWhole)
         EXPECT_EQ(main->field(i).name, mainTableColumns().at(i).name);
         EXPECT_EQ(main->field(i).type, mainTableColumns().at(i).type) << i;
     }
-    EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("Plan A")), ElementsAre(std::pair<qint64, qint64>(-1, 0)));
+    EXPECT_THAT(
+        rowsNamed(storedSection(kMain), QStringLiteral("Plan A")), ElementsAre(std::pair<qint64, qint64>(-1, 0)));
 }
 
 TEST_F(SchemeTest, TheEmptyNameStandsForTheDefaultScheme)
@@ -222,7 +226,8 @@ TEST_F(SchemeTest, BeforeAnyFormLoadedRowsCarryTheUserIdZero)
 {
     ASSERT_EQ(SessionUserID(), 0);
     ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("Z")));
-    for (const auto &[user, index] : rowsNamed(storedSection(kColor), QStringLiteral("Z")) + rowsNamed(storedSection(kFont), QStringLiteral("Z")))
+    for (const auto &[user, index] :
+        rowsNamed(storedSection(kColor), QStringLiteral("Z")) + rowsNamed(storedSection(kFont), QStringLiteral("Z")))
         EXPECT_EQ(user, 0) << index;
     EXPECT_TRUE(indexSavingFilter(0, QStringLiteral("Z"), 3).startsWith(QStringLiteral("FUserID =0 And")));
 }
@@ -328,8 +333,8 @@ TEST_F(SchemeTest, MissingColourRowsAndNullFontValuesKeepThoseOfANewObject)
         EXPECT_EQ(loaded->color(i), fresh->color(i)) << i;
     const FontFacts saved2 = factsOf(*markedPage(2), 2);
     const FontFacts saved3 = factsOf(*markedPage(2), 3);
-    EXPECT_TRUE(factsOf(*loaded, 2) == (FontFacts{factsOf(*fresh, 2).name, saved2.size, saved2.bold, saved2.italic}));
-    EXPECT_TRUE(factsOf(*loaded, 3) == (FontFacts{saved3.name, factsOf(*fresh, 3).size, saved3.bold, saved3.italic}));
+    EXPECT_TRUE(factsOf(*loaded, 2) == (FontFacts {factsOf(*fresh, 2).name, saved2.size, saved2.bold, saved2.italic}));
+    EXPECT_TRUE(factsOf(*loaded, 3) == (FontFacts {saved3.name, factsOf(*fresh, 3).size, saved3.bold, saved3.italic}));
     EXPECT_EQ(loaded->caption(Caption::txtTotal), markedPage(2)->caption(Caption::txtTotal));
     EXPECT_THAT(reports(), IsEmpty());
 }
@@ -363,7 +368,10 @@ struct LayoutCase
     bool readsAdjustment;
 };
 
-void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class OlderLayoutTest : public StoreFixture, public ::testing::WithParamInterface<LayoutCase>
 {
@@ -375,12 +383,14 @@ protected:
         for (const SettingsColumn &col : mainTableColumns()) {
             if (c.dropped.contains(col.name))
                 continue;
-            t->appendField(FieldDef{col.name == c.renameFrom ? c.renameTo : col.name, col.type, col.definedSize, col.attributes});
+            t->appendField(
+                FieldDef {col.name == c.renameFrom ? c.renameTo : col.name, col.type, col.definedSize, col.attributes});
         }
         t->open();
         // The row is what a save of the current layout writes, minus the dropped columns.
         markedPage(1)->saveSetting(QStringLiteral("Old"));
-        const ComPtr<Recordset> saved(dynamic_cast<Recordset *>(storedTable(QStringLiteral("VoucherPage"), QStringLiteral("VoucherPage")).get()));
+        const ComPtr<Recordset> saved(
+            dynamic_cast<Recordset *>(storedTable(QStringLiteral("VoucherPage"), QStringLiteral("VoucherPage")).get()));
         saved->moveFirst();
         t->addNew();
         for (qsizetype i = 0; i < t->fieldCount(); ++i) {
@@ -419,7 +429,8 @@ TEST_P(OlderLayoutTest, SavingCarriesEverySchemeIntoTheCurrentLayout)
 
     const ComPtr<VoucherPage> added = markedPage(2);
     ASSERT_TRUE(added->saveSetting(QStringLiteral("New")));
-    const ComPtr<Recordset> main(dynamic_cast<Recordset *>(storedTable(QStringLiteral("VoucherPage"), QStringLiteral("VoucherPage")).get()));
+    const ComPtr<Recordset> main(
+        dynamic_cast<Recordset *>(storedTable(QStringLiteral("VoucherPage"), QStringLiteral("VoucherPage")).get()));
     ASSERT_TRUE(main);
     EXPECT_GE(main->fieldCount(), 53);
     EXPECT_EQ(listed(*added), QStringList({"Old", "New"}));
@@ -437,21 +448,19 @@ TEST_P(OlderLayoutTest, SavingCarriesEverySchemeIntoTheCurrentLayout)
     for (const QString &dropped : c.dropped) {
         const SettingsColumn &column = mainTableColumns().at(main->fieldIndex(dropped));
         EXPECT_EQ(oldRow.values.at(main->fieldIndex(dropped)),
-                  column.type == DataType::VarWChar ? Variant(QString()) : Variant(qint64(0)))
+            column.type == DataType::VarWChar ? Variant(QString()) : Variant(qint64(0)))
             << dropped.toStdString();
     }
     EXPECT_THAT(reports(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, OlderLayoutTest,
-    ::testing::Values(
-        LayoutCase{"Current", {}, {}, {}, true, true},
-        LayoutCase{"FiftyOneColumns", {"FTxtAdjustVoucher", "FTxtAdjustPeriod"}, {}, {}, true, false},
-        LayoutCase{"FiftyTwoWithoutAdjustVoucher", {"FTxtAdjustVoucher"}, {}, {}, true, false},
-        LayoutCase{"FiftyTwoWithAdjustVoucher", {"FTxtAdjustPeriod"}, {}, {}, false, false},
-        LayoutCase{"AdjustVoucherInOtherCase", {}, "FTxtAdjustVoucher", "FtxtAdjustVoucher", true, false},
-        LayoutCase{"FiftyColumns", {"FTxtAdjustVoucher", "FTxtAdjustPeriod", "FViewRmb"}, {}, {}, false, false}),
+INSTANTIATE_TEST_SUITE_P(Layouts, OlderLayoutTest,
+    ::testing::Values(LayoutCase {"Current", {}, {}, {}, true, true},
+        LayoutCase {"FiftyOneColumns", {"FTxtAdjustVoucher", "FTxtAdjustPeriod"}, {}, {}, true, false},
+        LayoutCase {"FiftyTwoWithoutAdjustVoucher", {"FTxtAdjustVoucher"}, {}, {}, true, false},
+        LayoutCase {"FiftyTwoWithAdjustVoucher", {"FTxtAdjustPeriod"}, {}, {}, false, false},
+        LayoutCase {"AdjustVoucherInOtherCase", {}, "FTxtAdjustVoucher", "FtxtAdjustVoucher", true, false},
+        LayoutCase {"FiftyColumns", {"FTxtAdjustVoucher", "FTxtAdjustPeriod", "FViewRmb"}, {}, {}, false, false}),
     [](const auto &tp) { return std::string(tp.param.label); });
 
 /// A text too long for its column.
@@ -463,7 +472,10 @@ struct LongTextCase
     const char *message;
 };
 
-void PrintTo(const LongTextCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const LongTextCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class LongTextTest : public StoreFixture, public ::testing::WithParamInterface<LongTextCase>
 {
@@ -487,20 +499,19 @@ TEST_P(LongTextTest, IsRefusedWithAReportAndNothingStored)
 
 const QString k51 = QString(51, QLatin1Char('x'));
 
-INSTANTIATE_TEST_SUITE_P(
-    Members, LongTextTest,
-    ::testing::Values(
-        LongTextCase{"Name", [](VoucherPage &) {}, QString(31, QChar(0x540D)), "SettingName is longer than 30 characters"},
-        LongTextCase{"Caption", [](VoucherPage &p) { p.setCaption(Caption::txtCaption, k51); }, QStringLiteral("S"),
-                     "txtCaption is longer than 50 characters"},
-        LongTextCase{"TransNo", [](VoucherPage &p) { p.setCaption(Caption::TxtTransNo, k51); }, QStringLiteral("S"),
-                     "TxtTransNo is longer than 50 characters"},
-        LongTextCase{"AdjustPeriod", [](VoucherPage &p) { p.setCaption(Caption::txtAdjustPeriod, k51); }, QStringLiteral("S"),
-                     "txtAdjustPeriod is longer than 50 characters"},
-        LongTextCase{"Title", [](VoucherPage &p) { p.setTitle(10, k51); }, QStringLiteral("S"),
-                     "txtTitle(10) is longer than 50 characters"},
-        LongTextCase{"FontName", [](VoucherPage &p) { AutoObject(p.font(3)).put(QStringLiteral("Name"), k51); },
-                     QStringLiteral("S"), "Font(3).Name is longer than 50 characters"}),
+INSTANTIATE_TEST_SUITE_P(Members, LongTextTest,
+    ::testing::Values(LongTextCase {"Name", [](VoucherPage &) {}, QString(31, QChar(0x540D)),
+                          "SettingName is longer than 30 characters"},
+        LongTextCase {"Caption", [](VoucherPage &p) { p.setCaption(Caption::txtCaption, k51); }, QStringLiteral("S"),
+            "txtCaption is longer than 50 characters"},
+        LongTextCase {"TransNo", [](VoucherPage &p) { p.setCaption(Caption::TxtTransNo, k51); }, QStringLiteral("S"),
+            "TxtTransNo is longer than 50 characters"},
+        LongTextCase {"AdjustPeriod", [](VoucherPage &p) { p.setCaption(Caption::txtAdjustPeriod, k51); },
+            QStringLiteral("S"), "txtAdjustPeriod is longer than 50 characters"},
+        LongTextCase {"Title", [](VoucherPage &p) { p.setTitle(10, k51); }, QStringLiteral("S"),
+            "txtTitle(10) is longer than 50 characters"},
+        LongTextCase {"FontName", [](VoucherPage &p) { AutoObject(p.font(3)).put(QStringLiteral("Name"), k51); },
+            QStringLiteral("S"), "Font(3).Name is longer than 50 characters"}),
     [](const auto &tp) { return std::string(tp.param.label); });
 
 TEST_F(SchemeTest, TextsThatFillTheirColumnsAreKeptWhole)
@@ -550,13 +561,15 @@ TEST_F(SchemeTest, TheListHoldsEveryMainRowInTableOrder)
     const ComPtr<VoucherPage> page = VoucherPage::create();
     EXPECT_FALSE(page->loadSettings());
 
-    storeSection(kMain, {{kMain, ComPtr<Recordset>(dynamic_cast<Recordset *>(newSettingsTable(mainTableColumns()).get()))}});
+    storeSection(
+        kMain, {{kMain, ComPtr<Recordset>(dynamic_cast<Recordset *>(newSettingsTable(mainTableColumns()).get()))}});
     const ComPtr<IDispatch> empty = page->loadSettings();
     ASSERT_TRUE(empty);
     EXPECT_EQ(static_cast<Collection *>(empty.get())->count(), 0);
 
     const QList<Column> narrow = {{QStringLiteral("FSettingName"), DataType::VarWChar, 30}};
-    storeSection(kMain, {{kMain, makeTable(narrow, {{QStringLiteral("b")}, {QStringLiteral("a")}, {QStringLiteral("b")}})}});
+    storeSection(
+        kMain, {{kMain, makeTable(narrow, {{QStringLiteral("b")}, {QStringLiteral("a")}, {QStringLiteral("b")}})}});
     EXPECT_EQ(listed(*page), QStringList({"b", "a", "b"}));
 }
 
@@ -568,7 +581,10 @@ struct BreakCase
     const char *section;
 };
 
-void PrintTo(const BreakCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const BreakCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class BrokenSaveTest : public StoreFixture, public ::testing::WithParamInterface<BreakCase>
 {
@@ -604,20 +620,17 @@ TEST_P(BrokenSaveTest, LeavesEverySchemeAsItWas)
     expectSameScheme(*changed, *loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, BrokenSaveTest,
-    ::testing::Values(BreakCase{"Begin", "BeginTransaction", ""},
-                      BreakCase{"MainTable", "Save", "VoucherPage"},
-                      BreakCase{"ColourTable", "Save", "VoucherPageColor"},
-                      BreakCase{"FontTable", "Save", "VoucherPageFont"},
-                      BreakCase{"FontLoad", "Load", "VoucherPageFont"},
-                      BreakCase{"Commit", "CommitTransaction", ""}),
+INSTANTIATE_TEST_SUITE_P(Points, BrokenSaveTest,
+    ::testing::Values(BreakCase {"Begin", "BeginTransaction", ""}, BreakCase {"MainTable", "Save", "VoucherPage"},
+        BreakCase {"ColourTable", "Save", "VoucherPageColor"}, BreakCase {"FontTable", "Save", "VoucherPageFont"},
+        BreakCase {"FontLoad", "Load", "VoucherPageFont"}, BreakCase {"Commit", "CommitTransaction", ""}),
     [](const auto &tp) { return std::string(tp.param.label); });
 
 TEST_F(SchemeTest, AStoreWithoutTransactionsIsUsedAsItIs)
 {
-    injectFault({}, {QStringLiteral("BeginTransaction"), QStringLiteral("CommitTransaction"),
-                     QStringLiteral("RollbackTransaction"), QStringLiteral("InTransaction")});
+    injectFault({},
+        {QStringLiteral("BeginTransaction"), QStringLiteral("CommitTransaction"), QStringLiteral("RollbackTransaction"),
+            QStringLiteral("InTransaction")});
     const ComPtr<VoucherPage> saved = markedPage(1);
     ASSERT_TRUE(saved->saveSetting(QStringLiteral("S")));
     ASSERT_TRUE(saved->deleteSetting(QStringLiteral("S")));
@@ -640,9 +653,13 @@ TEST_F(SchemeTest, SaveAndDeleteDropTheCachedTables)
     EXPECT_FALSE(cache.call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")}).toObject());
 
     ASSERT_TRUE(VoucherPage::create()->getSetting(QStringLiteral("S")));
-    ASSERT_TRUE(AutoObject(profileTableCache()).call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")}).toObject());
+    ASSERT_TRUE(AutoObject(profileTableCache())
+                    .call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")})
+                    .toObject());
     ASSERT_TRUE(VoucherPage::create()->deleteSetting(QStringLiteral("S")));
-    EXPECT_FALSE(AutoObject(profileTableCache()).call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")}).toObject());
+    EXPECT_FALSE(AutoObject(profileTableCache())
+                     .call(QStringLiteral("Item"), {QStringLiteral("ORU_VoucherPageFont")})
+                     .toObject());
 }
 
 } // namespace
@@ -666,7 +683,8 @@ TEST_F(SchemeTest, ASectionWhoseTablesCannotBeReadIsNotReplacedBySave)
     const ComPtr<VoucherPage> page = markedPage(2);
     EXPECT_FALSE(page->saveSetting(QStringLiteral("new")));
     ASSERT_EQ(reports().size(), 1);
-    EXPECT_TRUE(reports()[0].description.contains(QStringLiteral("cannot be read"))) << reports()[0].description.toStdString();
+    EXPECT_TRUE(reports()[0].description.contains(QStringLiteral("cannot be read")))
+        << reports()[0].description.toStdString();
     EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("kept")), SizeIs(1)) << "the stored scheme survives";
     EXPECT_THAT(rowsNamed(storedSection(kMain), QStringLiteral("new")), IsEmpty());
 }

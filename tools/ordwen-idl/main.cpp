@@ -10,8 +10,8 @@
 int main(int argc, char **argv)
 {
     using namespace Ordwen;
-    const QString text = VoucherPage::dispatchTable().typeInfo().describe(
-        QStringLiteral("Ordwen"), LIBID_Ordwen, QStringLiteral("1.2"), QStringLiteral("VoucherPage"), CLSID_VoucherPage);
+    const QString text = VoucherPage::dispatchTable().typeInfo().describe(QStringLiteral("Ordwen"), LIBID_Ordwen,
+        QStringLiteral("1.2"), QStringLiteral("VoucherPage"), CLSID_VoucherPage);
     if (argc < 2) {
         std::fputs(text.toUtf8().constData(), stdout);
         return 0;

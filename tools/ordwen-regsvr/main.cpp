@@ -24,7 +24,10 @@ void writeLine(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-QString usageLine() { return QStringLiteral("usage: ordwen-regsvr [/u] [/s] LIBRARY"); }
+QString usageLine()
+{
+    return QStringLiteral("usage: ordwen-regsvr [/u] [/s] LIBRARY");
+}
 
 int badUsage(const QString &why)
 {
@@ -33,13 +36,16 @@ int badUsage(const QString &why)
     return ExitUsage;
 }
 
-QString statusText(HResult hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
+QString statusText(HResult hr)
+{
+    return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0'));
+}
 
 // Absolute paths also begin with "/", so only the exact switches count as options.
 bool isSwitch(const QString &arg, QLatin1Char letter, QLatin1String longName)
 {
     return arg.compare(QStringLiteral("/") + letter, Qt::CaseInsensitive) == 0
-           || arg.compare(QStringLiteral("-") + letter, Qt::CaseInsensitive) == 0 || arg == longName;
+        || arg.compare(QStringLiteral("-") + letter, Qt::CaseInsensitive) == 0 || arg == longName;
 }
 
 } // namespace
@@ -85,17 +91,20 @@ int main(int argc, char **argv)
     }
     const auto fn = reinterpret_cast<DllRegisterServerFn>(lib.resolve(entryName));
     if (!fn) {
-        report(stderr, QStringLiteral("ordwen-regsvr: %1 has no entry point %2; it is not a component library")
-                           .arg(library, entry));
+        report(stderr,
+            QStringLiteral("ordwen-regsvr: %1 has no entry point %2; it is not a component library")
+                .arg(library, entry));
         return ExitFailed;
     }
     const HResult hr = fn();
     if (Status::failed(hr)) {
-        report(stderr, QStringLiteral("ordwen-regsvr: %1 in %2 failed with status %3 (registry %4)")
-                           .arg(entry, library, statusText(hr), ClassRegistry::registryFilePath()));
+        report(stderr,
+            QStringLiteral("ordwen-regsvr: %1 in %2 failed with status %3 (registry %4)")
+                .arg(entry, library, statusText(hr), ClassRegistry::registryFilePath()));
         return ExitFailed;
     }
-    report(stdout, QStringLiteral("%1 in %2 succeeded (registry %3)").arg(entry, library, ClassRegistry::registryFilePath()));
+    report(stdout,
+        QStringLiteral("%1 in %2 succeeded (registry %3)").arg(entry, library, ClassRegistry::registryFilePath()));
     // The library stays loaded until exit: its objects may still be referenced by static state.
     return 0;
 }

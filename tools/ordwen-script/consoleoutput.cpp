@@ -13,7 +13,13 @@ void writeLine(std::FILE *stream, const QString &line)
 }
 } // namespace
 
-void writeOutput(const QString &line) { writeLine(stdout, line); }
-void writeError(const QString &line) { writeLine(stderr, line); }
+void writeOutput(const QString &line)
+{
+    writeLine(stdout, line);
+}
+void writeError(const QString &line)
+{
+    writeLine(stderr, line);
+}
 
 } // namespace Ordwen::Script

@@ -69,7 +69,7 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
             value = arg.mid(eq + 1);
         }
         const bool known = name == QLatin1String("--store") || name == QLatin1String("--lang")
-                           || name == QLatin1String("--props") || name == QLatin1String("--user");
+            || name == QLatin1String("--props") || name == QLatin1String("--user");
         if (!known)
             return QStringLiteral("unknown option %1").arg(name);
         if (!value) {
@@ -152,7 +152,8 @@ int main(int argc, char **argv)
     HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
         Script::writeError(QStringLiteral("ReportError: %1 %2 (%3)").arg(e.number).arg(e.description, e.source));
     });
-    HostEnv::DefaultHostUtility::setInputHook([](const QString &, const QString &, QString &, qint32) { return false; });
+    HostEnv::DefaultHostUtility::setInputHook(
+        [](const QString &, const QString &, QString &, qint32) { return false; });
     HostEnv::DefaultHostUtility::setMessageHook([](const QString &message) { Script::writeOutput(message); });
     ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
     HostEnv::registerHostComponents();

@@ -18,7 +18,10 @@ namespace Ordwen::Script {
 
 namespace {
 
-QString errorSource() { return QStringLiteral("ordwen-script"); }
+QString errorSource()
+{
+    return QStringLiteral("ordwen-script");
+}
 
 // Arrays nest as deep as a script likes; a cycle must end in an error, not in a crash.
 constexpr int MaxArrayDepth = 64;
@@ -54,7 +57,10 @@ const char16_t StartupScript[] = uR"JS(
 })
 )JS";
 
-bool isArgumentLeftOut(const Variant &v) { return v.isEmpty(); }
+bool isArgumentLeftOut(const Variant &v)
+{
+    return v.isEmpty();
+}
 
 } // namespace
 
@@ -67,7 +73,8 @@ ScriptEngine::ScriptEngine(QString scriptFolder, QObject *parent)
     const QJSValue parts = setup.call({m_engine.newQObject(this), m_engine.globalObject()});
     m_wrap = parts.property(QStringLiteral("wrap"));
     m_nothing = parts.property(QStringLiteral("nothing"));
-    Q_ASSERT_X(m_wrap.isCallable() && m_nothing.isObject(), "ScriptEngine", "the start-up script must define its parts");
+    Q_ASSERT_X(
+        m_wrap.isCallable() && m_nothing.isObject(), "ScriptEngine", "the start-up script must define its parts");
 }
 
 ScriptEngine::~ScriptEngine()
@@ -100,7 +107,8 @@ RunOutcome ScriptEngine::run(const QString &program, const QString &fileName)
     const QStringList first = stack.first().split(QLatin1Char(':'));
     if (first.size() >= 5 && first[3] == QLatin1String("file"))
         place = QStringLiteral("%1:%2: ").arg(QFileInfo(first.mid(4).join(QLatin1Char(':'))).fileName(), first[1]);
-    outcome.message = place + (result.isError() ? result.toString() : QStringLiteral("uncaught exception: ") + result.toString());
+    outcome.message
+        = place + (result.isError() ? result.toString() : QStringLiteral("uncaught exception: ") + result.toString());
     return outcome;
 }
 
@@ -129,7 +137,8 @@ Variant ScriptEngine::fromScript(const QJSValue &value, int depth) const
         return Variant(object);
     if (value.isArray()) {
         if (depth >= MaxArrayDepth)
-            raiseError(StdError::TypeMismatch, QStringLiteral("Arrays nested too deeply (or holding themselves)"), errorSource());
+            raiseError(StdError::TypeMismatch, QStringLiteral("Arrays nested too deeply (or holding themselves)"),
+                errorSource());
         const qint32 length = value.property(QStringLiteral("length")).toInt();
         QList<Variant> items;
         items.reserve(length);
@@ -138,9 +147,9 @@ Variant ScriptEngine::fromScript(const QJSValue &value, int depth) const
         return Variant(items);
     }
     raiseError(StdError::TypeMismatch,
-               QStringLiteral("Type mismatch: an automation object takes numbers, texts, Booleans, null, undefined, "
-                              "objects, Nothing and arrays of these"),
-               errorSource());
+        QStringLiteral("Type mismatch: an automation object takes numbers, texts, Booleans, null, undefined, "
+                       "objects, Nothing and arrays of these"),
+        errorSource());
 }
 
 QJSValue ScriptEngine::toScript(const Variant &value)
@@ -203,8 +212,8 @@ ComPtr<IDispatch> ScriptEngine::requireObject(const QJSValue &self) const
 
 QJSValue ScriptEngine::throwAutomationError(const ErrorRecord &record)
 {
-    QJSValue error = m_engine.newErrorObject(QJSValue::GenericError,
-                                             QStringLiteral("error %1: %2").arg(record.number).arg(record.description));
+    QJSValue error = m_engine.newErrorObject(
+        QJSValue::GenericError, QStringLiteral("error %1: %2").arg(record.number).arg(record.description));
     error.setProperty(QStringLiteral("number"), record.number);
     error.setProperty(QStringLiteral("description"), record.description);
     error.setProperty(QStringLiteral("source"), record.source);
@@ -214,8 +223,7 @@ QJSValue ScriptEngine::throwAutomationError(const ErrorRecord &record)
     return QJSValue(QJSValue::UndefinedValue);
 }
 
-template<class Fn>
-QJSValue ScriptEngine::guarded(Fn &&fn)
+template<class Fn> QJSValue ScriptEngine::guarded(Fn &&fn)
 {
     releaseCollected();
     try {
@@ -244,7 +252,8 @@ QJSValue ScriptEngine::invokeMember(CallKind kind, const QJSValue &self, const Q
         switch (kind) {
         case CallKind::Get:
         case CallKind::Call:
-            flags = kind == CallKind::Get ? InvokeFlag::PropertyGet : quint16(InvokeFlag::Method | InvokeFlag::PropertyGet);
+            flags = kind == CallKind::Get ? InvokeFlag::PropertyGet
+                                          : quint16(InvokeFlag::Method | InvokeFlag::PropertyGet);
             while (!list.isEmpty() && isArgumentLeftOut(list.last()))
                 list.removeLast();
             break;
@@ -338,7 +347,8 @@ QJSValue ScriptEngine::load(const QJSValue &path)
     const QString resolved = QDir::cleanPath(QDir(base).absoluteFilePath(given));
     QFile file(resolved);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_engine.throwError(QJSValue::URIError, QStringLiteral("load: cannot read %1: %2").arg(resolved, file.errorString()));
+        m_engine.throwError(
+            QJSValue::URIError, QStringLiteral("load: cannot read %1: %2").arg(resolved, file.errorString()));
         return QJSValue(QJSValue::UndefinedValue);
     }
     QStringList stack;

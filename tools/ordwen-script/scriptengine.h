@@ -16,7 +16,7 @@ class ObjectHandle final : public QObject
 {
     Q_OBJECT
 public:
-    explicit ObjectHandle(ComPtr<IDispatch> object) : m_object(std::move(object)) {}
+    explicit ObjectHandle(ComPtr<IDispatch> object) : m_object(std::move(object)) { }
     const ComPtr<IDispatch> &object() const { return m_object; }
 
 private:
@@ -83,8 +83,7 @@ private:
     ComPtr<IDispatch> objectOf(const QJSValue &value) const;
     ComPtr<IDispatch> requireObject(const QJSValue &self) const;
     QJSValue throwAutomationError(const ErrorRecord &record);
-    template<class Fn>
-    QJSValue guarded(Fn &&fn);
+    template<class Fn> QJSValue guarded(Fn &&fn);
     static void releaseCollected();
 
     QJSEngine m_engine;

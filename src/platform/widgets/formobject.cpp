@@ -10,7 +10,7 @@ namespace Ordwen {
 
 namespace {
 
-const QUuid IID_IFormObject{0x5d0c7f1e, 0x2b6a, 0x4c59, 0x9e, 0x31, 0x8a, 0x47, 0x0d, 0x6b, 0x92, 0xc4};
+const QUuid IID_IFormObject {0x5d0c7f1e, 0x2b6a, 0x4c59, 0x9e, 0x31, 0x8a, 0x47, 0x0d, 0x6b, 0x92, 0xc4};
 
 ComPtr<StdFont> stdFontFrom(const QFont &f)
 {
@@ -32,7 +32,7 @@ ComPtr<StdFont> stdFontFrom(const QFont &f)
 class FormObject final : public AutomationObject<FormObject>
 {
 public:
-    explicit FormObject(QWidget *widget) : m_widget(widget) {}
+    explicit FormObject(QWidget *widget) : m_widget(widget) { }
     static const DispatchTable<FormObject> &dispatchTable();
 
     QWidget *widget() const { return m_widget.data(); }
@@ -78,23 +78,22 @@ private:
 const DispatchTable<FormObject> &FormObject::dispatchTable()
 {
     using F = FormObject;
-    static const DispatchTable<F> table(
-        QStringLiteral("_Form"), IID_IFormObject,
+    static const DispatchTable<F> table(QStringLiteral("_Form"), IID_IFormObject,
         {
             {{QStringLiteral("Name"), 1, MemberKind::ReadOnly, VarType::String},
-             [](F &f, QList<Variant> &) { return Variant(f.require().objectName()); }},
+                [](F &f, QList<Variant> &) { return Variant(f.require().objectName()); }},
             {{QStringLiteral("Caption"), 2, MemberKind::Property, VarType::String},
-             [](F &f, QList<Variant> &) { return Variant(f.caption()); },
-             [](F &f, QList<Variant> &, const Variant &v) { f.setCaption(v.toString()); }},
+                [](F &f, QList<Variant> &) { return Variant(f.caption()); },
+                [](F &f, QList<Variant> &, const Variant &v) { f.setCaption(v.toString()); }},
             {{QStringLiteral("Font"), 3, MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IFontDisp")},
-             [](F &f, QList<Variant> &) { return Variant(stdFontFrom(f.require().font())->asDispatch()); },
-             [](F &f, QList<Variant> &, const Variant &v) {
-                 QWidget &w = f.require();
-                 const ComPtr<IDispatch> font = v.toObject();
-                 if (!font)
-                     raiseError(StdError::ObjectNotSet);
-                 w.setFont(qFontOf(font.get()));
-             }},
+                [](F &f, QList<Variant> &) { return Variant(stdFontFrom(f.require().font())->asDispatch()); },
+                [](F &f, QList<Variant> &, const Variant &v) {
+                    QWidget &w = f.require();
+                    const ComPtr<IDispatch> font = v.toObject();
+                    if (!font)
+                        raiseError(StdError::ObjectNotSet);
+                    w.setFont(qFontOf(font.get()));
+                }},
         });
     return table;
 }
