@@ -42,7 +42,7 @@ QString idlType(VarType t, const QString &typeName)
     case VarType::Int32:
         return typeName.isEmpty() ? QStringLiteral("long") : typeName;
     case VarType::Single:
-        return QStringLiteral("single");
+        return QStringLiteral("float");
     case VarType::Double:
         return QStringLiteral("double");
     case VarType::Currency:
@@ -56,7 +56,7 @@ QString idlType(VarType t, const QString &typeName)
     case VarType::Variant:
         return QStringLiteral("VARIANT");
     case VarType::Int64:
-        return QStringLiteral("int64");
+        return QStringLiteral("__int64");
     case VarType::Array:
         return QStringLiteral("SAFEARRAY(VARIANT)");
     }
@@ -87,16 +87,17 @@ QString paramText(const ParamInfo &p, bool out = false)
 }
 } // namespace
 
-QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, const QString &version,
-    const QString &className, const QUuid &clsid) const
+QString TypeInfo::describeInterface(Style style) const
 {
     QString out;
-    out += QStringLiteral("[\n  uuid(%1),\n  version(%2),\n  lcid(1033)\n]\nlibrary %3\n{\n")
-               .arg(uuidText(libraryId), version, libraryName);
-    out += QStringLiteral(
-        "  [\n    odl,\n    uuid(%1),\n    hidden,\n    dual,\n    nonextensible,\n    oleautomation\n  ]\n")
-               .arg(uuidText(m_iid));
-    out += QStringLiteral("  interface %1 : IDispatch {\n").arg(m_name);
+    if (style == Style::Dual)
+        out += QStringLiteral(
+            "  [\n    odl,\n    uuid(%1),\n    hidden,\n    dual,\n    nonextensible,\n    oleautomation\n  ]\n"
+            "  interface %2 : IDispatch {\n")
+                   .arg(uuidText(m_iid), m_name);
+    else
+        out += QStringLiteral("  [\n    uuid(%1)\n  ]\n  dispinterface %2 {\n    properties:\n    methods:\n")
+                   .arg(uuidText(m_iid), m_name);
     for (const MemberInfo &m : m_members) {
         const QString id = QStringLiteral("0x%1").arg(quint32(m.dispId), 8, 16, QLatin1Char('0'));
         QStringList ins;
@@ -131,17 +132,38 @@ QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, c
             line(QStringLiteral("propget"), g);
             if (m.kind == MemberKind::ReadOnly)
                 break;
+            // The entry between get and putref exists only in the function table: local keeps it out of
+            // the type library and in a generated header.
+            if (m.reservedEntry && style == Style::Dual)
+                out += QStringLiteral("    [local, hidden, restricted] HRESULT unused_%1(void);\n").arg(m.name);
             QStringList p = ins;
-            p << QStringLiteral("[in] %1 %2").arg(idlType(m.type, m.typeName), valueName);
+            QString valueType = idlType(m.type, m.typeName);
+            if (m.valueByRef)
+                valueType += QLatin1Char('*');
+            p << QStringLiteral("[%1] %2 %3")
+                     .arg(m.valueByRef ? QStringLiteral("in, out") : QStringLiteral("in"), valueType, valueName);
             line(m.kind == MemberKind::Property ? QStringLiteral("propput") : QStringLiteral("propputref"), p);
             break;
         }
         }
     }
-    out += QStringLiteral("  };\n\n");
+    out += QStringLiteral("  };\n");
     for (const QUuid &a : m_aliases)
         out += QStringLiteral("  [uuid(%1), hidden] typedef %2 %2_%3;\n")
                    .arg(uuidText(a), m_name, QString::number(m_aliases.indexOf(a) + 1));
+    return out;
+}
+
+QString TypeInfo::describe(const QString &libraryName, const QUuid &libraryId, const QString &version,
+    const QString &className, const QUuid &clsid, const QString &definitions) const
+{
+    QString out = QStringLiteral("import \"oaidl.idl\";\n\n");
+    out += QStringLiteral("[\n  uuid(%1),\n  version(%2),\n  lcid(1033)\n]\nlibrary %3\n{\n")
+               .arg(uuidText(libraryId), version, libraryName);
+    out += QStringLiteral("  importlib(\"stdole2.tlb\");\n\n");
+    if (!definitions.isEmpty())
+        out += definitions + QLatin1Char('\n');
+    out += describeInterface(Style::Dual);
     out += QStringLiteral("\n  [\n    uuid(%1)\n  ]\n  coclass %2 {\n    [default] interface %3;\n  };\n};\n")
                .arg(uuidText(clsid), className, m_name);
     return out;

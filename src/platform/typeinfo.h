@@ -45,6 +45,12 @@ struct ORDWEN_PLATFORM_EXPORT MemberInfo
     QString valueName = {};
     QString doc = {};
     bool hidden = false;
+    /// A put or putref that takes its value by reference (`[in, out] IFontDisp** NewFont`).
+    bool valueByRef = false;
+    /// An object variable: the function table holds one more entry between its get and its putref, which
+    /// the type information does not describe. The description lists it as a local entry so that a header
+    /// generated from it keeps the table's layout.
+    bool reservedEntry = false;
 
     bool canGet() const { return kind != MemberKind::Method; }
     bool canPut() const { return kind == MemberKind::Property; }
@@ -71,9 +77,21 @@ public:
     /// Position of the member in the table (its interface order), or -1.
     int indexOf(DispId id) const;
 
-    /// The interface description in an IDL-like text, generated from the member table.
+    /// The interface description in IDL, generated from the member table: the library with
+    /// `definitions` (the types the interface refers to, as describeInterface() gives them), this dual
+    /// interface, its earlier identifiers as hidden aliases and the creatable class. It imports the base
+    /// types and the standard type library, so an IDL compiler such as widl makes a header and a type
+    /// library of it.
     QString describe(const QString &libraryName, const QUuid &libraryId, const QString &version,
-        const QString &className, const QUuid &clsid) const;
+        const QString &className, const QUuid &clsid, const QString &definitions = {}) const;
+
+    /// How describeInterface() presents the interface.
+    enum class Style : quint8 {
+        Dual, ///< a dual interface: its entries are a function table
+        DispatchOnly, ///< reached through late binding only (a dispinterface)
+    };
+    /// This interface alone, as a part of a library's description.
+    QString describeInterface(Style style) const;
 
 private:
     QString m_name;

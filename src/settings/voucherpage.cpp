@@ -531,9 +531,10 @@ const DispatchTable<VoucherPage> &VoucherPage::dispatchTable()
             [](VP &p, const Variant &v) { p.setAllowAutoPrintCyAndQty(v.toBool()); });
         for (int i = 0; i < 4; ++i) {
             const FontSlot s = FontSlot(i);
-            m.append({MemberInfo {QString::fromUtf16(kFontSlotNames[size_t(i)]), DispId(0x4003002C + i),
-                          MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IFontDisp")},
-                [s](VP &p, Args &) { return Variant(p.filledSlotFont(s)); },
+            MemberInfo info {QString::fromUtf16(kFontSlotNames[size_t(i)]), DispId(0x4003002C + i),
+                MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IFontDisp")};
+            info.reservedEntry = true;
+            m.append({std::move(info), [s](VP &p, Args &) { return Variant(p.filledSlotFont(s)); },
                 [s](VP &p, Args &, const Variant &v) { p.setSlotFont(s, requireFont(v)); }});
         }
         m.append({MemberInfo {QStringLiteral("NoteWidth"), DispId(0x6803000E), MemberKind::ReadOnly, VarType::Single},
@@ -595,9 +596,10 @@ const DispatchTable<VoucherPage> &VoucherPage::dispatchTable()
         m.append({MemberInfo {QStringLiteral("LoadSettings"), DispId(0x60030017), MemberKind::Method, VarType::Object,
                       {}, QStringLiteral("Collection")},
             [](VP &p, Args &) { return Variant(p.loadSettings()); }});
-        m.append({MemberInfo {QStringLiteral("Font"), DispId(0x68030000), MemberKind::ObjectProperty, VarType::Object,
-                      {index}, QStringLiteral("IFontDisp"), QStringLiteral("NewFont")},
-            [](VP &p, Args &a) { return Variant(p.font(a[0].toInt32())); },
+        MemberInfo font {QStringLiteral("Font"), DispId(0x68030000), MemberKind::ObjectProperty, VarType::Object,
+            {index}, QStringLiteral("IFontDisp"), QStringLiteral("NewFont")};
+        font.valueByRef = true;
+        m.append({std::move(font), [](VP &p, Args &a) { return Variant(p.font(a[0].toInt32())); },
             [](VP &p, Args &a, const Variant &v) { p.setFont(a[0].toInt32(), v); }});
         prop(
             u"txtAdjustVoucher", 0x4003003D, VarType::String,
