@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>凭证：</source>
-        <translation>Voucher:</translation>
+        <translation>Voucher title:</translation>
     </message>
     <message>
         <source>参考信息：</source>
@@ -313,7 +313,7 @@
     </message>
     <message>
         <source>分录标题文本</source>
-        <translation>Entry title text</translation>
+        <translation>Entry title font</translation>
     </message>
     <message>
         <source>分录内容字体</source>
@@ -321,11 +321,11 @@
     </message>
     <message>
         <source>分录数字字体</source>
-        <translation>Entry number font</translation>
+        <translation>Entry amount font</translation>
     </message>
     <message>
         <source>宋体11pt</source>
-        <translation>Song 11pt</translation>
+        <translation>SimSun 11pt</translation>
     </message>
     <message>
         <source>凭证背景颜色</source>
@@ -369,7 +369,7 @@
     </message>
     <message>
         <source>千分位</source>
-        <translation>Thousands</translation>
+        <translation>Thousands separator</translation>
     </message>
     <message>
         <source>数字分隔</source>
