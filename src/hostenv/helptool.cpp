@@ -60,9 +60,13 @@ QString HelpTool::topicPath(qint32 contextId, const QString &language)
 {
     const QDir dir(helpDirectory());
     const QString page = QString::number(contextId) + QStringLiteral(".html");
-    for (const QString &lang : {language.trimmed().toUpper(), QStringLiteral("ENG")}) {
-        // The language names a folder; a code that is not a plain name counts as a language without pages.
-        if (!isPlainName(lang))
+    const QString code = language.trimmed().toUpper();
+    // The language names a folder. A code that is not a plain name gets no page at all, not even the
+    // English one: it is no language, and nothing of it may reach a path.
+    if (!code.isEmpty() && !isPlainName(code))
+        return {};
+    for (const QString &lang : {code, QStringLiteral("ENG")}) {
+        if (lang.isEmpty())
             continue;
         const QString path = dir.filePath(lang + QLatin1Char('/') + page);
         if (QFileInfo(path).isFile())

@@ -22,7 +22,8 @@ struct HelpRequest
 /// Member: `ShowHELP(ContextID by reference, Flag As Integer, Text1, Number1, Text2, Number2)` (the
 /// last four by reference) opens the topic in the session language, or in English when that language
 /// has no page of it, in a help window that stays open beside the caller's windows (it is not modal;
-/// every topic reuses the same window). Error 53 when no page of the topic exists.
+/// every topic reuses the same window). Error 53 when no page of the topic exists, and when the session
+/// language is not a plain name (letters, digits, "-" and "_"): such a code opens no page at all.
 class ORDWEN_HOSTENV_EXPORT HelpTool final : public AutomationObject<HelpTool>
 {
 public:
@@ -36,7 +37,8 @@ public:
     /// own help viewer and for tests.
     static void setWindowOpener(WindowOpener opener);
 
-    /// The page of a topic in a language, falling back to English; empty when neither exists.
+    /// The page of a topic in a language, falling back to English; empty when neither exists or when
+    /// `language` is not a plain name.
     static QString topicPath(qint32 contextId, const QString &language);
     static void showHelp(qint32 contextId);
 };

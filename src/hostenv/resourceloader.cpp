@@ -3,6 +3,7 @@
 #include "hostenv/hostenvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTranslator>
 
 namespace Ordwen::HostEnv {
@@ -74,9 +75,13 @@ QTranslator *ResourceLoader::translator()
     if (!m_triedLoad) {
         // One attempt per setting: a missing catalog is not looked for again on every text.
         m_triedLoad = true;
-        if (!m_baseName.isEmpty() && !m_language.isEmpty() && m_language.toUpper() != QLatin1String("CHS")) {
+        // Only the exact file of a plain base name and language is read: QTranslator::load() would
+        // otherwise take an empty path as "./.qm" and try shortened names beside the one asked for.
+        const QString path
+            = m_language.toUpper() == QLatin1String("CHS") ? QString() : catalogPath(m_baseName, m_language);
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
             auto t = std::make_unique<QTranslator>();
-            if (t->load(catalogPath(m_baseName, m_language)))
+            if (t->load(path))
                 m_translator = std::move(t);
         }
     }

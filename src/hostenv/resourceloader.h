@@ -19,7 +19,8 @@ namespace Ordwen::HostEnv {
 /// that language.
 ///
 /// The answer is the source text itself when the catalog has no translation of it, when the language is
-/// "CHS" (the language the sources are written in) and when there is no catalog for the language.
+/// "CHS" (the language the sources are written in) and when there is no catalog for the language. A base
+/// name or language that is not a plain name (letters, digits, "-" and "_") loads no catalog at all.
 /// Apostrophes at either end of the key are not part of the answer: callers put their own back around it
 /// (TranslateText does), so "请不要输入无效字符 '" answers "Do not enter the invalid character " in
 /// English and comes out with exactly one apostrophe.
@@ -39,7 +40,8 @@ public:
     void setLanguage(const QString &language);
 
     QString loadString(const QString &text);
-    /// The catalog file for a base name and language (it may not exist).
+    /// The catalog file for a base name and language (it may not exist); empty when either is not a
+    /// plain name.
     static QString catalogPath(const QString &baseName, const QString &language);
 
 private:

@@ -17,11 +17,14 @@
 #include "platform/widgets/formobject.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -196,6 +199,9 @@ INSTANTIATE_TEST_SUITE_P(CompiledCatalogs, ResourceLoaderCases,
         LoaderCase {"CHT", u"凭证页面设置", u"憑證頁面設定"}, LoaderCase {"CHT", u"调整期间：", u"調整期間："},
         LoaderCase {"ENG", u"没有这个文本", u"没有这个文本"}, LoaderCase {"CHS", u"取消", u"取消"},
         LoaderCase {"FRA", u"取消", u"取消"},
+        // Wording in its place in the dialog: the colour of the thousands separator, the face's English name.
+        LoaderCase {"ENG", u"千分位", u"Thousands separator"}, LoaderCase {"ENG", u"宋体11pt", u"SimSun 11pt"},
+        LoaderCase {"ENG", u"分录数字字体", u"Entry amount font"}, LoaderCase {"CHT", u"千分位", u"千分位"},
         // A code that is not a plain name never reaches a file path.
         LoaderCase {"../ENG", u"取消", u"取消"}, LoaderCase {"ENG/x", u"取消", u"取消"},
         // Edge apostrophes are the caller's: the answer leaves them out.
@@ -211,6 +217,44 @@ TEST_F(HostComponents, TranslateTextRendersThroughTheRealLoader)
     Ordwen::detail::resetHostSessionState();
     setSessionProperties(QStringLiteral("Language=CHT;"));
     EXPECT_EQ(TranslateText(QStringLiteral("另存为")), QStringLiteral("另存為"));
+}
+
+// A language code that is not a plain name loads no catalog at all: not the one QTranslator would make
+// of an empty path ("./.qm") nor any of the shortened names it tries, wherever the process runs.
+TEST_F(HostComponents, LanguageThatIsNoPlainNameLoadsNoCatalog)
+{
+    const QString english = ResourceLoader::catalogPath(QStringLiteral("oru"), QStringLiteral("ENG"));
+    ASSERT_TRUE(QFileInfo(english).isFile()) << english.toStdString();
+    QTemporaryDir planted;
+    ASSERT_TRUE(planted.isValid());
+    for (const char *name : {".qm", "qm", "oru.qm", "x.qm", "oru_.qm", "..qm", "_.qm"})
+        ASSERT_TRUE(QFile::copy(english, planted.filePath(QLatin1String(name)))) << name;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(planted.path()));
+    struct Restore
+    {
+        QString path;
+        ~Restore() { QDir::setCurrent(path); }
+    } restore {previous};
+
+    for (const char *code :
+        {"../../x", "..", ".", "/", "./", "ENG/..", "../ENG", "ENG/x", "E NG", "x.qm", "ENG\\x", "\u4E2D\u6587"}) {
+        SCOPED_TRACE(code);
+        // Straight through the loader ...
+        const AutoObject loader = AutoObject::create(ResourceLoader::progId());
+        loader.put(QStringLiteral("ResFileBaseName"), QStringLiteral("oru"));
+        loader.put(QStringLiteral("LanguageID"), QString::fromUtf8(code));
+        QList<Variant> args {Variant(QStringLiteral("取消"))};
+        EXPECT_EQ(loader.callRef(QStringLiteral("LoadString"), args).toString(), QStringLiteral("取消"));
+        // ... and as a session language, through TranslateText and the default scheme name.
+        Ordwen::detail::resetHostSessionState();
+        setSessionProperties(QStringLiteral("Language=%1;").arg(QString::fromUtf8(code)));
+        EXPECT_EQ(TranslateText(QStringLiteral(" 缺省设置")), QStringLiteral(" 缺省设置"));
+    }
+    // The planted files are not what made the difference: a plain code still finds its own catalog.
+    Ordwen::detail::resetHostSessionState();
+    setSessionProperties(QStringLiteral("Language=ENG;"));
+    EXPECT_EQ(TranslateText(QStringLiteral("取消")), QStringLiteral("Cancel"));
 }
 
 TEST_F(HostComponents, FormFontFollowsTheLanguage)
@@ -259,13 +303,26 @@ TEST_F(HostComponents, HelpOpensTheTopicOfTheSessionLanguage)
     const struct
     {
         const char *props;
-        const char *pageLanguage;
+        const char *pageLanguage; ///< null: no page opens
     } cases[] = {{"Language=CHT;", "CHT"}, {"Language=chs;", "CHS"}, {"Language=ENG;", "ENG"}, {"Language=FRA;", "ENG"},
-        // A language that is not a plain name is no folder of the help pages.
-        {"Language=CHT/../CHT;", "ENG"}};
+        // A language that is not a plain name is no folder of the help pages, and gets no page at all.
+        {"Language=CHT/../CHT;", nullptr}, {"Language=../ENG;", nullptr}, {"Language=ENG/..;", nullptr},
+        {"Language=..;", nullptr}, {"Language= ;", "ENG"}};
     for (const auto &c : cases) {
         opened.clear();
         setSessionProperties(QString::fromLatin1(c.props));
+        if (!c.pageLanguage) {
+            try {
+                HandleHelpKey(112, 120062, QString(), 0, QString(), 0);
+                ADD_FAILURE() << c.props << ": help opened";
+            } catch (const AutomationError &e) {
+                EXPECT_EQ(e.number(), 53) << c.props;
+            }
+            EXPECT_TRUE(opened.isEmpty()) << c.props;
+            EXPECT_TRUE(HelpTool::topicPath(120062, QString::fromLatin1(c.props).section(u'=', 1).chopped(1)).isEmpty())
+                << c.props;
+            continue;
+        }
         EXPECT_TRUE(HandleHelpKey(112, 120062, QString(), 0, QString(), 0));
         ASSERT_EQ(opened.size(), 1) << c.props;
         EXPECT_EQ(opened[0].contextId, 120062);
