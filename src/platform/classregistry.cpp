@@ -6,15 +6,23 @@
 #include "stdfont.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Ordwen {
 
@@ -116,8 +124,132 @@ ClassRegistry::Factory builtinFactory(const QString &foldedProgId)
     return {};
 }
 
+// The registry file names libraries that are loaded into the process, so only a file and folder that
+// no other user can change are read, and only a file of registry text. A missing file is no problem.
+constexpr qint64 MaxRegistrySize = 4 * 1024 * 1024;
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString ownershipProblem(const QString &path, bool folder)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? QString() : QStringLiteral("%1 cannot be examined (%2)").arg(path, systemError());
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return QStringLiteral("%1 is not a %2").arg(path, folder ? QStringLiteral("folder") : QStringLiteral("file"));
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("%1 belongs to another user").arg(path);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1 is writable by other users (chmod go-w removes their write permission)").arg(path);
+    return {};
+}
+
+// What QSettings writes: blank lines, comments, [sections] and key=value lines of UTF-8 text.
+QString contentProblem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read (%2)").arg(path, file.errorString());
+    if (file.size() > MaxRegistrySize)
+        return QStringLiteral("%1 is too large for a registry file").arg(path);
+    const QByteArray bytes = file.read(MaxRegistrySize + 1);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError() || text.contains(QChar(0)))
+        return QStringLiteral("%1 is not a registry file (it is not text)").arg(path);
+    qsizetype lineNumber = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNumber;
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.indexOf(u'=') > 0
+            || (line.size() > 2 && line.startsWith(u'[') && line.endsWith(u']')))
+            continue;
+        return QStringLiteral("%1 is not a registry file (line %2)").arg(path).arg(lineNumber);
+    }
+    return {};
+}
+
+QString registryFolder(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// Empty when the registry may be read (or written): its folder and, when it exists, the file.
+QString trustProblem(const QString &path)
+{
+    QString problem = ownershipProblem(registryFolder(path), true);
+    if (problem.isEmpty() && QFileInfo::exists(path)) {
+        problem = ownershipProblem(path, false);
+        if (problem.isEmpty())
+            problem = contentProblem(path);
+    }
+    return problem;
+}
+
+[[noreturn]] void refuseRegistry(const QString &problem)
+{
+    raiseError(
+        StdError::CannotCreateObject, QStringLiteral("The class registry is refused: %1").arg(problem), QString());
+}
+
+// The registry file for reading, or null when there is none; error 429 when it is refused.
+std::unique_ptr<QSettings> openForReading(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return nullptr;
+    const QString problem = trustProblem(path);
+    if (!problem.isEmpty())
+        refuseRegistry(problem);
+    auto ini = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (ini->status() != QSettings::NoError)
+        refuseRegistry(QStringLiteral("%1 is not a registry file").arg(path));
+    return ini;
+}
+
+// Makes the folder (0700) and the file (0600) when they are missing, whatever the umask, and checks
+// what is already there. False when the registry must not be written.
+bool prepareForWriting(const QString &path)
+{
+    const QString folder = registryFolder(path);
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        const QByteArray native = QFile::encodeName(folder);
+        if (::mkdir(native.constData(), 0700) == 0)
+            ::chmod(native.constData(), 0700);
+        else if (errno != EEXIST)
+            return false;
+    }
+    if (!ownershipProblem(folder, true).isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const bool restricted = ::fchmod(fd, 0600) == 0;
+        ::close(fd);
+        return restricted;
+    }
+    if (errno != EEXIST)
+        return false;
+    return trustProblem(path).isEmpty();
+}
+
 ComPtr<IDispatch> createFromLibrary(const ClassRegistration &reg)
 {
+    // A relative path would resolve against whatever folder the process runs in.
+    if (!QDir::isAbsolutePath(reg.libraryPath))
+        raiseError(StdError::CannotCreateObject,
+            QStringLiteral("Can't create object: the registry names the library of class %1 by a relative path "
+                           "(%2); only absolute paths are loaded")
+                .arg(key(reg.clsid), reg.libraryPath),
+            QString());
+    if (!QFileInfo(reg.libraryPath).isFile())
+        raiseError(StdError::CannotCreateObject,
+            QStringLiteral("Can't create object: library %1 does not exist").arg(reg.libraryPath), QString());
     State &s = state();
     QLibrary *lib = nullptr;
     {
@@ -262,11 +394,21 @@ QString ClassRegistry::registryFilePath()
         + QStringLiteral("/ordwen/registry.ini");
 }
 
+QString ClassRegistry::registryProblem()
+{
+    return trustProblem(registryFilePath());
+}
+
 bool ClassRegistry::addRegistration(const ClassRegistration &reg)
 {
+    if (!QDir::isAbsolutePath(reg.libraryPath))
+        return false;
     const QString path = registryFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!prepareForWriting(path))
+        return false;
     QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return false;
     const QString cg = QStringLiteral("CLSID/") + key(reg.clsid);
     ini.setValue(cg + QStringLiteral("/Name"), reg.className);
     ini.setValue(cg + QStringLiteral("/ProgID"), reg.progId);
@@ -294,7 +436,7 @@ bool ClassRegistry::addRegistration(const ClassRegistration &reg)
     ini.setValue(tg + QStringLiteral("/Locale"), 1033);
     ini.setValue(tg + QStringLiteral("/Path"), reg.libraryPath);
     ini.sync();
-    return ini.status() == QSettings::NoError;
+    return ini.status() == QSettings::NoError && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 bool ClassRegistry::removeRegistration(const ClassRegistration &reg)
@@ -302,7 +444,11 @@ bool ClassRegistry::removeRegistration(const ClassRegistration &reg)
     const QString path = registryFilePath();
     if (!QFileInfo::exists(path))
         return true;
+    if (!trustProblem(path).isEmpty())
+        return false;
     QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return false;
     ini.remove(QStringLiteral("CLSID/") + key(reg.clsid));
     ini.remove(QStringLiteral("ProgID/") + reg.progId);
     ini.remove(QStringLiteral("Interface/") + key(reg.iid));
@@ -315,10 +461,10 @@ bool ClassRegistry::removeRegistration(const ClassRegistration &reg)
 
 std::optional<ClassRegistration> ClassRegistry::lookupProgId(const QString &progId)
 {
-    const QString path = registryFilePath();
-    if (!QFileInfo::exists(path))
+    const auto file = openForReading(registryFilePath());
+    if (!file)
         return std::nullopt;
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings &ini = *file;
     // ProgIDs match without regard to letter case, as the class registry's keys do.
     ini.beginGroup(QStringLiteral("ProgID"));
     const QStringList ids = ini.childGroups();
@@ -335,11 +481,10 @@ std::optional<ClassRegistration> ClassRegistry::lookupProgId(const QString &prog
 
 std::optional<ClassRegistration> ClassRegistry::lookupClass(const QUuid &clsid)
 {
-    const QString path = registryFilePath();
-    if (!QFileInfo::exists(path))
+    const auto file = openForReading(registryFilePath());
+    if (!file)
         return std::nullopt;
-    QSettings ini(path, QSettings::IniFormat);
-    return readClass(ini, clsid);
+    return readClass(*file, clsid);
 }
 
 void ClassRegistry::setGlobalObject(const QString &name, ComPtr<IDispatch> object)

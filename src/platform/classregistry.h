@@ -58,6 +58,12 @@ struct ORDWEN_PLATFORM_EXPORT ClassRegistration
 ///
 /// The registry file is `$ORDWEN_REGISTRY` when that is set, else `ordwen/registry.ini` under the user's
 /// configuration folder (`$XDG_CONFIG_HOME`, normally `~/.config`).
+///
+/// The libraries the file names are loaded into the process, so the file is trusted only as far as no
+/// one else can change it: the file and its folder must belong to the user (or to root) and must not be
+/// writable by the group or by others, and the file must be registry text (at most 4 MiB). A refused
+/// registry is neither read nor rewritten. Writing creates a missing folder with mode 0700 and a missing
+/// file with mode 0600, whatever the umask. Only absolute library paths are registered and loaded.
 class ORDWEN_PLATFORM_EXPORT ClassRegistry
 {
 public:
@@ -73,10 +79,16 @@ public:
     static ComPtr<IDispatch> createInstance(const QUuid &clsid);
 
     static QString registryFilePath();
-    /// Records a class in the registry file; false when the file cannot be written.
+    /// Why the registry file or its folder is refused; empty when they may be used or do not exist yet.
+    static QString registryProblem();
+    /// Records a class in the registry file; false when the file cannot be written, is refused, or the
+    /// library path is not absolute.
     static bool addRegistration(const ClassRegistration &reg);
-    /// Removes the class, its ProgID, interface and type library entries; false when the file cannot be written.
+    /// Removes the class, its ProgID, interface and type library entries; false when the file cannot be
+    /// written or is refused.
     static bool removeRegistration(const ClassRegistration &reg);
+    /// The registration of a ProgID or class; none when the registry file does not exist or lacks it.
+    /// Error 429 naming the reason when the registry file is refused.
     static std::optional<ClassRegistration> lookupProgId(const QString &progId);
     static std::optional<ClassRegistration> lookupClass(const QUuid &clsid);
 

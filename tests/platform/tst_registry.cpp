@@ -5,10 +5,16 @@
 #include "platform/dispatchcall.h"
 #include "platform/stdfont.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Ordwen;
 
@@ -244,6 +250,215 @@ TEST_F(RegistryTest, LibraryClassThroughItsExports)
     EXPECT_FALSE(ClassRegistry::lookupProgId(PluginProgId));
     EXPECT_EQ(errorOf([] { CreateObject(PluginProgId); }), StdError::CannotCreateObject);
     EXPECT_EQ(errorOf([] { ClassRegistry::createInstance(CLSID_PluginThing); }), StdError::CannotCreateObject);
+}
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+ClassRegistration pluginRegistration()
+{
+    ClassRegistration reg;
+    reg.clsid = CLSID_PluginThing;
+    reg.progId = PluginProgId;
+    reg.libraryPath = QStringLiteral(ORDWEN_TEST_PLUGIN);
+    return reg;
+}
+
+// Sets the process's umask for one scope.
+struct UmaskScope
+{
+    explicit UmaskScope(mode_t mask) : previous(::umask(mask)) { }
+    ~UmaskScope() { ::umask(previous); }
+    mode_t previous;
+};
+
+} // namespace
+
+TEST_F(RegistryTest, FileAndFolderAreCreatedPrivateWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(002), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const QString path = dir.filePath(QStringLiteral("umask%1/ordwen/registry.ini").arg(mask, 0, 8));
+        qputenv("ORDWEN_REGISTRY", path.toLocal8Bit());
+        const UmaskScope scope(mask);
+        ASSERT_TRUE(ClassRegistry::addRegistration(pluginRegistration()));
+        EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), mode_t(0700));
+        EXPECT_EQ(modeOf(path), mode_t(0600));
+        // Rewriting the file keeps it private, and what was written is read back.
+        ClassRegistration second = pluginRegistration();
+        second.progId = QStringLiteral("OrdwenTest.Second");
+        second.clsid = CLSID_Thing;
+        ASSERT_TRUE(ClassRegistry::addRegistration(second));
+        EXPECT_EQ(modeOf(path), mode_t(0600));
+        EXPECT_TRUE(ClassRegistry::lookupProgId(PluginProgId));
+        EXPECT_TRUE(ClassRegistry::lookupProgId(second.progId));
+        EXPECT_TRUE(ClassRegistry::registryProblem().isEmpty()) << ClassRegistry::registryProblem().toStdString();
+    }
+}
+
+// A registry that someone else could have changed, or that is no registry, is refused: nothing is read
+// from it, it is not rewritten, and creation says why.
+TEST_F(RegistryTest, RegistryThatCannotBeTrustedIsRefusedAndLeftAlone)
+{
+    const QString path = registryPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    const struct
+    {
+        const char *name;
+        std::function<void()> spoil;
+        const char *reason; ///< part of the refusal's description
+    } cases[] = {
+        {"file writable by others", [&] { ::chmod(QFile::encodeName(path).constData(), 0606); }, "writable by other"},
+        {"file writable by the group", [&] { ::chmod(QFile::encodeName(path).constData(), 0620); },
+            "writable by other"},
+        {"folder writable by others", [&] { ::chmod(QFile::encodeName(folder).constData(), 0707); },
+            "writable by other"},
+        {"folder writable by the group", [&] { ::chmod(QFile::encodeName(folder).constData(), 0770); },
+            "writable by other"},
+        {"folder writable by everyone, sticky", [&] { ::chmod(QFile::encodeName(folder).constData(), 01777); },
+            "writable by other"},
+        {"binary garbage",
+            [&] {
+                writeFile(path,
+                    QByteArray("\x7f"
+                               "ELF\x02\x01\x00\x00garbage\xff\xfe",
+                        18));
+            },
+            "not a registry file"},
+        {"text that is no registry", [&] { writeFile(path, "[CLSID]\nthis line is no entry\n"); }, "line 2"},
+        {"not UTF-8", [&] { writeFile(path, "[ProgID]\nA\\CLSID=\xc3\x28\n"); }, "not text"},
+        {"too large", [&] { writeFile(path, "; " + QByteArray(5 * 1024 * 1024, 'x') + "\n"); }, "too large"},
+        {"a folder in its place",
+            [&] {
+                QFile::remove(path);
+                QDir().mkpath(path);
+            },
+            "is not a file"},
+        {"a FIFO in its place",
+            [&] {
+                QFile::remove(path);
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            },
+            "is not a file"},
+        {"file of another user",
+            [&] {
+                if (::geteuid() == 0)
+                    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            },
+            "another user"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString::fromLatin1(c.name) == QLatin1String("file of another user") && ::geteuid() != 0)
+            continue; // only root can give a file away
+        // A sound registry holding the test library, then spoilt.
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(ClassRegistry::addRegistration(pluginRegistration()));
+        ASSERT_TRUE(ClassRegistry::lookupProgId(PluginProgId));
+        c.spoil();
+        const bool isFile = QFileInfo(path).isFile();
+        const QByteArray before = isFile ? contentOf(path) : QByteArray();
+        const mode_t modeBefore = modeOf(path);
+
+        EXPECT_TRUE(ClassRegistry::registryProblem().contains(QLatin1String(c.reason)))
+            << ClassRegistry::registryProblem().toStdString();
+        const ErrorRecord created = recordOf([] { CreateObject(PluginProgId); });
+        EXPECT_EQ(created.number, StdError::CannotCreateObject);
+        EXPECT_TRUE(created.description.contains(QLatin1String(c.reason))) << created.description.toStdString();
+        EXPECT_EQ(errorOf([] { ClassRegistry::createInstance(CLSID_PluginThing); }), StdError::CannotCreateObject);
+        EXPECT_EQ(errorOf([] { ClassRegistry::lookupProgId(PluginProgId); }), StdError::CannotCreateObject);
+        ClassRegistration other = pluginRegistration();
+        other.progId = QStringLiteral("OrdwenTest.Other");
+        other.clsid = CLSID_Thing;
+        EXPECT_FALSE(ClassRegistry::addRegistration(other));
+        EXPECT_FALSE(ClassRegistry::removeRegistration(pluginRegistration()));
+
+        // Left exactly as it was.
+        if (isFile)
+            EXPECT_EQ(contentOf(path), before);
+        EXPECT_EQ(modeOf(path), modeBefore);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+    QDir(folder).removeRecursively();
+}
+
+// Library paths are loaded only when absolute: a relative one would resolve against the current folder.
+TEST_F(RegistryTest, OnlyAbsoluteLibraryPathsAreRegisteredAndLoaded)
+{
+    QTemporaryDir current;
+    ASSERT_TRUE(current.isValid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORDWEN_TEST_PLUGIN), current.filePath(QStringLiteral("libplanted.so"))));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    struct Restore
+    {
+        QString path;
+        ~Restore() { QDir::setCurrent(path); }
+    } restore {previous};
+
+    const struct
+    {
+        const char *library;
+        bool loads;
+    } cases[] = {
+        {"libplanted.so", false},
+        {"./libplanted.so", false},
+        {"../"
+         "libplanted.so",
+            false},
+        {"", false},
+        {ORDWEN_TEST_PLUGIN, true},
+    };
+    const QString path = registryPath();
+    const QString key = CLSID_PluginThing.toString(QUuid::WithBraces).toUpper();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.library);
+        ClassRegistration reg = pluginRegistration();
+        reg.libraryPath = QString::fromUtf8(c.library);
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        EXPECT_EQ(ClassRegistry::addRegistration(reg), c.loads);
+
+        // Written by hand, as another program might.
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0700);
+        writeFile(path,
+            QStringLiteral("[ProgID]\n%1\\CLSID=%2\n\n[CLSID]\n%3\\InprocServer=%4\n")
+                .arg(PluginProgId, key,
+                    QString(key).replace(u'{', QStringLiteral("%7B")).replace(u'}', QStringLiteral("%7D")),
+                    reg.libraryPath)
+                .toUtf8());
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        ASSERT_TRUE(ClassRegistry::lookupProgId(PluginProgId));
+        if (c.loads) {
+            EXPECT_EQ(AutoObject::create(PluginProgId).call(QStringLiteral("Twice"), {Variant(qint32(4))}),
+                Variant(qint32(8)));
+        } else {
+            const ErrorRecord rec = recordOf([] { CreateObject(PluginProgId); });
+            EXPECT_EQ(rec.number, StdError::CannotCreateObject);
+            EXPECT_TRUE(rec.description.contains(QLatin1String("relative path"))) << rec.description.toStdString();
+        }
+    }
 }
 
 TEST(GlobalObjectTest, SetReplaceAndRemove)

@@ -98,9 +98,11 @@ int main(int argc, char **argv)
     }
     const HResult hr = fn();
     if (Status::failed(hr)) {
+        const QString problem = ClassRegistry::registryProblem();
         report(stderr,
-            QStringLiteral("ordwen-regsvr: %1 in %2 failed with status %3 (registry %4)")
-                .arg(entry, library, statusText(hr), ClassRegistry::registryFilePath()));
+            QStringLiteral("ordwen-regsvr: %1 in %2 failed with status %3 (registry %4)%5")
+                .arg(entry, library, statusText(hr), ClassRegistry::registryFilePath(),
+                    problem.isEmpty() ? QString() : QStringLiteral(": the registry is refused: ") + problem));
         return ExitFailed;
     }
     report(stdout,
