@@ -84,5 +84,33 @@ for args in "" "/x $library" "$library $library" "-u"; do
     grep -q '^usage: ordwen-regsvr' "$dir/usage.err" || fail "usage [$args]: no usage line"
 done
 
+# A registry that others can change, or that is no registry, is refused and left as it was.
+refused() { # description, then the command that spoils the registry
+    local what=$1
+    shift
+    printf '[ProgID]\nOther.Thing\\CLSID={11111111-2222-3333-4444-555555555555}\n' >"$ORDWEN_REGISTRY"
+    chmod 600 "$ORDWEN_REGISTRY"
+    "$@"
+    cp -p "$ORDWEN_REGISTRY" "$dir/before.ini"
+    "$regsvr" "$library" >"$dir/refused.out" 2>&1; status=$?
+    [ $status -eq 1 ] || fail "$what: exit status $status"
+    grep -q "refused" "$dir/refused.out" || fail "$what: message [$(cat "$dir/refused.out")]"
+    cmp -s "$ORDWEN_REGISTRY" "$dir/before.ini" || fail "$what: the registry was rewritten"
+    [ "$(stat -c %a "$ORDWEN_REGISTRY")" = "$(stat -c %a "$dir/before.ini")" ] || fail "$what: mode changed"
+    chmod 700 "$dir"
+}
+refused "world-writable file" chmod 606 "$ORDWEN_REGISTRY"
+refused "group-writable folder" chmod 770 "$dir"
+refused "garbage file" sh -c 'head -c 64 /dev/urandom >"$ORDWEN_REGISTRY"; printf "\0" >>"$ORDWEN_REGISTRY"'
+
+# A new registry is private whatever the umask.
+rm -f "$ORDWEN_REGISTRY"
+(umask 000 && "$regsvr" /s "$library") || fail "register under umask 000 failed"
+[ "$(stat -c %a "$ORDWEN_REGISTRY")" = 600 ] || fail "new registry file has mode $(stat -c %a "$ORDWEN_REGISTRY")"
+rm -rf "$dir/private"
+(export ORDWEN_REGISTRY="$dir/private/registry.ini" && umask 000 && "$regsvr" /s "$library") \
+    || fail "register into a new folder failed"
+[ "$(stat -c %a "$dir/private")" = 700 ] || fail "new registry folder has mode $(stat -c %a "$dir/private")"
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "regsvr ok"
