@@ -1,0 +1,651 @@
+// Reading the JSON voucher format. The parser is our own small one rather than QJsonDocument because
+// an error must name the line of the offending field, and numbers must stay the decimal text they were
+// written as (a double would turn 0.1 into a binary approximation before we ever see it).
+
+#include "render/voucher.h"
+
+#include <memory>
+#include <vector>
+
+namespace Ordwen::Render {
+
+namespace {
+
+constexpr int MaximumDepth = 16;
+constexpr int MaximumTextLength = 1000;
+constexpr int MaximumEntries = 10000;
+
+struct JsonValue
+{
+    enum class Type : quint8 { Null, Bool, Number, String, Array, Object };
+    Type type = Type::Null;
+    bool boolean = false;
+    QString text; // string value, or the number as written
+    std::vector<std::pair<QString, std::unique_ptr<JsonValue>>> members;
+    std::vector<std::unique_ptr<JsonValue>> items;
+    int line = 1;
+    int column = 1;
+    // Where the member's name stands, for errors about the member itself.
+    int keyLine = 1;
+    int keyColumn = 1;
+};
+
+struct Failure
+{
+    VoucherError error;
+};
+
+class JsonReader
+{
+public:
+    explicit JsonReader(const QString &text) : m_text(text) { }
+
+    std::unique_ptr<JsonValue> document()
+    {
+        skipBlank();
+        auto v = value(0);
+        skipBlank();
+        if (m_pos < m_text.size())
+            fail(QStringLiteral("unexpected text after the voucher object"));
+        return v;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &message) const { throw Failure {{m_line, column(), QString(), message}}; }
+    int column() const { return int(m_pos - m_lineStart) + 1; }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek() const { return atEnd() ? QChar() : m_text[m_pos]; }
+
+    void advance()
+    {
+        if (m_text[m_pos] == QLatin1Char('\n')) {
+            ++m_line;
+            m_lineStart = m_pos + 1;
+        }
+        ++m_pos;
+    }
+
+    void skipBlank()
+    {
+        while (!atEnd()) {
+            const QChar c = peek();
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+                return;
+            advance();
+        }
+    }
+
+    void expect(char c, const char *what)
+    {
+        if (peek() != QLatin1Char(c))
+            fail(atEnd() ? QStringLiteral("the file ends where %1 is expected").arg(QLatin1String(what))
+                         : QStringLiteral("%1 expected").arg(QLatin1String(what)));
+        advance();
+    }
+
+    std::unique_ptr<JsonValue> value(int depth)
+    {
+        if (depth > MaximumDepth)
+            fail(QStringLiteral("nested more than %1 levels deep").arg(MaximumDepth));
+        auto v = std::make_unique<JsonValue>();
+        v->line = m_line;
+        v->column = column();
+        if (atEnd())
+            fail(QStringLiteral("the file ends where a value is expected"));
+        const QChar c = peek();
+        if (c == QLatin1Char('{')) {
+            v->type = JsonValue::Type::Object;
+            advance();
+            skipBlank();
+            if (peek() == QLatin1Char('}')) {
+                advance();
+                return v;
+            }
+            for (;;) {
+                skipBlank();
+                const int keyLine = m_line;
+                const int keyColumn = column();
+                if (peek() != QLatin1Char('"'))
+                    fail(QStringLiteral("a member name in double quotes expected"));
+                QString key = string();
+                skipBlank();
+                expect(':', "':'");
+                skipBlank();
+                auto member = value(depth + 1);
+                member->keyLine = keyLine;
+                member->keyColumn = keyColumn;
+                v->members.emplace_back(std::move(key), std::move(member));
+                skipBlank();
+                if (peek() == QLatin1Char(',')) {
+                    advance();
+                    continue;
+                }
+                expect('}', "',' or '}'");
+                return v;
+            }
+        }
+        if (c == QLatin1Char('[')) {
+            v->type = JsonValue::Type::Array;
+            advance();
+            skipBlank();
+            if (peek() == QLatin1Char(']')) {
+                advance();
+                return v;
+            }
+            for (;;) {
+                skipBlank();
+                if (v->items.size() >= size_t(MaximumEntries))
+                    fail(QStringLiteral("more than %1 items in a list").arg(MaximumEntries));
+                v->items.push_back(value(depth + 1));
+                skipBlank();
+                if (peek() == QLatin1Char(',')) {
+                    advance();
+                    continue;
+                }
+                expect(']', "',' or ']'");
+                return v;
+            }
+        }
+        if (c == QLatin1Char('"')) {
+            v->type = JsonValue::Type::String;
+            v->text = string();
+            return v;
+        }
+        if (c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            v->type = JsonValue::Type::Number;
+            v->text = number();
+            return v;
+        }
+        for (const auto &[word, type, flag] :
+            {std::tuple {"true", JsonValue::Type::Bool, true}, std::tuple {"false", JsonValue::Type::Bool, false},
+                std::tuple {"null", JsonValue::Type::Null, false}}) {
+            const QLatin1String w(word);
+            if (QStringView(m_text).mid(m_pos).startsWith(w)) {
+                for (qsizetype k = 0; k < w.size(); ++k)
+                    advance();
+                v->type = type;
+                v->boolean = flag;
+                return v;
+            }
+        }
+        fail(QStringLiteral(
+            "a value expected (text in double quotes, a number, true, false, null, a list or an object)"));
+    }
+
+    QString number()
+    {
+        const qsizetype start = m_pos;
+        if (peek() == QLatin1Char('-'))
+            advance();
+        auto digits = [this] {
+            qsizetype n = 0;
+            while (!atEnd() && peek() >= QLatin1Char('0') && peek() <= QLatin1Char('9')) {
+                advance();
+                ++n;
+            }
+            return n;
+        };
+        if (digits() == 0)
+            fail(QStringLiteral("a digit expected"));
+        if (peek() == QLatin1Char('.')) {
+            advance();
+            if (digits() == 0)
+                fail(QStringLiteral("a digit expected after the decimal point"));
+        }
+        if (peek() == QLatin1Char('e') || peek() == QLatin1Char('E')) {
+            advance();
+            if (peek() == QLatin1Char('+') || peek() == QLatin1Char('-'))
+                advance();
+            if (digits() == 0)
+                fail(QStringLiteral("a digit expected in the exponent"));
+        }
+        if (m_pos - start > 64)
+            fail(QStringLiteral("number too long"));
+        return m_text.mid(start, m_pos - start);
+    }
+
+    int hex4()
+    {
+        int value = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (atEnd())
+                fail(QStringLiteral("the file ends inside a \\u escape"));
+            const int d = hexDigit(peek());
+            if (d < 0)
+                fail(QStringLiteral("four hexadecimal digits expected after \\u"));
+            value = value * 16 + d;
+            advance();
+        }
+        return value;
+    }
+
+    static int hexDigit(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'a' && u <= 'f')
+            return u - 'a' + 10;
+        if (u >= 'A' && u <= 'F')
+            return u - 'A' + 10;
+        return -1;
+    }
+
+    QString string()
+    {
+        advance(); // the opening quote
+        QString out;
+        for (;;) {
+            if (atEnd())
+                fail(QStringLiteral("the file ends inside a text; a closing '\"' is missing"));
+            const QChar c = peek();
+            if (c == QLatin1Char('"')) {
+                advance();
+                break;
+            }
+            if (c.unicode() < 0x20)
+                fail(QStringLiteral("a control character or line break inside a text; write it as an escape"));
+            if (c != QLatin1Char('\\')) {
+                out += c;
+                advance();
+            } else {
+                advance();
+                if (atEnd())
+                    fail(QStringLiteral("the file ends inside an escape"));
+                const char16_t e = peek().unicode();
+                advance();
+                switch (e) {
+                case '"':
+                case '\\':
+                case '/':
+                    out += QChar(e);
+                    break;
+                case 'b':
+                    out += QChar(0x08);
+                    break;
+                case 'f':
+                    out += QChar(0x0c);
+                    break;
+                case 'n':
+                    out += QChar(0x0a);
+                    break;
+                case 'r':
+                    out += QChar(0x0d);
+                    break;
+                case 't':
+                    out += QChar(0x09);
+                    break;
+                case 'u': {
+                    const int first = hex4();
+                    if (first >= 0xdc00 && first <= 0xdfff)
+                        fail(QStringLiteral("a lone low surrogate in a \\u escape"));
+                    if (first >= 0xd800 && first <= 0xdbff) {
+                        if (peek() != QLatin1Char('\\'))
+                            fail(QStringLiteral("a high surrogate without its low surrogate"));
+                        advance();
+                        if (peek() != QLatin1Char('u'))
+                            fail(QStringLiteral("a high surrogate without its low surrogate"));
+                        advance();
+                        const int second = hex4();
+                        if (second < 0xdc00 || second > 0xdfff)
+                            fail(QStringLiteral("a high surrogate without its low surrogate"));
+                        out += QChar(char16_t(first));
+                        out += QChar(char16_t(second));
+                    } else {
+                        if (first == 0)
+                            fail(QStringLiteral("a NUL character in a text"));
+                        out += QChar(char16_t(first));
+                    }
+                    break;
+                }
+                default:
+                    fail(QStringLiteral("unknown escape \\%1").arg(QChar(e)));
+                }
+            }
+            if (out.size() > MaximumTextLength)
+                fail(QStringLiteral("text longer than %1 characters").arg(MaximumTextLength));
+        }
+        return out;
+    }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    qsizetype m_lineStart = 0;
+    int m_line = 1;
+};
+
+// ---- From the JSON tree to a voucher ---------------------------------------------------------------
+
+[[noreturn]] void fieldFailure(const JsonValue &v, const QString &field, const QString &message)
+{
+    throw Failure {{v.line, v.column, field, message}};
+}
+
+QString typeName(JsonValue::Type t)
+{
+    switch (t) {
+    case JsonValue::Type::Null:
+        return QStringLiteral("null");
+    case JsonValue::Type::Bool:
+        return QStringLiteral("true or false");
+    case JsonValue::Type::Number:
+        return QStringLiteral("a number");
+    case JsonValue::Type::String:
+        return QStringLiteral("a text");
+    case JsonValue::Type::Array:
+        return QStringLiteral("a list");
+    case JsonValue::Type::Object:
+        return QStringLiteral("an object");
+    }
+    return {};
+}
+
+// A caption value: a text, or a whole number written as a number (attachments: 3).
+QString textOf(const JsonValue &v, const QString &field)
+{
+    if (v.type == JsonValue::Type::String)
+        return v.text;
+    if (v.type == JsonValue::Type::Number && !v.text.contains(QLatin1Char('.')) && !v.text.contains(QLatin1Char('e'))
+        && !v.text.contains(QLatin1Char('E')))
+        return v.text;
+    fieldFailure(v, field, QStringLiteral("a text expected, not %1").arg(typeName(v.type)));
+}
+
+Money moneyOf(const JsonValue &v, const QString &field)
+{
+    if (v.type != JsonValue::Type::String && v.type != JsonValue::Type::Number)
+        fieldFailure(
+            v, field, QStringLiteral("an amount expected (\"1,234.50\" or 1234.5), not %1").arg(typeName(v.type)));
+    QString why;
+    const std::optional<Money> m = Money::parse(v.text.trimmed(), &why);
+    if (!m)
+        fieldFailure(v, field, QStringLiteral("not an amount (%1): \"%2\"").arg(why, v.text));
+    return *m;
+}
+
+// Rates, prices and quantities: any plain decimal, kept as written.
+QString decimalOf(const JsonValue &v, const QString &field)
+{
+    if (v.type != JsonValue::Type::String && v.type != JsonValue::Type::Number)
+        fieldFailure(v, field, QStringLiteral("a decimal number expected, not %1").arg(typeName(v.type)));
+    const QString t = v.text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    int before = 0;
+    int after = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            (point ? after : before) += 1;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c == QLatin1Char(',') && !point && before > 0)
+            continue;
+        else
+            fieldFailure(v, field, QStringLiteral("not a plain decimal number: \"%1\"").arg(v.text));
+    }
+    if (before == 0 || (point && after == 0) || before + after > 30)
+        fieldFailure(v, field, QStringLiteral("not a plain decimal number: \"%1\"").arg(v.text));
+    return t;
+}
+
+int integerOf(const JsonValue &v, const QString &field, int low, int high)
+{
+    bool ok = false;
+    const int n = v.type == JsonValue::Type::Number ? v.text.toInt(&ok) : 0;
+    if (!ok || n < low || n > high)
+        fieldFailure(v, field, QStringLiteral("a whole number from %1 to %2 expected").arg(low).arg(high));
+    return n;
+}
+
+const JsonValue &objectOf(const JsonValue &v, const QString &field)
+{
+    if (v.type != JsonValue::Type::Object)
+        fieldFailure(v, field, QStringLiteral("an object expected, not %1").arg(typeName(v.type)));
+    return v;
+}
+
+// Walks the members of an object once: every name must be known and appear once.
+template<class Handler> void forEachMember(const JsonValue &object, const QString &path, Handler handle)
+{
+    QStringList seen;
+    for (const auto &[name, value] : object.members) {
+        const QString field = path.isEmpty() ? name : path + QLatin1Char('.') + name;
+        if (seen.contains(name))
+            throw Failure {{value->keyLine, value->keyColumn, field, QStringLiteral("given twice")}};
+        seen << name;
+        if (!handle(name, *value, field))
+            throw Failure {{value->keyLine, value->keyColumn, field, QStringLiteral("unknown field")}};
+    }
+}
+
+VoucherEntry entryOf(const JsonValue &v, const QString &path)
+{
+    objectOf(v, path);
+    VoucherEntry e;
+    forEachMember(v, path, [&e](const QString &name, const JsonValue &value, const QString &field) {
+        const std::pair<const char *, QString *> texts[]
+            = {{"summary", &e.summary}, {"account", &e.account}, {"currency", &e.currency}, {"unit", &e.unit}};
+        for (const auto &[key, target] : texts) {
+            if (name == QLatin1String(key)) {
+                *target = textOf(value, field);
+                return true;
+            }
+        }
+        const std::pair<const char *, QString *> decimals[]
+            = {{"rate", &e.rate}, {"unitPrice", &e.unitPrice}, {"quantity", &e.quantity}};
+        for (const auto &[key, target] : decimals) {
+            if (name == QLatin1String(key)) {
+                *target = decimalOf(value, field);
+                return true;
+            }
+        }
+        if (name == QLatin1String("debit"))
+            e.debit = moneyOf(value, field);
+        else if (name == QLatin1String("credit"))
+            e.credit = moneyOf(value, field);
+        else if (name == QLatin1String("foreignAmount"))
+            e.foreignAmount = moneyOf(value, field);
+        else
+            return false;
+        return true;
+    });
+    return e;
+}
+
+VoucherData voucherOf(const JsonValue &root)
+{
+    if (root.type != JsonValue::Type::Object)
+        fieldFailure(root, QString(), QStringLiteral("the file must hold one voucher object { ... }"));
+    VoucherData d;
+    const JsonValue *entriesValue = nullptr;
+    forEachMember(root, QString(), [&](const QString &name, const JsonValue &value, const QString &field) {
+        const std::pair<const char *, QString *> texts[] = {
+            {"date", &d.date},
+            {"period", &d.period},
+            {"group", &d.group},
+            {"number", &d.number},
+            {"attachments", &d.attachments},
+            {"reference", &d.reference},
+            {"serialNumber", &d.serialNumber},
+            {"currency", &d.currency},
+            {"businessDate", &d.businessDate},
+            {"settlementMethod", &d.settlementMethod},
+            {"settlementNumber", &d.settlementNumber},
+            {"transactionNumber", &d.transactionNumber},
+            {"note", &d.note},
+            {"preparer", &d.preparer},
+            {"checker", &d.checker},
+            {"poster", &d.poster},
+            {"cashier", &d.cashier},
+            {"handler", &d.handler},
+            {"approver", &d.approver},
+        };
+        for (const auto &[key, target] : texts) {
+            if (name == QLatin1String(key)) {
+                *target = textOf(value, field);
+                return true;
+            }
+        }
+        if (name == QLatin1String("format")) {
+            if (value.type != JsonValue::Type::String || value.text != QLatin1String("ordwen-voucher"))
+                fieldFailure(value, field, QStringLiteral("must be \"ordwen-voucher\""));
+        } else if (name == QLatin1String("version")) {
+            integerOf(value, field, 1, 1);
+        } else if (name == QLatin1String("adjustment")) {
+            const QString a = value.type == JsonValue::Type::String ? value.text : QString();
+            if (a == QLatin1String("none"))
+                d.adjustment = VoucherData::Adjustment::None;
+            else if (a == QLatin1String("voucher"))
+                d.adjustment = VoucherData::Adjustment::Voucher;
+            else if (a == QLatin1String("period"))
+                d.adjustment = VoucherData::Adjustment::Period;
+            else
+                fieldFailure(value, field, QStringLiteral("must be \"none\", \"voucher\" or \"period\""));
+        } else if (name == QLatin1String("active")) {
+            objectOf(value, field);
+            forEachMember(value, field, [&d](const QString &n, const JsonValue &v, const QString &f) {
+                if (n == QLatin1String("row"))
+                    d.activeRow = integerOf(v, f, 0, MaximumEntries);
+                else if (n == QLatin1String("column"))
+                    d.activeColumn = integerOf(v, f, 0, 7);
+                else
+                    return false;
+                return true;
+            });
+        } else if (name == QLatin1String("entries")) {
+            if (value.type != JsonValue::Type::Array)
+                fieldFailure(
+                    value, field, QStringLiteral("a list of entries expected, not %1").arg(typeName(value.type)));
+            entriesValue = &value;
+        } else {
+            return false;
+        }
+        return true;
+    });
+    if (entriesValue) {
+        std::optional<Money> debit = Money();
+        std::optional<Money> credit = Money();
+        for (size_t k = 0; k < entriesValue->items.size(); ++k) {
+            const QString path = QStringLiteral("entries[%1]").arg(k + 1);
+            const JsonValue &item = *entriesValue->items[k];
+            d.entries.append(entryOf(item, path));
+            debit = debit->plus(d.entries.last().debit);
+            credit = credit->plus(d.entries.last().credit);
+            if (!debit || !credit)
+                fieldFailure(item, path,
+                    QStringLiteral("the %1 total passes the largest amount 999,999,999,999.99")
+                        .arg(debit ? QStringLiteral("credit") : QStringLiteral("debit")));
+        }
+    }
+    if (d.activeRow > d.entries.size())
+        fieldFailure(root, QStringLiteral("active.row"),
+            QStringLiteral("row %1 is past the last entry (%2)").arg(d.activeRow).arg(d.entries.size()));
+    return d;
+}
+
+// The offset of the first byte that is not part of a well-formed UTF-8 sequence (no overlong forms,
+// no surrogates, nothing above U+10FFFF), or -1.
+qsizetype firstInvalidUtf8(QByteArrayView b)
+{
+    const qsizetype n = b.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar c = uchar(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80;
+        uchar high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            length = 2;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            length = 3;
+            if (c == 0xe0)
+                low = 0xa0;
+            if (c == 0xed)
+                high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            length = 4;
+            if (c == 0xf0)
+                low = 0x90;
+            if (c == 0xf4)
+                high = 0x8f;
+        } else {
+            return i;
+        }
+        if (i + length > n)
+            return i;
+        for (int k = 1; k < length; ++k) {
+            const uchar t = uchar(b[i + k]);
+            if (t < (k == 1 ? low : 0x80) || t > (k == 1 ? high : 0xbf))
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+Money sumOf(const QList<VoucherEntry> &entries, Money VoucherEntry::*member)
+{
+    std::optional<Money> sum = Money();
+    for (const VoucherEntry &e : entries) {
+        sum = sum->plus(e.*member);
+        if (!sum)
+            return Money::maximum();
+    }
+    return *sum;
+}
+
+} // namespace
+
+Money VoucherData::debitTotal() const
+{
+    return sumOf(entries, &VoucherEntry::debit);
+}
+
+Money VoucherData::creditTotal() const
+{
+    return sumOf(entries, &VoucherEntry::credit);
+}
+
+QString VoucherError::toString() const
+{
+    QString out = QStringLiteral("line %1, column %2: ").arg(line).arg(column);
+    if (!field.isEmpty())
+        out += field + QStringLiteral(": ");
+    return out + message;
+}
+
+VoucherParseResult parseVoucher(const QByteArray &json)
+{
+    VoucherParseResult result;
+    if (json.size() > MaximumVoucherFileSize) {
+        result.error
+            = {1, 1, QString(), QStringLiteral("the file is larger than %1 bytes").arg(MaximumVoucherFileSize)};
+        return result;
+    }
+    QByteArrayView bytes(json);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0) {
+        const int line = 1 + int(bytes.first(bad).count('\n'));
+        result.error = {line, 1, QString(), QStringLiteral("the file is not valid UTF-8 text (byte %1)").arg(bad + 1)};
+        return result;
+    }
+    const QString text = QString::fromUtf8(bytes);
+    try {
+        JsonReader reader(text);
+        const std::unique_ptr<JsonValue> root = reader.document();
+        result.voucher = voucherOf(*root);
+    } catch (const Failure &f) {
+        result.error = f.error;
+    }
+    return result;
+}
+
+} // namespace Ordwen::Render

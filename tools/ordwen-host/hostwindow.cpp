@@ -1,0 +1,155 @@
+#include "hostwindow.h"
+
+#include "output.h"
+
+#include "host/mmts.h"
+#include "platform/dispatchcall.h"
+#include "platform/errorinfo.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace OrdwenHost {
+
+using namespace Ordwen;
+using namespace Ordwen::Render;
+
+HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, QWidget *parent)
+    : QWidget(parent), m_page(std::move(page)), m_voucher(std::move(voucher)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setWindowTitle(TranslateText(QStringLiteral("凭证打印预览")));
+    m_printer->setOutputFormat(QPrinter::PdfFormat); // the preview's own page, never a real printer
+    m_printer->setFullPage(true);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(TranslateText(QStringLiteral("设置方案：")), this));
+    m_schemes = new QComboBox(this);
+    m_schemes->setObjectName(QStringLiteral("schemes"));
+    m_schemes->setMinimumContentsLength(16);
+    bar->addWidget(m_schemes);
+    m_setupButton = new QPushButton(TranslateText(QStringLiteral("页面设置")), this);
+    m_setupButton->setObjectName(QStringLiteral("pageSetup"));
+    bar->addWidget(m_setupButton);
+    auto *printButton = new QPushButton(TranslateText(QStringLiteral("打印")), this);
+    printButton->setObjectName(QStringLiteral("print"));
+    bar->addWidget(printButton);
+    bar->addStretch();
+
+    m_preview = new QPrintPreviewWidget(m_printer.get(), this);
+    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_preview, 1);
+    resize(1100, 760);
+
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &HostWindow::paint);
+    connect(m_setupButton, &QPushButton::clicked, this, &HostWindow::openPageSetup);
+    connect(printButton, &QPushButton::clicked, this, &HostWindow::print);
+    connect(m_schemes, &QComboBox::activated, this, &HostWindow::chooseScheme);
+    fillSchemes();
+    refresh();
+}
+
+HostWindow::~HostWindow() = default;
+
+void HostWindow::showFailure(const QString &text)
+{
+    QMessageBox::warning(this, windowTitle(), text);
+}
+
+bool HostWindow::refresh()
+{
+    try {
+        auto renderer = std::make_unique<VoucherRenderer>(*m_page);
+        if (const std::optional<QString> why = renderer->problem(m_voucher)) {
+            showFailure(*why);
+            return false;
+        }
+        const QSizeF page = renderer->layout().pageSize();
+        m_printer->setPageLayout(
+            QPageLayout(QPageSize(page / 100.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                QPageLayout::Portrait, QMarginsF()));
+        m_renderer = std::move(renderer);
+    } catch (const AutomationError &e) {
+        showFailure(QStringLiteral("%1 (%2)").arg(e.record().description).arg(e.number()));
+        return false;
+    }
+    m_preview->updatePreview();
+    return true;
+}
+
+void HostWindow::paint(QPrinter *printer)
+{
+    if (m_renderer)
+        paintOnPrinter(*printer, *m_renderer, m_voucher);
+}
+
+void HostWindow::fillSchemes()
+{
+    m_filling = true;
+    m_schemes->clear();
+    m_schemes->addItem(m_page->defaultSettingName(), QString());
+    try {
+        const ComPtr<IDispatch> names = m_page->loadSettings();
+        if (names) {
+            const AutoObject list(names);
+            const qint32 count = list.get(QStringLiteral("Count")).toInt32();
+            for (qint32 i = 1; i <= count; ++i) {
+                const QString name = list.get(QStringLiteral("Item"), {Variant(i)}).toString();
+                if (name != m_page->defaultSettingName() && m_schemes->findData(name) < 0)
+                    m_schemes->addItem(name, name);
+            }
+        }
+    } catch (const AutomationError &e) {
+        showFailure(e.record().description);
+    }
+    const int current = m_schemes->findData(m_page->settingName());
+    m_schemes->setCurrentIndex(current < 0 ? 0 : current);
+    m_filling = false;
+}
+
+void HostWindow::chooseScheme(int index)
+{
+    if (m_filling || index < 0)
+        return;
+    // GetSetting reports its own failures through the host utility.
+    if (m_page->getSetting(m_schemes->itemData(index).toString()))
+        refresh();
+}
+
+void HostWindow::openPageSetup()
+{
+    try {
+        if (!m_page->showSetupWindow(false, false))
+            return; // cancelled
+    } catch (const AutomationError &e) {
+        showFailure(QStringLiteral("%1 (%2)").arg(e.record().description).arg(e.number()));
+        return;
+    }
+    fillSchemes();
+    refresh();
+}
+
+void HostWindow::print()
+{
+    if (!m_renderer)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    paintOnPrinter(printer, *m_renderer, m_voucher);
+}
+
+} // namespace OrdwenHost
