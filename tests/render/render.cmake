@@ -6,3 +6,10 @@ ordwen_add_gtest(tst_render
     ${CMAKE_CURRENT_LIST_DIR}/render_main.cpp
   LIBS ordwen_render Qt6::Widgets)
 target_compile_definitions(tst_render PRIVATE ORDWEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+if(TARGET ordwen-host)
+  add_test(NAME render_host_e2e COMMAND ${CMAKE_CURRENT_LIST_DIR}/host_e2e.sh $<TARGET_FILE:ordwen-host>)
+  set_tests_properties(render_host_e2e PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    TIMEOUT 300)
+endif()

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# ordwen-host end to end: renders the sample voucher to PNG and PDF, pages a long voucher, refuses
+# malformed voucher files and bad options with exit status 2, and fails cleanly without the scheme or
+# the printer it is asked for.
+set -euo pipefail
+host=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+store=$work/profile.db
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+png_size() { # width height of a PNG, read from its header
+  local b
+  b=($(od -An -tu1 -j16 -N8 "$1"))
+  echo $(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3])) $(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))
+}
+
+# PNG at two resolutions: the sample layout's page is 26.1 cm wide (a 22.6 cm grid with the currency
+# columns and margins of 2 and 1.5 cm), so 1541 pixels at 150 dpi and 3083 at 300.
+for case in "150 1541" "300 3083"; do
+  set -- $case
+  args=(--store "$store" --render "$work/v$1.png")
+  [ "$1" = 150 ] || args+=(--dpi "$1")
+  out=$("$host" "${args[@]}" 2>"$work/err") || fail "--render PNG at $1 dpi exited $?: $(cat "$work/err")"
+  [ "$out" = "$work/v$1.png" ] || fail "--render should print the file's path, printed: $out"
+  head -c 8 "$work/v$1.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || fail "v$1.png is not a PNG"
+  read -r w h < <(png_size "$work/v$1.png")
+  [ "$w" -ge $(($2 - 1)) ] && [ "$w" -le $(($2 + 1)) ] || fail "width at $1 dpi: $w, expected $2"
+  [ "$h" -gt 0 ] || fail "height at $1 dpi: $h"
+done
+grep -q . "$work/err" && ! grep -q 'sample scheme' "$work/err" && fail "unexpected messages: $(cat "$work/err")"
+
+# The first run seeded the store; the second and later runs find the default scheme there.
+"$host" --store "$work/fresh.db" --render "$work/seed.png" 2>"$work/err" >/dev/null
+grep -q 'now holds the sample scheme' "$work/err" || fail "a fresh store is not seeded: $(cat "$work/err")"
+"$host" --store "$work/fresh.db" --render "$work/seed.png" 2>"$work/err" >/dev/null
+[ ! -s "$work/err" ] || fail "the second run seeds again: $(cat "$work/err")"
+
+# PDF: one page of 261 × 127-odd mm, that is about 740 points wide.
+"$host" --store "$store" --render "$work/v.pdf" >/dev/null || fail "--render PDF exited $?"
+head -c 5 "$work/v.pdf" | grep -q '%PDF-' || fail "v.pdf is not a PDF"
+box=$(grep -a -o 'MediaBox \[[^]]*\]' "$work/v.pdf" | head -1)
+pts=$(echo "$box" | awk '{print int($4 + 0.5)}')
+[ "$pts" -ge 739 ] && [ "$pts" -le 741 ] || fail "PDF page width: $box"
+[ "$(grep -a -c '/Type /Page\b' "$work/v.pdf" || true)" -ge 1 ] || fail "no page in the PDF"
+
+# A voucher of 14 entries on the sample layout's 6 lines: three pages, three PNG files, one PDF of three pages.
+{
+  echo '{"group": "记", "number": "7", "entries": ['
+  for i in $(seq 1 14); do
+    [ "$i" -gt 1 ] && echo ','
+    echo "{\"summary\": \"第 $i 行\", \"account\": \"1001\", \"debit\": \"$i.50\"}"
+  done
+  echo ']}'
+} >"$work/long.json"
+out=$("$host" --store "$store" --voucher "$work/long.json" --render "$work/long.png")
+[ "$(echo "$out" | wc -l)" = 3 ] || fail "14 entries on 6 lines should give 3 pages, printed: $out"
+for f in long.png long-2.png long-3.png; do [ -s "$work/$f" ] || fail "$f missing"; done
+"$host" --store "$store" --voucher "$work/long.json" --render "$work/long.pdf" >/dev/null
+[ "$(grep -a -o '/Type /Page\b' "$work/long.pdf" | wc -l)" = 3 ] || fail "the long voucher's PDF should have 3 pages"
+
+# Malformed voucher files: exit 2 and a message with the line and the field.
+printf '{\n  "date": "2026-12-22",\n  "entries": [\n    {"debit": "12.345"}\n  ]\n}\n' >"$work/bad1.json"
+printf '{\n  "date": "2026-12-22"\n  "period": "x"\n}\n' >"$work/bad2.json"
+printf '{\n  "dtae": "2026-12-22"\n}\n' >"$work/bad3.json"
+for case in "bad1.json:line 4, column 15: entries[1].debit" "bad2.json:line 3, column 3:" "bad3.json:line 2, column 3: dtae: unknown field"; do
+  file=${case%%:*}
+  want=${case#*:}
+  set +e
+  "$host" --store "$store" --voucher "$work/$file" --render "$work/no.png" >/dev/null 2>"$work/err"
+  status=$?
+  set -e
+  [ "$status" = 2 ] || fail "$file: exit status $status, expected 2"
+  grep -qF "$want" "$work/err" || fail "$file: message should contain \"$want\": $(cat "$work/err")"
+done
+[ ! -e "$work/no.png" ] || fail "a malformed voucher still wrote a picture"
+
+# Usage errors give 2; a missing scheme or printer gives 1 with a message.
+expect_status() {
+  local want=$1 what=$2
+  shift 2
+  set +e
+  "$@" >/dev/null 2>"$work/err"
+  local got=$?
+  set -e
+  [ "$got" = "$want" ] || fail "$what: exit status $got, expected $want ($(cat "$work/err"))"
+  [ "$want" = 0 ] || [ -s "$work/err" ] || fail "$what: no message"
+}
+expect_status 2 "--render to .jpg" "$host" --store "$store" --render "$work/v.jpg"
+expect_status 2 "--dpi 0" "$host" --store "$store" --render "$work/v.png" --dpi 0
+expect_status 2 "--dpi with PDF" "$host" --store "$store" --render "$work/v.pdf" --dpi 300
+expect_status 2 "unknown option" "$host" --store "$store" --frobnicate
+expect_status 2 "missing voucher file" "$host" --store "$store" --voucher "$work/none.json" --render "$work/v.png"
+expect_status 1 "unknown scheme" "$host" --store "$store" --scheme "没有这个方案" --render "$work/v.png"
+expect_status 1 "unknown printer" "$host" --store "$store" --print "no-such-printer-$$"
+expect_status 0 "--help" "$host" --help
+
+# Without a display and without --render: the voucher goes to a folder and its path is printed.
+out=$("$host" --store "$store" --out "$work/shots" 2>"$work/err")
+echo "$out" | grep -qx "$work/shots/voucher.png" || fail "headless run should print the voucher's path, printed: $out"
+[ -s "$work/shots/voucher.png" ] || fail "headless run wrote no voucher.png"
+
+[ "$failures" = 0 ] || exit 1
+echo "ordwen-host end to end: all checks passed"
