@@ -2,12 +2,13 @@
 # Installs the Debian packages that building and testing need. Safe to run again.
 set -euo pipefail
 pkgs=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config dpkg-dev
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   wine64-tools libwine-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-dejavu-core
+  cups printer-driver-cups-pdf
 )
 missing=()
 for p in "${pkgs[@]}"; do

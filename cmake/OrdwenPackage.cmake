@@ -1,0 +1,101 @@
+# Installation, the CMake package (find_package(Ordwen) -> Ordwen::ordwen), the pkg-config file and
+# the Debian package. Included from the top level after every target is defined.
+include(CMakePackageConfigHelpers)
+
+# Every library defined under src/, whatever the folders hold: collected from the directory tree so
+# that a new layer library is installed and exported without an edit here.
+function(ordwen_collect_libraries dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(found)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(SHARED|STATIC|MODULE)_LIBRARY$")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    ordwen_collect_libraries(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+ordwen_collect_libraries(${PROJECT_SOURCE_DIR}/src ORDWEN_LIBRARIES)
+
+# Include folders given as plain source paths hold only in the build tree; the installed headers sit
+# under include/ordwen with the same folder names (platform/, settings/, ...).
+foreach(lib IN LISTS ORDWEN_LIBRARIES)
+  get_target_property(dirs ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT dirs)
+    set(dirs)
+  endif()
+  set(fixed)
+  foreach(d IN LISTS dirs)
+    if(d MATCHES "^\\$<")
+      list(APPEND fixed "${d}")
+    else()
+      list(APPEND fixed "$<BUILD_INTERFACE:${d}>")
+    endif()
+  endforeach()
+  list(APPEND fixed "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ordwen>")
+  set_target_properties(${lib} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${fixed}")
+endforeach()
+
+set(ORDWEN_PROGRAMS)
+foreach(program ordwen-script ordwen-regsvr ordwen-idl ordwen-host ordwen-store)
+  if(TARGET ${program})
+    list(APPEND ORDWEN_PROGRAMS ${program})
+  endif()
+endforeach()
+
+install(TARGETS ${ORDWEN_LIBRARIES} EXPORT OrdwenTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ordwen)
+install(TARGETS ${ORDWEN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ordwen COMPONENT development
+  FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
+
+install(EXPORT OrdwenTargets NAMESPACE Ordwen:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ordwen COMPONENT development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/OrdwenConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/cmake/OrdwenConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ordwen)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/OrdwenConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/cmake/OrdwenConfig.cmake ${CMAKE_BINARY_DIR}/cmake/OrdwenConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ordwen COMPONENT development)
+
+# pkg-config: the component with the libraries it stands on, in link order (users before used).
+set(ORDWEN_PC_LIBS)
+foreach(lib ordwen_render ordwen_dialog ordwen_store ordwen_settings ordwen_host ordwen ordwen_hostenv
+            ordwen_platform_widgets ordwen_platform)
+  if(TARGET ${lib})
+    list(APPEND ORDWEN_PC_LIBS "-l${lib}")
+  endif()
+endforeach()
+foreach(lib IN LISTS ORDWEN_LIBRARIES)
+  if(NOT "-l${lib}" IN_LIST ORDWEN_PC_LIBS)
+    list(APPEND ORDWEN_PC_LIBS "-l${lib}")
+  endif()
+endforeach()
+list(JOIN ORDWEN_PC_LIBS " " ORDWEN_PC_LIBS)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ordwen.pc.in ${CMAKE_BINARY_DIR}/cmake/ordwen.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/cmake/ordwen.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# The Debian package: `cpack -G DEB` in the build folder.
+set(CPACK_PACKAGE_NAME ordwen)
+set(CPACK_PACKAGE_VENDOR "Ordwen developers")
+set(CPACK_PACKAGE_CONTACT "Ordwen developers <ordwen@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Print-page layout component for accounting vouchers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Library dependencies are read from the binaries; the Chinese font is what the sample layout prints in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Keeps the print layout of a general-ledger client's vouchers: captions, column
+ widths, row heights, margins, colours and fonts, in named schemes of the user's profile store. Contains
+ the component library with its headers, CMake package and pkg-config file, the catalogs and help pages,
+ and the programs ordwen-script, ordwen-regsvr, ordwen-idl and ordwen-host.")
+include(CPack)
