@@ -8,7 +8,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   wine64-tools libwine-dev
   fonts-wqy-microhei fonts-dejavu-core
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf ghostscript
 )
 missing=()
 for p in "${pkgs[@]}"; do
