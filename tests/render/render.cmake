@@ -21,3 +21,16 @@ if(TARGET ordwen-host)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
     SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
+
+# The host's window, built from the program's own sources.
+if(TARGET ordwen-host)
+  ordwen_add_gtest(tst_render_hostwindow
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tst_hostwindow.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/render_main.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
+    LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport)
+  target_include_directories(tst_render_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
+endif()
