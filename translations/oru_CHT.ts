@@ -391,5 +391,61 @@
         <source>缺省设置</source>
         <translation>預設設定</translation>
     </message>
+    <message>
+        <source>记账凭证</source>
+        <translation>記賬憑證</translation>
+    </message>
+    <message>
+        <source>摘要</source>
+        <translation>摘要</translation>
+    </message>
+    <message>
+        <source>科目</source>
+        <translation>科目</translation>
+    </message>
+    <message>
+        <source>币别</source>
+        <translation>幣別</translation>
+    </message>
+    <message>
+        <source>汇率</source>
+        <translation>匯率</translation>
+    </message>
+    <message>
+        <source>原币</source>
+        <translation>原幣</translation>
+    </message>
+    <message>
+        <source>借方</source>
+        <translation>借方</translation>
+    </message>
+    <message>
+        <source>贷方</source>
+        <translation>貸方</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>單價</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>數量</translation>
+    </message>
+    <message>
+        <source>第%1页/共%2页</source>
+        <translation>第%1頁/共%2頁</translation>
+    </message>
+    <message>
+        <source>接下页</source>
+        <translation>接下頁</translation>
+    </message>
+    <message>
+        <source>凭证打印预览</source>
+        <translation>憑證列印預覽</translation>
+    </message>
+    <message>
+        <source>页面设置</source>
+        <translation>頁面設定</translation>
+    </message>
 </context>
 </TS>

@@ -391,5 +391,61 @@
         <source>缺省设置</source>
         <translation>Default settings</translation>
     </message>
+    <message>
+        <source>记账凭证</source>
+        <translation>Accounting Voucher</translation>
+    </message>
+    <message>
+        <source>摘要</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>科目</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>币别</source>
+        <translation>Currency</translation>
+    </message>
+    <message>
+        <source>汇率</source>
+        <translation>Rate</translation>
+    </message>
+    <message>
+        <source>原币</source>
+        <translation>Foreign amount</translation>
+    </message>
+    <message>
+        <source>借方</source>
+        <translation>Debit</translation>
+    </message>
+    <message>
+        <source>贷方</source>
+        <translation>Credit</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>Unit price</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>第%1页/共%2页</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>接下页</source>
+        <translation>Continued on the next page</translation>
+    </message>
+    <message>
+        <source>凭证打印预览</source>
+        <translation>Voucher print preview</translation>
+    </message>
+    <message>
+        <source>页面设置</source>
+        <translation>Page Setup</translation>
+    </message>
 </context>
 </TS>

@@ -40,37 +40,39 @@ VoucherData sampleVoucher()
 
 void applySampleLayout(VoucherPage &page)
 {
-    const std::pair<Caption, const char16_t *> captions[] = {
-        {Caption::txtCaption, u"记账凭证"},
-        {Caption::txtVchGroup, u"凭证字："},
-        {Caption::txtVchNum, u"凭证号："},
-        {Caption::txtVchDate, u"日期："},
-        {Caption::txtPeriod, u"会计期间："},
-        {Caption::txtAtt, u"附件数："},
-        {Caption::txtCurrency, u"币别："},
-        {Caption::txtTransDate, u"业务日期："},
-        {Caption::txtSerialNum, u"凭证序号："},
-        {Caption::txtReference, u"参考信息："},
-        {Caption::txtSettleType, u"结算方式："},
-        {Caption::txtSettNo, u"结算号："},
-        {Caption::TxtTransNo, u"往来业务："},
-        {Caption::txtFootNote, u"批注："},
-        {Caption::txtPreparer, u"制单人："},
-        {Caption::txtChecker, u"审核人："},
-        {Caption::txtPoster, u"过账人："},
-        {Caption::txtCashier, u"出纳："},
-        {Caption::txtHandle, u"经办："},
-        {Caption::txtApprove, u"核准："},
-        {Caption::txtTotal, u"合计："},
-        {Caption::txtAdjustVoucher, u"调整期间："},
-        {Caption::txtAdjustPeriod, u"调整期间："},
+    const std::pair<Caption, const char *> captions[] = {
+        {Caption::txtCaption, QT_TRANSLATE_NOOP("oru", "记账凭证")},
+        {Caption::txtVchGroup, QT_TRANSLATE_NOOP("oru", "凭证字：")},
+        {Caption::txtVchNum, QT_TRANSLATE_NOOP("oru", "凭证号：")},
+        {Caption::txtVchDate, QT_TRANSLATE_NOOP("oru", "日期：")},
+        {Caption::txtPeriod, QT_TRANSLATE_NOOP("oru", "会计期间：")},
+        {Caption::txtAtt, QT_TRANSLATE_NOOP("oru", "附件数：")},
+        {Caption::txtCurrency, QT_TRANSLATE_NOOP("oru", "币别：")},
+        {Caption::txtTransDate, QT_TRANSLATE_NOOP("oru", "业务日期：")},
+        {Caption::txtSerialNum, QT_TRANSLATE_NOOP("oru", "凭证序号：")},
+        {Caption::txtReference, QT_TRANSLATE_NOOP("oru", "参考信息：")},
+        {Caption::txtSettleType, QT_TRANSLATE_NOOP("oru", "结算方式：")},
+        {Caption::txtSettNo, QT_TRANSLATE_NOOP("oru", "结算号：")},
+        {Caption::TxtTransNo, QT_TRANSLATE_NOOP("oru", "往来业务：")},
+        {Caption::txtFootNote, QT_TRANSLATE_NOOP("oru", "批注：")},
+        {Caption::txtPreparer, QT_TRANSLATE_NOOP("oru", "制单人：")},
+        {Caption::txtChecker, QT_TRANSLATE_NOOP("oru", "审核人：")},
+        {Caption::txtPoster, QT_TRANSLATE_NOOP("oru", "过账人：")},
+        {Caption::txtCashier, QT_TRANSLATE_NOOP("oru", "出纳：")},
+        {Caption::txtHandle, QT_TRANSLATE_NOOP("oru", "经办：")},
+        {Caption::txtApprove, QT_TRANSLATE_NOOP("oru", "核准：")},
+        {Caption::txtTotal, QT_TRANSLATE_NOOP("oru", "合计：")},
+        {Caption::txtAdjustVoucher, QT_TRANSLATE_NOOP("oru", "调整期间：")},
+        {Caption::txtAdjustPeriod, QT_TRANSLATE_NOOP("oru", "调整期间：")},
     };
     for (const auto &[caption, text] : captions)
-        page.setCaption(caption, TranslateText(QString::fromUtf16(text)));
-    const char16_t *titles[]
-        = {u"摘要", u"科目", u"币别", u"汇率", u"原币", u"借方", u"贷方", u"单位", u"单价", u"数量"};
+        page.setCaption(caption, TranslateText(QString::fromUtf8(text)));
+    const char *titles[] = {QT_TRANSLATE_NOOP("oru", "摘要"), QT_TRANSLATE_NOOP("oru", "科目"),
+        QT_TRANSLATE_NOOP("oru", "币别"), QT_TRANSLATE_NOOP("oru", "汇率"), QT_TRANSLATE_NOOP("oru", "原币"),
+        QT_TRANSLATE_NOOP("oru", "借方"), QT_TRANSLATE_NOOP("oru", "贷方"), QT_TRANSLATE_NOOP("oru", "单位"),
+        QT_TRANSLATE_NOOP("oru", "单价"), QT_TRANSLATE_NOOP("oru", "数量")};
     for (int i = 1; i <= 10; ++i)
-        page.setTitle(i, TranslateText(QString::fromUtf16(titles[i - 1])));
+        page.setTitle(i, TranslateText(QString::fromUtf8(titles[i - 1])));
 
     // HIMETRIC: a grid of 16.5 cm (22.6 cm with the detail columns) and 1.5 to 2 cm margins.
     const float widths[] = {4600, 5200, 1500, 1700, 2600, 3500, 3500};

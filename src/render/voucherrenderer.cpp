@@ -1,5 +1,7 @@
 #include "render/voucherrenderer.h"
 
+#include "render/rendertexts.h"
+
 #include "host/mmts.h"
 #include "platform/stdfont.h"
 #include "settings/voucherpage.h"
@@ -113,9 +115,11 @@ QString captionOf(const PrintLayout &l, Caption c)
 
 QString item(const QString &caption, const QString &value)
 {
-    if (value.isEmpty())
-        return caption;
-    return caption + value;
+    if (value.isEmpty() || caption.isEmpty())
+        return caption + value;
+    // "日期：2026-12-22", but "Date: 2026-12-22": a caption in a Western script gets a blank.
+    const bool wide = caption.back().unicode() >= 0x2e80;
+    return wide || caption.back().isSpace() ? caption + value : caption + QLatin1Char(' ') + value;
 }
 
 } // namespace
@@ -281,7 +285,7 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
     c.text(c.rect(left, top, right, titleBottom), captionOf(l, Caption::txtCaption), l.titleFont, headerText,
         Qt::AlignHCenter);
     if (pages > 1) {
-        const QString number = TranslateText(QStringLiteral("第%1页/共%2页")).arg(index + 1).arg(pages);
+        const QString number = TranslateText(QString::fromUtf8(Texts::PageOf)).arg(index + 1).arg(pages);
         c.text(c.rect(left + (right - left) * 0.75, top, right, titleBottom), number, l.textFont, headerText,
             Qt::AlignRight);
     }
@@ -483,7 +487,7 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
         }
         const QRectF label(totalRow.topLeft(), QPointF(c.px(wordsRight), totalRow.bottom()));
         if (index + 1 < pages) {
-            c.text(label, TranslateText(QStringLiteral("接下页")), l.textFont, totalText, Qt::AlignLeft);
+            c.text(label, TranslateText(QString::fromUtf8(Texts::Continued)), l.textFont, totalText, Qt::AlignLeft);
         } else {
             QString caption = captionOf(l, Caption::txtTotal);
             if (l.viewRmb == 1 || l.viewRmb == 2)

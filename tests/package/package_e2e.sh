@@ -38,8 +38,14 @@ g++ -std=c++20 -fPIC "$work/host/tinyhost.cpp" -o "$work/tinyhost-pc" $(pkg-conf
 # The installed programs find their libraries, catalogs and help pages from the prefix.
 "$prefix/bin/ordwen-host" --store "$work/p.db" --lang ENG --render "$work/installed.png" >/dev/null 2>&1
 [ -s "$work/installed.png" ]
-echo 'var p = CreateObject("Ordwen.VoucherPage"); if (p.call("SaveSetting", "") !== true) throw new Error("save");' >"$work/s.js"
-"$prefix/bin/ordwen-script" --store "$work/p.db" "$work/s.js"
+# In English the default scheme carries its English name, which comes from the installed catalog.
+cat >"$work/s.js" <<'JS'
+var p = CreateObject("Ordwen.VoucherPage");
+if (p.call("SaveSetting", "") !== true) throw new Error("save");
+print(p.call("LoadSettings").get("Item", 1));
+JS
+name=$("$prefix/bin/ordwen-script" --store "$work/en.db" --lang ENG "$work/s.js")
+[ -n "$name" ] && [ "$name" != "缺省设置" ] || { echo "the installed catalogs are not found: \"$name\"" >&2; exit 1; }
 
 # The Debian package, built from the same tree into a folder of its own.
 if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then

@@ -5,6 +5,7 @@
 #include "host/mmts.h"
 #include "platform/dispatchcall.h"
 #include "platform/errorinfo.h"
+#include "render/rendertexts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,20 +28,20 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, QWidget *p
     : QWidget(parent), m_page(std::move(page)), m_voucher(std::move(voucher)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    setWindowTitle(TranslateText(QStringLiteral("凭证打印预览")));
+    setWindowTitle(TranslateText(QString::fromUtf8(Render::Texts::PreviewTitle)));
     m_printer->setOutputFormat(QPrinter::PdfFormat); // the preview's own page, never a real printer
     m_printer->setFullPage(true);
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(TranslateText(QStringLiteral("设置方案：")), this));
+    bar->addWidget(new QLabel(TranslateText(QString::fromUtf8(Render::Texts::Scheme)), this));
     m_schemes = new QComboBox(this);
     m_schemes->setObjectName(QStringLiteral("schemes"));
     m_schemes->setMinimumContentsLength(16);
     bar->addWidget(m_schemes);
-    m_setupButton = new QPushButton(TranslateText(QStringLiteral("页面设置")), this);
+    m_setupButton = new QPushButton(TranslateText(QString::fromUtf8(Render::Texts::PageSetup)), this);
     m_setupButton->setObjectName(QStringLiteral("pageSetup"));
     bar->addWidget(m_setupButton);
-    auto *printButton = new QPushButton(TranslateText(QStringLiteral("打印")), this);
+    auto *printButton = new QPushButton(TranslateText(QString::fromUtf8(Render::Texts::Print)), this);
     printButton->setObjectName(QStringLiteral("print"));
     bar->addWidget(printButton);
     bar->addStretch();
