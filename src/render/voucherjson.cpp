@@ -14,6 +14,8 @@ namespace {
 constexpr int MaximumDepth = 16;
 constexpr int MaximumTextLength = 1000;
 constexpr int MaximumEntries = 10000;
+// Values in one file: a voucher of the largest size with every field holds well under this.
+constexpr int MaximumValues = 400000;
 
 struct JsonValue
 {
@@ -87,6 +89,8 @@ private:
     {
         if (depth > MaximumDepth)
             fail(QStringLiteral("nested more than %1 levels deep").arg(MaximumDepth));
+        if (++m_values > MaximumValues)
+            fail(QStringLiteral("more than %1 values in the file").arg(MaximumValues));
         auto v = std::make_unique<JsonValue>();
         v->line = m_line;
         v->column = column();
@@ -312,6 +316,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_lineStart = 0;
     int m_line = 1;
+    int m_values = 0;
 };
 
 // ---- From the JSON tree to a voucher ---------------------------------------------------------------

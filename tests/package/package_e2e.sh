@@ -21,9 +21,16 @@ if find "$prefix/include" -name '*_p.h' | grep -q .; then
   exit 1
 fi
 
+# A sanitizer build's libraries need the same instrumentation in the programs that load them.
+flags=
+if grep -q '^ORDWEN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  flags="-fsanitize=address,undefined"
+fi
+
 # find_package(Ordwen), from a copy of the host's sources so that nothing of the tree is reachable.
 cp -r "$source/tests/package" "$work/host"
-cmake -S "$work/host" -B "$work/host-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$work/host" -B "$work/host-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$work/host-build" >/dev/null
 out=$("$work/host-build/tinyhost" "$work/tiny.png")
 echo "$out"
@@ -32,7 +39,7 @@ echo "$out" | grep -q '^NoteWidth 23.00 cm, image ' || { echo "unexpected output
 
 # pkg-config, with the compiler alone.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-g++ -std=c++20 -fPIC "$work/host/tinyhost.cpp" -o "$work/tinyhost-pc" $(pkg-config --cflags --libs ordwen)
+g++ -std=c++20 -fPIC $flags "$work/host/tinyhost.cpp" -o "$work/tinyhost-pc" $(pkg-config --cflags --libs ordwen)
 "$work/tinyhost-pc" "$work/tiny2.png" | grep -q '^NoteWidth 23.00 cm'
 
 # The installed programs find their libraries, catalogs and help pages from the prefix.

@@ -132,6 +132,19 @@ TEST(VoucherJson, RefusesHostileInput)
         many += k ? ",{}" : "{}";
     many += "]}";
     EXPECT_FALSE(parseVoucher(many));
+    // Many small values within the size limit: refused by count, not by running out of memory.
+    QByteArray wide = "{\"entries\": [";
+    for (int k = 0; k < 9000; ++k) {
+        wide += k ? ",[" : "[";
+        for (int j = 0; j < 50; ++j)
+            wide += j ? ",0" : "0";
+        wide += "]";
+    }
+    wide += "]}";
+    ASSERT_LT(wide.size(), MaximumVoucherFileSize);
+    const VoucherParseResult counted = parseVoucher(wide);
+    ASSERT_FALSE(counted);
+    EXPECT_TRUE(counted.error.message.contains(QStringLiteral("values"))) << counted.error.toString().toStdString();
 }
 
 } // namespace
