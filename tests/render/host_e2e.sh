@@ -96,6 +96,10 @@ expect_status 2 "missing voucher file" "$host" --store "$store" --voucher "$work
 expect_status 1 "unknown scheme" "$host" --store "$store" --scheme "没有这个方案" --render "$work/v.png"
 expect_status 1 "unknown printer" "$host" --store "$store" --print "no-such-printer-$$"
 expect_status 0 "--help" "$host" --help
+# A file that is not a store is reported and left exactly as it was, never seeded.
+printf 'not a store\n' >"$work/notastore.db"
+expect_status 1 "a file that is not a store" "$host" --store "$work/notastore.db" --render "$work/v.png"
+[ "$(cat "$work/notastore.db")" = "not a store" ] || fail "the file that is not a store was changed"
 
 # Without a display and without --render: the voucher goes to a folder and its path is printed.
 out=$("$host" --store "$store" --out "$work/shots" 2>"$work/err")

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,6 +34,9 @@ using namespace OrdwenHost;
 
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+
+// Errors the component has reported through the host utility so far.
+int g_reports = 0;
 
 void writeLine(FILE *stream, const QString &text)
 {
@@ -85,8 +89,12 @@ std::optional<QString> loadScheme(VoucherPage &page, const Options &options)
                 .arg(*options.scheme, HostEnv::profileStorePath());
         return std::nullopt;
     }
+    const int reportsBefore = g_reports;
     if (page.getSetting(QString()))
         return std::nullopt;
+    // A load that failed with a report (a file that is not a store, say) is no empty store: leave it be.
+    if (g_reports != reportsBefore)
+        return QStringLiteral("the default scheme cannot be read from the store %1").arg(HostEnv::profileStorePath());
     Render::applySampleLayout(page);
     if (!page.saveSetting(QString()))
         return QStringLiteral("the store %1 holds no default scheme, and the sample scheme could not be saved there")
@@ -249,11 +257,18 @@ int main(int argc, char **argv)
     if (console) {
         // Without a window, the host utility answers on the console so that nothing waits for a user.
         HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
+            ++g_reports;
             writeLine(stderr, QStringLiteral("ReportError: %1 %2 (%3)").arg(e.number).arg(e.description, e.source));
         });
         HostEnv::DefaultHostUtility::setInputHook(
             [](const QString &, const QString &, QString &, qint32) { return false; });
         HostEnv::DefaultHostUtility::setMessageHook([](const QString &message) { writeLine(stdout, message); });
+    } else {
+        HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
+            ++g_reports;
+            QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("ordwen-host"),
+                QStringLiteral("%1 (%2)\n%3").arg(e.description).arg(e.number).arg(e.source));
+        });
     }
     ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
     HostEnv::registerHostComponents();
