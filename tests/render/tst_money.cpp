@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using Ordwen::Render::amountInWords;
@@ -42,6 +44,11 @@ const WordsCase WordsCases[] = {
     {"-999,999,999,999.99", u"负玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分",
         u"负玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
 };
+
+void PrintTo(const WordsCase &c, std::ostream *os)
+{
+    *os << c.amount;
+}
 
 class AmountInWords : public ::testing::TestWithParam<WordsCase>
 {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -132,6 +133,12 @@ struct GeometryCase
     int expectedDetailMode;
 };
 
+void PrintTo(const GeometryCase &g, std::ostream *os)
+{
+    *os << "ScaleMode " << g.scaleMode << ", PrintCy " << g.printCy << ", PrintQty " << g.printQty << ", " << g.dpi
+        << " dpi";
+}
+
 class RendererGeometry : public ::testing::TestWithParam<GeometryCase>
 {
 };
@@ -234,6 +241,24 @@ TEST(Renderer, EveryColourIsDrawnWhereItBelongs)
     const QImage full = renderer.renderImage(voucher, 0, 300);
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(hasColor(full, Palette[i])) << "colour " << i + 1;
+
+    // The fills, each at a place where nothing is written over it (HIMETRIC from the page's corner).
+    const qreal scale = 300 / 2540.0;
+    auto at = [&](double x, double y) { return full.pixel(int(x * scale), int(y * scale)); };
+    const double left = page->storedLength(Length::LeftMargin);
+    const double top = page->storedLength(Length::TopMargin);
+    const double h1 = page->storedLength(Length::h1);
+    const double h2 = page->storedLength(Length::h2);
+    const double band = top + h1 + 2 * h2;
+    const double rows = band + page->storedLength(Length::SizeHeaderHeight);
+    const double entry = page->storedLength(Length::SizeEntryHeight);
+    const double col1Right = left + page->storedColWidth(1);
+    EXPECT_EQ(at(left + 100, top + 100), Palette[0]) << "voucher background in the title band's corner";
+    EXPECT_EQ(at(left + 100, band + 100), Palette[2]) << "column band";
+    EXPECT_EQ(at(col1Right - 150, rows + entry / 2), Palette[1]) << "active cell, entry 1, column 1";
+    EXPECT_EQ(at(col1Right - 150, rows + entry * 1.5), Palette[4]) << "entry background, entry 2";
+    EXPECT_EQ(at(col1Right - 150, rows + entry * 5.5), Palette[6]) << "body background, an empty row";
+    EXPECT_EQ(at(col1Right + 150, rows + entry / 2), Palette[4]) << "the active cell is one cell only";
 
     // Without a negative amount and an active cell, their colours stay out of the picture.
     const QImage plain = renderer.renderImage(voucherOf(3), 0, 300);
