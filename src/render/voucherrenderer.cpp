@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 
 #include <cmath>
 
@@ -50,7 +51,11 @@ QFont fontOfSlot(VoucherPage &page, FontSlot slot)
 class Canvas
 {
 public:
-    Canvas(QPainter &p, const PrintLayout &l, qreal dpi) : painter(p), layout(l), scale(dpi / HimetricPerInch) { }
+    Canvas(QPainter &p, const PrintLayout &l, qreal dpi)
+        : painter(p), layout(l), scale(dpi / HimetricPerInch), rule(std::max<qreal>(1, std::round(dpi * 0.2 / 25.4))),
+          fine(std::max<qreal>(1, std::round(dpi * 0.1 / 25.4)))
+    {
+    }
 
     qreal px(double himetric) const { return std::round(himetric * scale); }
     QRectF rect(double left, double top, double right, double bottom) const
@@ -77,18 +82,25 @@ public:
         painter.restore();
     }
 
-    void vline(qreal x, qreal top, qreal bottom, const QColor &c) const
+    // Lines have a width on paper, not in pixels: a pixel of a 1200 dpi printer is too thin to see. They
+    // are drawn with a pen rather than filled, so that a preview that scales the page down still shows
+    // each line at least one screen pixel wide.
+    void vline(qreal x, qreal top, qreal bottom, const QColor &c, qreal width) const
     {
-        painter.fillRect(QRectF(x, top, 1, bottom - top), c);
+        painter.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(x + width / 2, top), QPointF(x + width / 2, bottom));
     }
-    void hline(qreal left, qreal right, qreal y, const QColor &c) const
+    void hline(qreal left, qreal right, qreal y, const QColor &c, qreal width) const
     {
-        painter.fillRect(QRectF(left, y, right - left, 1), c);
+        painter.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(left, y + width / 2), QPointF(right, y + width / 2));
     }
 
     QPainter &painter;
     const PrintLayout &layout;
     qreal scale;
+    qreal rule = 1; ///< grid lines, 0.2 mm
+    qreal fine = 1; ///< digit separators, 0.1 mm
 };
 
 // The colour of the separator line on the left edge of digit cell `cell` (1 to 13) of an amount column.
@@ -345,7 +357,7 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
         const qreal x0 = c.px(col.left);
         const qreal w = (c.px(col.right) - x0) / DigitCells;
         for (int cell = 1; cell < DigitCells; ++cell)
-            c.vline(std::round(x0 + w * cell), c.px(y0), c.px(y1), c.color(separatorColor(cell)));
+            c.vline(std::round(x0 + w * cell), c.px(y0), c.px(y1), c.color(separatorColor(cell)), c.fine);
     };
     auto amount = [&](const Column &col, double y0, double y1, Money m, const QColor &positive) {
         if (m.isZero())
@@ -417,7 +429,7 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
                     QRectF(std::round(x0 + w * cell), c.px(mid),
                         std::round(x0 + w * (cell + 1)) - std::round(x0 + w * cell), c.px(headBottom) - c.px(mid)),
                     Qt::AlignCenter | Qt::TextSingleLine, QString(QChar(Places[cell])));
-            c.hline(c.px(col.left), c.px(col.right), c.px(mid), entryText);
+            c.hline(c.px(col.left), c.px(col.right), c.px(mid), entryText, c.fine);
             separators(col, mid, headBottom);
         }
     }
@@ -508,17 +520,18 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
     const qreal gx1 = c.px(right);
     const qreal gy0 = c.px(line2Bottom);
     const qreal gy1 = c.px(totalBottom);
-    c.hline(gx0, gx1, gy0, entryText);
-    c.hline(gx0, gx1, c.px(headBottom), entryText);
+    const qreal r = c.rule;
+    c.hline(gx0, gx1, gy0, entryText, r);
+    c.hline(gx0, gx1, c.px(headBottom), entryText, r);
     for (int row = 1; row < perPage; ++row)
-        c.hline(gx0, gx1, c.px(headBottom + double(l.entryHeight) * row), entryText);
-    c.hline(gx0, gx1, c.px(entriesBottom), entryText);
-    c.hline(gx0, gx1, gy1 - 1, entryText);
-    c.vline(gx0, gy0, gy1, entryText);
+        c.hline(gx0, gx1, c.px(headBottom + double(l.entryHeight) * row), entryText, r);
+    c.hline(gx0, gx1, c.px(entriesBottom), entryText, r);
+    c.hline(gx0, gx1, gy1 - r, entryText, r);
+    c.vline(gx0, gy0, gy1, entryText, r);
     // In the total row the words run across the text columns, so only the amount columns keep their lines.
     for (qsizetype k = 1; k < columns.size(); ++k)
-        c.vline(c.px(columns[k].left), gy0, columns[k].amount() ? gy1 : c.px(entriesBottom), entryText);
-    c.vline(gx1 - 1, gy0, gy1, entryText);
+        c.vline(c.px(columns[k].left), gy0, columns[k].amount() ? gy1 : c.px(entriesBottom), entryText, r);
+    c.vline(gx1 - r, gy0, gy1, entryText, r);
     painter.restore();
 }
 

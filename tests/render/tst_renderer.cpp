@@ -204,9 +204,12 @@ TEST_P(RendererGeometry, GridAndVoucherMatchTheLayoutMeasures)
     const Extent grid = rowExtent(image, emptyRowY, Palette[5]);
     EXPECT_LE(std::abs(grid.length() - noteWidthPx), 1.0) << grid.length() << " vs " << noteWidthPx;
 
-    // The column band is SizeHeaderHeight high (less its top frame line).
-    const Extent band = columnExtent(image, grid.first + 3, Palette[2]);
-    EXPECT_LE(std::abs(band.length() + 1 - page->length(Length::SizeHeaderHeight) * pxPerUnit), 1.0);
+    // The column-title row is SizeHeaderHeight high: from the grid's top line to the end of the band
+    // below it, a quarter into the first column where no title is written.
+    const int x = grid.first + int(page->colWidth(1) * pxPerUnit / 4);
+    const Extent band = columnExtent(image, x, Palette[2]);
+    const Extent topLine = columnExtent(image, x, Palette[5]);
+    EXPECT_LE(std::abs(band.last + 1 - topLine.first - page->length(Length::SizeHeaderHeight) * pxPerUnit), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitsAndDetailModes, RendererGeometry,
