@@ -2,6 +2,7 @@
 // profile store file on disk that already holds 10, 1,000 or 10,000 schemes.
 
 #include "schemedata.h"
+#include "storepopulate.h"
 
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
@@ -30,11 +31,6 @@ namespace {
 using namespace Ordwen;
 using namespace OrdwenBench;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
 // The last error the component reported through the host utility, for the benchmark's error message.
 QString &lastReport()
 {
@@ -46,65 +42,6 @@ QString &lastReport()
 {
     std::fprintf(stderr, "bench_schemes: %s\n", qPrintable(why));
     std::exit(1);
-}
-
-ComPtr<Recordset> openTable(const QList<SettingsColumn> &columns)
-{
-    ComPtr<Recordset> t = Recordset::create();
-    for (const SettingsColumn &c : columns)
-        t->appendField(FieldDef {c.name, c.type, c.definedSize, c.attributes});
-    t->open();
-    return t;
-}
-
-void storeSection(const QString &section, const ComPtr<Recordset> &table)
-{
-    ComPtr<HostEnv::UserProfile> profile = HostEnv::UserProfile::create();
-    profile->load(SettingsStore::appKey(), section);
-    profile->dictionary()->setItem(section, Variant(table->asDispatch()));
-    profile->save(SettingsStore::appKey(), section);
-}
-
-// Writes schemes 1 to `count` straight through the profile store, one save per table: the rows are what
-// SaveSetting writes (user id 0, as before any dialog has loaded), without its cost per scheme.
-void populate(int count)
-{
-    ComPtr<Recordset> main = openTable(mainTableColumns());
-    ComPtr<Recordset> colors = openTable(colorTableColumns());
-    ComPtr<Recordset> fonts = openTable(fontTableColumns());
-    const qint64 userId = 0;
-    for (int i = 1; i <= count; ++i) {
-        const SchemeData s = makeScheme(schemeName(i), i);
-        const QString name = qs(s.name);
-        QList<Variant> row;
-        row.reserve(53);
-        row.append(Variant::null()); // main rows leave FUserID empty
-        row.append(name);
-        for (const std::string &c : s.captions)
-            row.append(qs(c));
-        for (const std::string &t : s.titles)
-            row.append(qs(t));
-        for (float l : s.lengths)
-            row.append(l);
-        for (float w : s.colWidths)
-            row.append(w);
-        row.append(s.printCy);
-        row.append(s.printQty);
-        row.append(qint64(s.linesPerNote));
-        row.append(qint64(s.viewRmb));
-        row.append(qs(s.adjustVoucher));
-        row.append(qs(s.adjustPeriod));
-        main->appendRow(row);
-        for (int c = 0; c < ColorCount; ++c)
-            colors->appendRow({userId, name, qint64(c + 1), qint64(s.colors[c])});
-        for (int f = 0; f < FontCount; ++f) {
-            const FontData &font = s.fonts[f];
-            fonts->appendRow({userId, name, qint64(f + 1), qs(font.name), float(font.size), font.italic, font.bold});
-        }
-    }
-    storeSection(SettingsStore::mainSection(), main);
-    storeSection(SettingsStore::colorSection(), colors);
-    storeSection(SettingsStore::fontSection(), fonts);
 }
 
 // One store file per size in a fresh folder, populated once; the previous size's folder goes when the

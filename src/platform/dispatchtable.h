@@ -7,7 +7,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace Ordwen {
 
@@ -27,6 +29,60 @@ ORDWEN_PLATFORM_EXPORT void checkInvokeKind(const MemberInfo &m, quint16 flags);
 ORDWEN_PLATFORM_EXPORT Variant coerceValue(const MemberInfo &m, const Variant &value);
 ORDWEN_PLATFORM_EXPORT QString foldName(const QString &name);
 ORDWEN_PLATFORM_EXPORT void writeBack(const MemberInfo &m, const QList<Variant> &work, QList<Variant> &args);
+
+/// The working copy of a call's arguments: the first `count` of the caller's. The lists are kept per
+/// thread and used again, so that a call allocates nothing for its arguments once the thread has made
+/// a call of that many; a call made from inside a member gets a list of its own.
+class ORDWEN_PLATFORM_EXPORT ArgumentBuffer
+{
+public:
+    ArgumentBuffer(const QList<Variant> &args, qsizetype count);
+    ~ArgumentBuffer();
+    ArgumentBuffer(const ArgumentBuffer &) = delete;
+    ArgumentBuffer &operator=(const ArgumentBuffer &) = delete;
+    QList<Variant> &list() { return *m_list; }
+
+private:
+    QList<Variant> *m_list;
+};
+
+/// Finds the members of a table by name (without regard to letter case) and by dispatch id. Built once
+/// per table; a look-up allocates nothing for names in ASCII, which is what callers pass.
+class ORDWEN_PLATFORM_EXPORT MemberIndex
+{
+public:
+    /// Adds member number `position`; a later member of the same folded name replaces an earlier one.
+    void add(const QString &name, DispId id, int position);
+    /// Position of the member called `name`, or -1.
+    int positionOfName(QStringView name) const;
+    /// Position of the member with dispatch id `id`, or -1.
+    int positionOfId(DispId id) const
+    {
+        const auto it = std::lower_bound(
+            m_ids.cbegin(), m_ids.cend(), id, [](const IdSlot &s, DispId key) { return s.id < key; });
+        return it != m_ids.cend() && it->id == id ? it->position : -1;
+    }
+
+private:
+    struct IdSlot
+    {
+        DispId id;
+        int position;
+    };
+    struct NameSlot
+    {
+        quint32 hash = 0;
+        int position = -1; // -1: free
+    };
+    void growNames();
+    int findAscii(QStringView name, quint32 hash) const;
+
+    std::vector<IdSlot> m_ids; // sorted by id
+    std::vector<NameSlot> m_nameSlots; // open addressing, a power of two in size
+    QList<QString> m_foldedNames; // by position
+    QHash<QString, int> m_byFoldedName; // every member, for names outside ASCII
+    int m_asciiNames = 0;
+};
 } // namespace detail
 
 /// The member table of a class: the one description that drives name lookup, Invoke and type information.
@@ -40,9 +96,8 @@ public:
         infos.reserve(m_members.size());
         for (int i = 0; i < m_members.size(); ++i) {
             const MemberInfo &mi = m_members[i].info;
-            Q_ASSERT_X(!m_byId.contains(mi.dispId), "DispatchTable", "dispatch ids must be unique");
-            m_byId.insert(mi.dispId, i);
-            m_byName.insert(detail::foldName(mi.name), i);
+            Q_ASSERT_X(m_index.positionOfId(mi.dispId) < 0, "DispatchTable", "dispatch ids must be unique");
+            m_index.add(mi.name, mi.dispId, i);
             infos.append(mi);
         }
         m_typeInfo = TypeInfo(std::move(interfaceName), iid, std::move(infos));
@@ -55,12 +110,12 @@ public:
     {
         if (!id)
             return Status::Pointer;
-        const auto it = m_byName.constFind(detail::foldName(name));
-        if (it == m_byName.constEnd()) {
+        const int position = m_index.positionOfName(name);
+        if (position < 0) {
             *id = DispIdConst::Unknown;
             return Status::UnknownName;
         }
-        *id = m_members[*it].info.dispId;
+        *id = m_members[position].info.dispId;
         return Status::Ok;
     }
 
@@ -69,31 +124,43 @@ public:
     /// caller's list keeps its size and its by-value arguments.
     void invoke(T &self, DispId id, quint16 flags, QList<Variant> &args, Variant *result) const
     {
-        const auto it = m_byId.constFind(id);
-        if (it == m_byId.constEnd())
+        const int position = m_index.positionOfId(id);
+        if (position < 0)
             raiseError(StdError::MemberNotSupported);
-        const Member<T> &m = m_members[*it];
+        const Member<T> &m = m_members[position];
         detail::checkInvokeKind(m.info, flags);
-        QList<Variant> work = args;
         if (flags & (InvokeFlag::PropertyPut | InvokeFlag::PropertyPutRef)) {
-            if (work.isEmpty())
+            if (args.isEmpty())
                 raiseError(StdError::ArgumentNotOptional);
-            Variant value = detail::coerceValue(m.info, work.takeLast());
-            detail::coerceArguments(m.info, work, true);
-            m.put(self, work, value);
+            const Variant value = detail::coerceValue(m.info, args.constLast());
+            if (args.size() == 1 && m.info.params.isEmpty()) {
+                QList<Variant> none;
+                m.put(self, none, value);
+                return;
+            }
+            detail::ArgumentBuffer work(args, args.size() - 1);
+            detail::coerceArguments(m.info, work.list(), true);
+            m.put(self, work.list(), value);
             return;
         }
-        detail::coerceArguments(m.info, work, false);
-        Variant r = m.get(self, work);
-        detail::writeBack(m.info, work, args);
+        if (args.isEmpty() && m.info.params.isEmpty()) {
+            QList<Variant> none;
+            Variant r = m.get(self, none);
+            if (result)
+                *result = std::move(r);
+            return;
+        }
+        detail::ArgumentBuffer work(args, args.size());
+        detail::coerceArguments(m.info, work.list(), false);
+        Variant r = m.get(self, work.list());
+        detail::writeBack(m.info, work.list(), args);
         if (result)
             *result = std::move(r);
     }
 
 private:
     QList<Member<T>> m_members;
-    QHash<DispId, int> m_byId;
-    QHash<QString, int> m_byName;
+    detail::MemberIndex m_index;
     TypeInfo m_typeInfo;
 };
 
