@@ -1,7 +1,8 @@
-// Prints the comparison of the component's scheme operations with the floor, from the JSON output of
-// bench_schemes and bench_floor, as one Markdown table with the targets beside the figures.
+// Prints every speed figure with its floor and its target as one Markdown table, from the output of
+// the benchmark programs: the JSON of bench_schemes, bench_floor and bench_latebound, and the JSON lines
+// of bench_process (whole processes: cold starts, peak memory, console start-up, file sizes).
 //
-// Usage: bench_report <bench_schemes.json> <bench_floor.json>
+// Usage: bench_report <bench_schemes.json> <bench_floor.json> <bench_latebound.json> <processes.jsonl>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,17 +10,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTextStream>
 
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace {
-
-const char *const Operations[] = {"SaveSetting", "GetSetting", "DeleteSetting", "LoadSettings"};
-const int Sizes[] = {10, 1000, 10000};
-constexpr double MaxRatioToFloor = 3.0; // at 1,000 schemes
-constexpr double MaxGrowth = 2.0; // cost at 10,000 schemes over the cost at 10
-constexpr int RatioSize = 1000;
 
 struct Figure
 {
@@ -92,19 +90,124 @@ QString formatRatio(double r)
     return QString::number(r, 'f', r >= 100 ? 0 : (r >= 10 ? 1 : 2));
 }
 
-QString cell(const std::optional<Figure> &f)
+bool usable(const std::optional<Figure> &f)
+{
+    return f && f->error.isEmpty() && f->micros > 0;
+}
+
+QString cell(const std::optional<Figure> &f, QString (*format)(double) = formatTime)
 {
     if (!f)
         return QStringLiteral("not run");
     if (!f->error.isEmpty())
         return QStringLiteral("error: ") + f->error;
-    return formatTime(f->micros);
+    return format(f->micros);
 }
 
-bool usable(const std::optional<Figure> &f)
+QString formatNanos(double micros)
 {
-    return f && f->error.isEmpty() && f->micros > 0;
+    return QString::number(micros * 1000, 'f', micros * 1000 >= 100 ? 0 : 1) + QStringLiteral(" ns");
 }
+
+QString formatMemory(double kib)
+{
+    return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB");
+}
+
+// Lines of bench_process: {"name": ..., "median_ms": ..., "peak_rss_kib": ...} or {"name": ..., "bytes": ...}.
+struct ProcessFigures
+{
+    QHash<QString, Figure> time; // micros
+    QHash<QString, Figure> memory; // "micros" holds KiB
+};
+
+std::optional<ProcessFigures> readProcesses(const QString &path, QTextStream &err)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        err << "cannot read " << path << ": " << f.errorString() << '\n';
+        return std::nullopt;
+    }
+    ProcessFigures out;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        const QString name = o.value(QLatin1String("name")).toString();
+        if (name.isEmpty())
+            continue;
+        if (o.contains(QLatin1String("bytes"))) {
+            out.memory.insert(name, Figure {o.value(QLatin1String("bytes")).toDouble() / 1024, {}});
+            continue;
+        }
+        out.time.insert(name, Figure {o.value(QLatin1String("median_ms")).toDouble() * 1000, {}});
+        out.memory.insert(name, Figure {o.value(QLatin1String("peak_rss_kib")).toDouble(), {}});
+    }
+    return out;
+}
+
+std::optional<Figure> lookup(const QHash<QString, Figure> &h, const QString &key)
+{
+    const auto it = h.constFind(key);
+    return it == h.constEnd() ? std::nullopt : std::optional<Figure>(*it);
+}
+
+QString sizeText(int size)
+{
+    return QLocale(QLocale::English).toString(size);
+}
+
+/// The table: one row per figure, the target it belongs to, and whether it is met.
+class Table
+{
+public:
+    explicit Table(QTextStream &out) : m_out(out)
+    {
+        m_out << "| Target | Figure | Ordwen | Floor | Ordwen ÷ floor | Limit | Verdict |\n"
+              << "|---|---|---:|---:|---:|---:|---|\n";
+    }
+
+    /// A row whose ratio is measured against `limit`; the cells are already formatted.
+    void row(const QString &target, const QString &figure, const QString &value, const QString &floor,
+        std::optional<double> ratio, double limit)
+    {
+        QString verdict = QStringLiteral("not measured");
+        QString ratioText = QStringLiteral("—");
+        if (ratio) {
+            ratioText = formatRatio(*ratio);
+            if (*ratio <= limit) {
+                verdict = QStringLiteral("met");
+            } else {
+                verdict = QStringLiteral("missed by %1 ×").arg(formatRatio(*ratio / limit));
+                m_missed.insert(target);
+                ++m_missedCount;
+            }
+        } else {
+            m_missed.insert(target);
+            ++m_missedCount;
+        }
+        m_out << "| " << target << " | " << figure << " | " << value << " | " << floor << " | " << ratioText << " | ≤ "
+              << formatRatio(limit) << " | " << verdict << " |\n";
+    }
+
+    bool missed(const QString &target) const { return m_missed.contains(target); }
+    int missedCount() const { return m_missedCount; }
+
+private:
+    QTextStream &m_out;
+    QSet<QString> m_missed;
+    int m_missedCount = 0;
+};
+
+std::optional<double> ratioOf(const std::optional<Figure> &a, const std::optional<Figure> &b)
+{
+    if (!usable(a) || !usable(b))
+        return std::nullopt;
+    return a->micros / b->micros;
+}
+
+const int Sizes[] = {10, 1000, 10000};
 
 } // namespace
 
@@ -114,63 +217,147 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        err << "usage: bench_report <bench_schemes.json> <bench_floor.json>\n";
+    if (args.size() != 5) {
+        err << "usage: bench_report <bench_schemes.json> <bench_floor.json> <bench_latebound.json> "
+               "<processes.jsonl>\n";
         return 2;
     }
     const auto component = readFigures(args.at(1), err);
     const auto floor = readFigures(args.at(2), err);
-    if (!component || !floor)
+    const auto late = readFigures(args.at(3), err);
+    const auto processes = readProcesses(args.at(4), err);
+    if (!component || !floor || !late || !processes)
         return 1;
 
-    auto lookup = [](const QHash<QString, Figure> &h, const QString &key) -> std::optional<Figure> {
-        const auto it = h.constFind(key);
-        return it == h.constEnd() ? std::nullopt : std::optional<Figure>(*it);
-    };
+    Table table(out);
+    const QString earlier = QStringLiteral("store");
+    auto key
+        = [](const char *op, int size) { return QString::fromLatin1(op) + QLatin1Char('/') + QString::number(size); };
 
-    out << "| Operation | Schemes | Ordwen | Floor | Ordwen / floor | Cost at 10,000 / cost at 10 | Target |\n"
-        << "|---|---:|---:|---:|---:|---:|---|\n";
-    int missed = 0;
-    for (const char *op : Operations) {
-        const QString name = QString::fromLatin1(op);
-        const bool growthTargeted = name != QLatin1String("LoadSettings");
+    // Warm scheme operations in a running host, against the same work on SQLite.
+    for (const char *op : {"SaveSetting", "GetSetting", "DeleteSetting", "LoadSettings"}) {
+        const bool isGet = qstrcmp(op, "GetSetting") == 0;
+        static const std::vector<int> getSizes {1000, 10000};
+        static const std::vector<int> otherSizes {1000};
+        for (int size : isGet ? getSizes : otherSizes) {
+            const auto c = lookup(*component, key(op, size));
+            const auto f = lookup(*floor, key(op, size));
+            table.row(isGet ? QStringLiteral("1") : earlier,
+                QStringLiteral("warm `%1`, %2 schemes").arg(QLatin1String(op), sizeText(size)), cell(c), cell(f),
+                ratioOf(c, f), 3);
+        }
+        if (qstrcmp(op, "LoadSettings") == 0)
+            continue; // it returns every name: no growth target
+        const auto c10 = lookup(*component, key(op, 10));
+        const auto c10k = lookup(*component, key(op, 10000));
+        const auto f10 = lookup(*floor, key(op, 10));
+        const auto f10k = lookup(*floor, key(op, 10000));
+        const std::optional<double> floorGrowth = ratioOf(f10k, f10);
+        table.row(earlier, QStringLiteral("warm `%1`, cost at 10,000 ÷ cost at 10").arg(QLatin1String(op)),
+            usable(c10k) && usable(c10) ? formatRatio(c10k->micros / c10->micros) : cell(c10k),
+            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2);
+    }
+
+    // New processes: one GetSetting or one LoadSettings on a store of each size, against a process that
+    // reads the same rows of the same file with SQLite.
+    for (const char *op : {"get", "load"}) {
+        const QString call = qstrcmp(op, "get") == 0 ? QStringLiteral("GetSetting") : QStringLiteral("LoadSettings");
         for (int size : Sizes) {
-            const QString key = name + QLatin1Char('/') + QString::number(size);
-            const auto c = lookup(*component, key);
-            const auto f = lookup(*floor, key);
-            QString ratio = QStringLiteral("—");
-            QString growth;
-            QString target;
-            if (usable(c) && usable(f)) {
-                const double r = c->micros / f->micros;
-                ratio = formatRatio(r);
-                if (size == RatioSize) {
-                    const bool met = r <= MaxRatioToFloor;
-                    missed += met ? 0 : 1;
-                    target = QStringLiteral("≤ %1 × floor: %2").arg(MaxRatioToFloor).arg(met ? "met" : "missed");
-                }
-            }
-            if (size == Sizes[std::size(Sizes) - 1]) {
-                const auto c10 = lookup(*component, name + QLatin1Char('/') + QString::number(Sizes[0]));
-                const auto f10 = lookup(*floor, name + QLatin1Char('/') + QString::number(Sizes[0]));
-                if (usable(c) && usable(c10)) {
-                    const double g = c->micros / c10->micros;
-                    growth = formatRatio(g);
-                    if (usable(f) && usable(f10))
-                        growth += QStringLiteral(" (floor %1)").arg(formatRatio(f->micros / f10->micros));
-                    if (growthTargeted) {
-                        const bool met = g <= MaxGrowth;
-                        missed += met ? 0 : 1;
-                        target = QStringLiteral("≤ %1 × cost at 10: %2").arg(MaxGrowth).arg(met ? "met" : "missed");
-                    } else {
-                        target = QStringLiteral("no growth target");
-                    }
-                }
-            }
-            out << "| " << name << " | " << QLocale(QLocale::English).toString(size) << " | " << cell(c) << " | "
-                << cell(f) << " | " << ratio << " | " << growth << " | " << target << " |\n";
+            const auto c = lookup(processes->time, QStringLiteral("cold.%1.%2").arg(QLatin1String(op)).arg(size));
+            const auto f = lookup(processes->time, QStringLiteral("floor.%1.%2").arg(QLatin1String(op)).arg(size));
+            table.row(QStringLiteral("2"),
+                QStringLiteral("cold process, one `%1`, %2 schemes").arg(call, sizeText(size)), cell(c), cell(f),
+                ratioOf(c, f), 3);
+        }
+        const auto c10 = lookup(processes->time, QStringLiteral("cold.%1.10").arg(QLatin1String(op)));
+        const auto c10k = lookup(processes->time, QStringLiteral("cold.%1.10000").arg(QLatin1String(op)));
+        const auto f10 = lookup(processes->time, QStringLiteral("floor.%1.10").arg(QLatin1String(op)));
+        const auto f10k = lookup(processes->time, QStringLiteral("floor.%1.10000").arg(QLatin1String(op)));
+        const std::optional<double> floorGrowth = ratioOf(f10k, f10);
+        table.row(QStringLiteral("2"), QStringLiteral("cold process, one `%1`, cost at 10,000 ÷ cost at 10").arg(call),
+            usable(c10k) && usable(c10) ? formatRatio(c10k->micros / c10->micros) : cell(c10k),
+            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2);
+    }
+
+    // Peak memory of the cold LoadSettings process at 10,000 schemes, against the same process on an
+    // empty store plus the size of the store file.
+    {
+        const auto big = lookup(processes->memory, QStringLiteral("cold.load.10000"));
+        const auto empty = lookup(processes->memory, QStringLiteral("cold.load.0"));
+        const auto file = lookup(processes->memory, QStringLiteral("file.10000"));
+        std::optional<Figure> floorMemory;
+        if (usable(empty) && usable(file))
+            floorMemory = Figure {empty->micros + file->micros, {}};
+        table.row(QStringLiteral("3"), QStringLiteral("peak memory, cold `LoadSettings`, 10,000 schemes"),
+            cell(big, formatMemory),
+            floorMemory
+                ? QStringLiteral("%1 (empty store %2 + file %3)")
+                      .arg(formatMemory(floorMemory->micros), formatMemory(empty->micros), formatMemory(file->micros))
+                : QStringLiteral("not measured"),
+            ratioOf(big, floorMemory), 1.5);
+    }
+
+    // A save of the three sections through the profile object, at 10,000 schemes against 10.
+    {
+        const auto s10 = lookup(*component, QStringLiteral("Layer.StoreSave/10"));
+        const auto s10k = lookup(*component, QStringLiteral("Layer.StoreSave/10000"));
+        table.row(QStringLiteral("4"), QStringLiteral("`Layer.StoreSave`, cost at 10,000 ÷ cost at 10"),
+            usable(s10k) && usable(s10)
+                ? QStringLiteral("%1 (%2)").arg(formatRatio(s10k->micros / s10->micros), cell(s10k))
+                : cell(s10k),
+            QStringLiteral("cost at 10: %1").arg(cell(s10)), ratioOf(s10k, s10), 2);
+    }
+
+    // Late-bound calls against Qt's meta-object access to a QObject with the same members.
+    const char *const members[][2]
+        = {{"TextGet", "text get (`txtCaption`)"}, {"LengthPut", "length put in centimetres (`TopMargin`)"},
+            {"LengthGet", "length get in centimetres (`TopMargin`)"}, {"ColorGet", "indexed get (`Color(5)`)"}};
+    for (const auto &[ours, qt, how] : {std::tuple {"ById", "QtIndex", "by dispatch id vs Qt by index"},
+             std::tuple {"ByName", "QtName", "by name vs Qt by name"}}) {
+        for (const auto &m : members) {
+            const auto c = lookup(*late, QStringLiteral("%1.%2").arg(QLatin1String(ours), QLatin1String(m[0])));
+            const auto q = lookup(*late, QStringLiteral("%1.%2").arg(QLatin1String(qt), QLatin1String(m[0])));
+            table.row(QStringLiteral("5"),
+                QStringLiteral("`Invoke` %1: %2").arg(QLatin1String(how), QLatin1String(m[1])), cell(c, formatNanos),
+                cell(q, formatNanos), ratioOf(c, q), 1);
         }
     }
-    out << "\nTargets missed: " << missed << '\n';
+
+    // Console start-up, as whole processes, against a Qt program that creates its application and ends.
+    {
+        const auto bare = lookup(processes->time, QStringLiteral("startup.bare"));
+        for (const auto &[name, what] : {std::pair {"startup.empty", "`ordwen-script`, empty script"},
+                 std::pair {"startup.page", "`ordwen-script`, script creating a `VoucherPage`"}}) {
+            const auto c = lookup(processes->time, QLatin1String(name));
+            table.row(QStringLiteral("6"), QLatin1String(what), cell(c),
+                QStringLiteral("%1 (bare `QCoreApplication`)").arg(cell(bare)), ratioOf(c, bare), 2);
+        }
+    }
+
+    out << "\nTargets missed: " << table.missedCount() << " of the rows above.\n";
+    // Why, for the targets that are missed, as measured when these notes were written (docs/benchmark.md
+    // has the profiles).
+    const std::pair<const char *, const char *> notes[] = {
+        {"1",
+            "warm `GetSetting` goes through three section loads via the profile object, seventeen filters "
+            "on the table model and a scratch object; the floor reads seventeen rows through one index."},
+        {"2",
+            "a new process reads every row of the three sections (the main section only for "
+            "`LoadSettings`) before the first answer; the floor reads only the rows asked for. Most of the "
+            "time is SQLite stepping through every cell, then building the tables."},
+        {"3", "the loaded tables hold every cell of the section as a variant of its own."},
+        {"4",
+            "the profile object's save path writes whole tables when it cannot match them to the version it "
+            "handed out."},
+        {"5",
+            "a call by name folds and hashes the name and runs the member through its table; a figure "
+            "within a few per cent of Qt's moves either way with the machine's load."},
+        {"6",
+            "the console links Qt Gui, Widgets, Qml and Network: loading and relocating their libraries "
+            "takes about twice the whole bare program before `main` runs."},
+    };
+    for (const auto &[target, why] : notes)
+        if (table.missed(QLatin1String(target)))
+            out << "- Target " << target << ": " << why << '\n';
     return 0;
 }

@@ -374,6 +374,177 @@ TEST_F(DispatchTest, StaleRecordIsNotBlamedForAnotherFailure)
     EXPECT_EQ(ErrorInfo::current(), stale);
 }
 
+namespace {
+
+/// A class whose member names are given at run time, for the name look-up.
+class Named final : public AutomationObject<Named>
+{
+public:
+    static QList<QString> &names()
+    {
+        static QList<QString> n;
+        return n;
+    }
+    static const DispatchTable<Named> &dispatchTable()
+    {
+        static const DispatchTable<Named> table = [] {
+            QList<Member<Named>> m;
+            for (int i = 0; i < names().size(); ++i)
+                m.append({{names()[i], DispId(0x100 + i), MemberKind::Method, VarType::Int32},
+                    [i](Named &, QList<Variant> &) { return Variant(qint32(i)); }});
+            return DispatchTable<Named>(QStringLiteral("INamed"), QUuid::createUuid(), std::move(m));
+        }();
+        return table;
+    }
+};
+
+} // namespace
+
+TEST(DispatchNamesTest, LookUpFoldsCaseAsUnicodeDoes)
+{
+    // Many members, so that the look-up table grows several times while it is built; a few names outside
+    // ASCII, one whose folded form is ASCII (KELVIN SIGN folds to "k"), and two that fold alike.
+    QList<QString> &names = Named::names();
+    for (int i = 0; i < 100; ++i)
+        names << QStringLiteral("Member%1").arg(i);
+    names << QString::fromUtf16(u"Größe") << QString::fromUtf16(u"\u212Aelvin") << QStringLiteral("Is_Ok")
+          << QStringLiteral("Is@Ok") << QStringLiteral("Scale") << QStringLiteral("Twice") << QStringLiteral("TWICE");
+    const ComPtr<Named> object = makeObject<Named>();
+    auto positionOf = [&](const QString &name) -> int {
+        DispId id = 0;
+        if (object->GetIDsOfNames(name, &id) != Status::Ok)
+            return -1;
+        return int(id - 0x100);
+    };
+    struct Case
+    {
+        const char16_t *query;
+        int position; // -1: unknown
+    };
+    const Case cases[] = {
+        {u"member0", 0}, {u"MEMBER57", 57}, {u"mEmBeR99", 99}, {u"Member100", -1}, {u"Member", -1}, {u"", -1},
+        {u"GRÖSSE", -1}, // full folding would need two units for ß; simple folding does not match
+        {u"GRÖßE", 100}, {u"größe", 100}, {u"KELVIN", 101}, // ASCII query, member named outside ASCII
+        {u"\u212AELVIN", 101}, {u"is_ok", 102},
+        {u"IS\u007FOK", -1}, // differs from "_" only in the bit that folds letters
+        {u"is@ok", 103}, {u"is`ok", -1}, {u"\u017Fcale", 104}, // LONG S folds to "s"
+        {u"twice", 106}, // the later of two members that fold alike
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.query).toStdString());
+        EXPECT_EQ(positionOf(QString::fromUtf16(c.query)), c.position);
+    }
+}
+
+namespace {
+
+/// Members that call back into the dispatch layer while their own call runs, and one that keeps nothing.
+class Relay final : public AutomationObject<Relay>
+{
+public:
+    static const DispatchTable<Relay> &dispatchTable()
+    {
+        static const DispatchTable<Relay> table(QStringLiteral("IRelay"), QUuid::createUuid(),
+            {
+                {{QStringLiteral("Sum"), 1, MemberKind::Method, VarType::Int32,
+                     {{QStringLiteral("A"), VarType::Int32}, {QStringLiteral("Depth"), VarType::Int32}}},
+                    [](Relay &r, QList<Variant> &a) {
+                        const qint32 value = a[0].toInt32();
+                        const qint32 depth = a[1].toInt32();
+                        qint32 inner = 0;
+                        if (depth > 0) {
+                            QList<Variant> args {Variant(qint32(value + 1)), Variant(qint32(depth - 1))};
+                            Variant result;
+                            if (r.Invoke(1, InvokeFlag::Method, args, &result) != Status::Ok)
+                                raiseError(StdError::Automation);
+                            inner = result.toInt32();
+                        }
+                        // The nested call must not have touched this call's arguments.
+                        if (a.size() != 2 || a[0].toInt32() != value || a[1].toInt32() != depth)
+                            raiseError(StdError::InvalidCall);
+                        return Variant(value + inner);
+                    }},
+                {{QStringLiteral("Item"), 2, MemberKind::Property, VarType::Int32,
+                     {{QStringLiteral("Index"), VarType::Int32}, {QStringLiteral("Sub"), VarType::Int32}}},
+                    [](Relay &r, QList<Variant> &a) {
+                        return Variant(r.cells.value(a[0].toInt32() * 100 + a[1].toInt32()));
+                    },
+                    [](Relay &r, QList<Variant> &a, const Variant &v) {
+                        if (a.size() != 2)
+                            raiseError(StdError::InvalidCall);
+                        r.cells[a[0].toInt32() * 100 + a[1].toInt32()] = v.toInt32();
+                    }},
+                {{QStringLiteral("Look"), 3, MemberKind::Method, VarType::Bool,
+                     {{QStringLiteral("Target"), VarType::Object}}},
+                    [](Relay &, QList<Variant> &a) { return Variant(bool(a[0].toObject())); }},
+            });
+        return table;
+    }
+
+    QHash<qint32, qint32> cells;
+};
+
+} // namespace
+
+TEST(DispatchArgumentsTest, CallsInsideACallKeepTheirOwnArguments)
+{
+    const ComPtr<Relay> relay = makeObject<Relay>();
+    for (qint32 depth : {0, 1, 5, 40}) {
+        SCOPED_TRACE(depth);
+        QList<Variant> args {Variant(qint32(1)), Variant(depth)};
+        Variant r;
+        ASSERT_EQ(relay->Invoke(1, InvokeFlag::Method, args, &r), Status::Ok);
+        const qint32 expected = (depth + 1) * (depth + 2) / 2; // 1 + 2 + ... + (depth + 1)
+        EXPECT_EQ(r.toInt32(), expected);
+        EXPECT_EQ(args, (QList<Variant> {Variant(qint32(1)), Variant(depth)}));
+    }
+}
+
+TEST(DispatchArgumentsTest, IndexedPutsAndGetsLeaveTheCallersList)
+{
+    const ComPtr<Relay> relay = makeObject<Relay>();
+    struct Case
+    {
+        QList<Variant> put; // indexes, then the value
+        QList<Variant> get;
+        qint32 stored;
+    };
+    const Case cases[] = {
+        {{Variant(qint32(2)), Variant(qint32(3)), Variant(qint32(7))}, {Variant(qint32(2)), Variant(qint32(3))}, 7},
+        {{Variant(u"4"), Variant(1.0), Variant(u"9")}, {Variant(qint16(4)), Variant(u"1")}, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        QList<Variant> put = c.put;
+        ASSERT_EQ(relay->Invoke(2, InvokeFlag::PropertyPut, put, nullptr), Status::Ok);
+        EXPECT_EQ(put, c.put);
+        QList<Variant> get = c.get;
+        Variant r;
+        ASSERT_EQ(relay->Invoke(2, InvokeFlag::PropertyGet, get, &r), Status::Ok);
+        EXPECT_EQ(r, Variant(c.stored));
+        EXPECT_EQ(get, c.get);
+    }
+    // A failed put leaves the list as well.
+    QList<Variant> bad {Variant(qint32(1)), Variant(u"x"), Variant(qint32(1))};
+    const QList<Variant> before = bad;
+    EXPECT_EQ(relay->Invoke(2, InvokeFlag::PropertyPut, bad, nullptr), Status::fromErrorNumber(StdError::TypeMismatch));
+    EXPECT_EQ(bad, before);
+}
+
+TEST(DispatchArgumentsTest, AnObjectArgumentIsReleasedWhenItsCallEnds)
+{
+    const ComPtr<Relay> relay = makeObject<Relay>();
+    const qint64 before = ObjectCounter::count();
+    {
+        QList<Variant> args {Variant(makeObject<Probe>()->asDispatch())};
+        Variant r;
+        ASSERT_EQ(relay->Invoke(3, InvokeFlag::Method, args, &r), Status::Ok);
+        EXPECT_EQ(r, Variant(true));
+        EXPECT_EQ(ObjectCounter::count(), before + 1); // the caller's list still holds it
+    }
+    EXPECT_EQ(ObjectCounter::count(), before);
+}
+
 TEST(ErrorRecordTest, BoundaryTurnsFailuresIntoRecords)
 {
     struct Case
