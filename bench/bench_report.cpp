@@ -168,9 +168,10 @@ public:
               << "|---|---|---:|---:|---:|---:|---|\n";
     }
 
-    /// A row whose ratio is measured against `limit`; the cells are already formatted.
+    /// A row whose ratio is measured against `limit`; the cells are already formatted. A growth row shows
+    /// its ratio in the figure itself, not in the ratio column.
     void row(const QString &target, const QString &figure, const QString &value, const QString &floor,
-        std::optional<double> ratio, double limit)
+        std::optional<double> ratio, double limit, bool growth = false)
     {
         QString verdict = QStringLiteral("not measured");
         QString ratioText = QStringLiteral("—");
@@ -187,6 +188,8 @@ public:
             m_missed.insert(target);
             ++m_missedCount;
         }
+        if (growth)
+            ratioText = QStringLiteral("—");
         m_out << "| " << target << " | " << figure << " | " << value << " | " << floor << " | " << ratioText << " | ≤ "
               << formatRatio(limit) << " | " << verdict << " |\n";
     }
@@ -255,7 +258,7 @@ int main(int argc, char **argv)
         const std::optional<double> floorGrowth = ratioOf(f10k, f10);
         table.row(earlier, QStringLiteral("warm `%1`, cost at 10,000 ÷ cost at 10").arg(QLatin1String(op)),
             usable(c10k) && usable(c10) ? formatRatio(c10k->micros / c10->micros) : cell(c10k),
-            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2);
+            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2, true);
     }
 
     // New processes: one GetSetting or one LoadSettings on a store of each size, against a process that
@@ -276,7 +279,7 @@ int main(int argc, char **argv)
         const std::optional<double> floorGrowth = ratioOf(f10k, f10);
         table.row(QStringLiteral("2"), QStringLiteral("cold process, one `%1`, cost at 10,000 ÷ cost at 10").arg(call),
             usable(c10k) && usable(c10) ? formatRatio(c10k->micros / c10->micros) : cell(c10k),
-            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2);
+            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2, true);
     }
 
     // Peak memory of the cold LoadSettings process at 10,000 schemes, against the same process on an
@@ -305,7 +308,7 @@ int main(int argc, char **argv)
             usable(s10k) && usable(s10)
                 ? QStringLiteral("%1 (%2)").arg(formatRatio(s10k->micros / s10->micros), cell(s10k))
                 : cell(s10k),
-            QStringLiteral("cost at 10: %1").arg(cell(s10)), ratioOf(s10k, s10), 2);
+            QStringLiteral("cost at 10: %1").arg(cell(s10)), ratioOf(s10k, s10), 2, true);
     }
 
     // Late-bound calls against Qt's meta-object access to a QObject with the same members.
