@@ -191,7 +191,7 @@ public:
         if (growth)
             ratioText = QStringLiteral("—");
         m_out << "| " << target << " | " << figure << " | " << value << " | " << floor << " | " << ratioText << " | ≤ "
-              << formatRatio(limit) << " | " << verdict << " |\n";
+              << QString::number(limit) << " | " << verdict << " |\n";
     }
 
     bool missed(const QString &target) const { return m_missed.contains(target); }
