@@ -350,8 +350,8 @@ int main(int argc, char **argv)
             "time is SQLite stepping through every cell, then building the tables."},
         {"3", "the loaded tables hold every cell of the section as a variant of its own."},
         {"4",
-            "the profile object's save path writes whole tables when it cannot match them to the version it "
-            "handed out."},
+            "the save costs in proportion to the whole tables although one row of each changes; why is for "
+            "the store's save path to show."},
         {"5",
             "a call by name folds and hashes the name and runs the member through its table; a figure "
             "within a few per cent of Qt's moves either way with the machine's load."},
