@@ -447,5 +447,25 @@
         <source>页面设置</source>
         <translation>頁面設定</translation>
     </message>
+    <message>
+        <source>%1 的长度超过 %2 个字符</source>
+        <translation>%1 的長度超過 %2 個字元</translation>
+    </message>
+    <message>
+        <source>%1 的值 %2 无法按原样存入方案</source>
+        <translation>%1 的值 %2 無法按原樣存入方案</translation>
+    </message>
+    <message>
+        <source>存储的表“%1”无法读取；方案未保存，以保留其中已存的方案</source>
+        <translation>存儲的表「%1」無法讀取；方案未儲存，以保留其中已存的方案</translation>
+    </message>
+    <message>
+        <source>表“%1”中没有列“%2”</source>
+        <translation>表「%1」中沒有欄「%2」</translation>
+    </message>
+    <message>
+        <source>本版本中没有页面设置对话框</source>
+        <translation>本版本中沒有頁面設定對話方塊</translation>
+    </message>
 </context>
 </TS>

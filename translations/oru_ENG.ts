@@ -447,5 +447,25 @@
         <source>页面设置</source>
         <translation>Page Setup</translation>
     </message>
+    <message>
+        <source>%1 的长度超过 %2 个字符</source>
+        <translation>%1 is longer than %2 characters</translation>
+    </message>
+    <message>
+        <source>%1 的值 %2 无法按原样存入方案</source>
+        <translation>The value %2 of %1 cannot be kept exactly in a scheme</translation>
+    </message>
+    <message>
+        <source>存储的表“%1”无法读取；方案未保存，以保留其中已存的方案</source>
+        <translation>The stored table &quot;%1&quot; cannot be read; the scheme is not saved, so that the schemes stored there are kept</translation>
+    </message>
+    <message>
+        <source>表“%1”中没有列“%2”</source>
+        <translation>The table &quot;%1&quot; has no column &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>本版本中没有页面设置对话框</source>
+        <translation>The page-setup dialog is not available in this build</translation>
+    </message>
 </context>
 </TS>

@@ -1,3 +1,4 @@
+#include "host/mmts.h"
 #include "platform/errorinfo.h"
 #include "settings/voucherpage.h"
 
@@ -10,7 +11,8 @@ bool VoucherPage::showSetupWindow(bool isAdjustVoucher, bool isVoucherList)
     setReturnOK(false);
     // The interactive page-setup dialog is not part of this build yet; say so rather than open an
     // empty window that a host could not close.
-    raiseError(StdError::InvalidCall, QStringLiteral("The page-setup dialog is not available in this build"),
+    raiseError(StdError::InvalidCall,
+        TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "本版本中没有页面设置对话框"))),
         QStringLiteral("Ordwen"));
 }
 

@@ -75,9 +75,11 @@ void checkIndex(qint32 index, qint32 upper)
         raiseError(StdError::SubscriptOutOfRange);
 }
 
+// A length is always a finite number: a result that is not finite, or too large for a 32-bit float,
+// fails with the platform's overflow error, and the caller's length stays as it was.
 float toSingleChecked(double v)
 {
-    if (std::isfinite(v) && std::fabs(v) > double(std::numeric_limits<float>::max()))
+    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
         raiseError(StdError::Overflow);
     return float(v);
 }
@@ -180,7 +182,7 @@ float VoucherPage::toHimetric(float value) const
 {
     const qint32 mode = scaleMode();
     if (mode == ScaleModes::Himetric)
-        return value;
+        return toSingleChecked(double(value)); // NaN and the infinities are no lengths
     if (mode == ScaleModes::User)
         return toSingleChecked(double(value) * userDefinedScale());
     const MeasuringSurface &s = measuringSurface();
@@ -323,6 +325,8 @@ float VoucherPage::noteWidth() const
     for (qint32 i = 1; i <= 7; ++i)
         if (detailMode() > 0 || i < 3 || i > 5)
             sum += m_colWidths[size_t(i - 1)];
+    if (!std::isfinite(sum))
+        raiseError(StdError::Overflow); // as NoteHeight does when its total leaves the float range
     return fromHimetric(sum);
 }
 
@@ -364,8 +368,15 @@ void VoucherPage::setPrintSetting()
     default:
         break;
     }
-    if (printQty() == 0 || printQty() == 2)
-        setDetailMode(detailMode() + 2);
+    if (printQty() == 0 || printQty() == 2) {
+        const qint32 mode = detailMode();
+        if (mode > std::numeric_limits<qint32>::max() - 2) {
+            // Integer overflow fails as the platform's does; the caller's unit comes back first.
+            setScaleMode(remembered);
+            raiseError(StdError::Overflow);
+        }
+        setDetailMode(mode + 2);
+    }
 
     setScaleMode(remembered);
 }

@@ -1,12 +1,23 @@
 #include "store/profiletable_p.h"
 
+#include "host/mmts.h"
+
 namespace Ordwen {
 
 namespace {
 const QString kFields = QStringLiteral("Fields");
 const QString kItem = QStringLiteral("Item");
 const QString kValue = QStringLiteral("Value");
+constexpr qint32 ItemNotFound = 3265;
 } // namespace
+
+void ProfileTable::raiseMissingColumn(const QString &field) const
+{
+    const QString table = m_name.isEmpty() ? QStringLiteral("?") : m_name;
+    raiseError(ItemNotFound,
+        TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "表“%1”中没有列“%2”"))).arg(table, field),
+        QStringLiteral("Ordwen"));
+}
 
 Recordset *asRecordset(IDispatch *object)
 {
@@ -176,9 +187,15 @@ void ProfileTable::setFilter(const QString &filter)
 
 Variant ProfileTable::value(const QString &field) const
 {
-    if (m_rs)
-        return m_rs->value(field);
-    return fieldAt(field).get(kValue);
+    try {
+        if (m_rs)
+            return m_rs->value(field);
+        return fieldAt(field).get(kValue);
+    } catch (const AutomationError &e) {
+        if (e.number() == ItemNotFound)
+            raiseMissingColumn(field);
+        throw;
+    }
 }
 
 Variant ProfileTable::value(qint32 position) const
@@ -190,10 +207,16 @@ Variant ProfileTable::value(qint32 position) const
 
 void ProfileTable::setValue(const QString &field, const Variant &value)
 {
-    if (m_rs)
-        m_rs->setValue(field, value);
-    else
-        fieldAt(field).put(kValue, value);
+    try {
+        if (m_rs)
+            m_rs->setValue(field, value);
+        else
+            fieldAt(field).put(kValue, value);
+    } catch (const AutomationError &e) {
+        if (e.number() == ItemNotFound)
+            raiseMissingColumn(field);
+        throw;
+    }
 }
 
 } // namespace Ordwen

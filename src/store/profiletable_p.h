@@ -17,6 +17,9 @@ public:
     static ProfileTable create();
 
     bool isNull() const { return !m_obj; }
+    /// The name under which a missing column is reported ("the table VoucherPage has no column ...").
+    void setName(const QString &name) { m_name = name; }
+    const QString &name() const { return m_name; }
     const ComPtr<IDispatch> &ptr() const { return m_obj; }
 
     qint32 fieldCount() const;
@@ -50,8 +53,11 @@ private:
     AutoObject fields() const;
     AutoObject fieldAt(const Variant &index) const;
 
+    [[noreturn]] void raiseMissingColumn(const QString &field) const;
+
     ComPtr<IDispatch> m_obj;
     Recordset *m_rs = nullptr; // set when the table is one of ours
+    QString m_name;
 };
 
 /// The recordset behind a reference, when it is one of ours; null otherwise.

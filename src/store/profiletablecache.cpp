@@ -49,6 +49,10 @@ LoadedSection loadSection(const QString &appKey, const QString &section)
 
 /// Appends every row of `source` to `merged`, field by field by name. No explicit Update: each AddNew
 /// takes the previous new row in, and the caller's next move takes in the last one.
+///
+/// A field of `merged` that `source` lacks (an older, narrower table of the section) is filled as a
+/// table of the current layout starts it: an empty text, or 0; the user id stays empty. Left null,
+/// such a cell would make every scheme of the narrower table unreadable once the tables are merged.
 void appendRowsOf(ProfileTable &merged, ProfileTable &source)
 {
     const qint32 rows = source.recordCount();
@@ -60,10 +64,24 @@ void appendRowsOf(ProfileTable &merged, ProfileTable &source)
     names.reserve(fieldCount);
     for (qint32 f = 0; f < fieldCount; ++f)
         names.append(source.fieldName(f));
+    QList<std::pair<QString, Variant>> missing;
+    const qint32 mergedCount = merged.fieldCount();
+    for (qint32 f = 0; f < mergedCount; ++f) {
+        const QString name = merged.fieldName(f);
+        if (name.compare(QLatin1String("FUserID"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool found = false;
+        for (const QString &n : names)
+            found = found || n.compare(name, Qt::CaseInsensitive) == 0;
+        if (!found)
+            missing.append({name, merged.fieldType(f) == DataType::VarWChar ? Variant(QString()) : Variant(qint32(0))});
+    }
     for (qint32 r = 0; r < rows; ++r) {
         merged.addNew();
         for (qint32 f = 0; f < fieldCount; ++f)
             merged.setValue(names[f], source.value(f));
+        for (const auto &[name, value] : missing)
+            merged.setValue(name, value);
         source.moveNext();
     }
 }
@@ -178,34 +196,58 @@ void SaveProfileTable(QString appKey, QString section, QString tableKey, const C
     s.profile.call(kSave, {appKey, section});
 }
 
+void SaveMergedProfileTable(
+    const QString &appKey, const QString &section, const QString &tableKey, const ComPtr<IDispatch> &table)
+{
+    LoadedSection s = loadSection(appKey, section);
+    // The other tables of the section are in `table` already (merged by LoadProfileTable); kept beside
+    // it, their rows would be merged in once more on every load and duplicated on every save.
+    const qint32 count = s.dictionary.get(kCount).toInt32();
+    QList<Variant> others;
+    for (qint32 i = 1; i <= count; ++i) {
+        const Variant key = s.dictionary.call(kKeyAt, {i});
+        if (key.toString() != tableKey && s.dictionary.call(kItem, {key}).isObject())
+            others.append(key);
+    }
+    for (const Variant &key : others)
+        s.dictionary.call(kRemove, {key});
+    s.dictionary.call(kSetItem, {tableKey, Variant(table)});
+    s.profile.call(kSave, {appKey, section});
+}
+
+void removeProfileRows(const QString &appKey, const QString &section, const QString &filter)
+{
+    LoadedSection s = loadSection(appKey, section);
+    if (filter.isEmpty()) {
+        s.dictionary.call(kRemoveAll);
+    } else if (s.dictionary.call(kExists, {filter}).toBool()) {
+        s.dictionary.call(kRemove, {filter});
+    } else {
+        const qint32 count = s.dictionary.get(kCount).toInt32();
+        for (qint32 i = 1; i <= count; ++i) {
+            const Variant key = s.dictionary.call(kKeyAt, {i});
+            ProfileTable table(tableOf(s.dictionary.call(kItem, {key})));
+            table.setFilter(filter);
+            if (table.recordCount() > 0) {
+                table.moveFirst();
+                while (!table.eof()) {
+                    table.deleteCurrent();
+                    if (!table.eof())
+                        table.moveNext();
+                }
+            }
+            table.setFilter(QString());
+            s.dictionary.call(kSetItem, {key, Variant(table.ptr())});
+        }
+    }
+    s.profile.call(kSave, {appKey, section});
+}
+
 void DeleteProfileRows(QString appKey, QString section, QString filter)
 {
     try {
-        LoadedSection s = loadSection(appKey, section);
-        if (filter.isEmpty()) {
-            s.dictionary.call(kRemoveAll);
-        } else if (s.dictionary.call(kExists, {filter}).toBool()) {
-            s.dictionary.call(kRemove, {filter});
-        } else {
-            const qint32 count = s.dictionary.get(kCount).toInt32();
-            for (qint32 i = 1; i <= count; ++i) {
-                const Variant key = s.dictionary.call(kKeyAt, {i});
-                ProfileTable table(tableOf(s.dictionary.call(kItem, {key})));
-                table.setFilter(filter);
-                if (table.recordCount() > 0) {
-                    table.moveFirst();
-                    while (!table.eof()) {
-                        table.deleteCurrent();
-                        if (!table.eof())
-                            table.moveNext();
-                    }
-                }
-                table.setFilter(QString());
-                s.dictionary.call(kSetItem, {key, Variant(table.ptr())});
-            }
-        }
-        s.profile.call(kSave, {appKey, section});
-    } catch (...) {
+        removeProfileRows(appKey, section, filter);
+    } catch (const AutomationError &) {
         // A deletion reports nothing; a failure before Save leaves the store as it was.
         ErrorInfo::clear();
     }

@@ -39,10 +39,18 @@ ORDWEN_EXPORT ComPtr<IDispatch> CloneRecordset(const ComPtr<IDispatch> &source);
 /// Stores `table` under `tableKey` in the section and saves the section. Failures pass on.
 ORDWEN_EXPORT void SaveProfileTable(QString appKey, QString section, QString tableKey, const ComPtr<IDispatch> &table);
 
+/// Stores `table` under `tableKey` as the only table of the section and saves the section. For a table
+/// that GetProfileTable merged from several stored tables: the others are removed, so that their rows,
+/// now in `table`, are neither kept twice nor merged again on the next load. Failures pass on.
+ORDWEN_EXPORT void SaveMergedProfileTable(
+    const QString &appKey, const QString &section, const QString &tableKey, const ComPtr<IDispatch> &table);
+
 /// Deletes from a section: every table for an empty `filter`, the table of that key when `filter`
 /// names one, otherwise the rows that pass `filter` in every table. Reports nothing; a failure leaves
 /// the store as it was.
 ORDWEN_EXPORT void DeleteProfileRows(QString appKey, QString section, QString filter);
+/// DeleteProfileRows for callers that tell the user the outcome: failures pass on.
+ORDWEN_EXPORT void removeProfileRows(const QString &appKey, const QString &section, const QString &filter);
 
 /// Drops cached tables: the whole cache for an empty `appKey`; the table of the section; or, for an
 /// empty section, the table of every key that starts with `appKey` (letter case counts; the keys stay).

@@ -1,6 +1,7 @@
 // Named schemes of a VoucherPage in the host profile store: save, load, delete and list.
 
 #include "host/failure.h"
+#include "host/mmts.h"
 #include "platform/collection.h"
 #include "platform/dispatchcall.h"
 #include "settings/sessionuser.h"
@@ -85,11 +86,29 @@ const QString kSettingNameColumn = QStringLiteral("FSettingName");
 const QString kUserIdColumn = QStringLiteral("FUserID");
 const QString kIndexColumn = QStringLiteral("FIndex");
 
+/// A refusal of the store, its text in the session language.
+[[noreturn]] void refuse(qint32 number, const char *sourceText, const QString &arg1, const QString &arg2 = {})
+{
+    QString text = TranslateText(QString::fromUtf8(sourceText)).arg(arg1);
+    if (!arg2.isNull())
+        text = text.arg(arg2);
+    raiseError(number, text, QStringLiteral("Ordwen"));
+}
+
 void checkLength(const QString &member, const QString &value, qint32 limit)
 {
     if (value.size() > limit)
-        raiseError(StdError::InvalidCall, QStringLiteral("%1 is longer than %2 characters").arg(member).arg(limit),
-            QStringLiteral("Ordwen"));
+        refuse(
+            StdError::InvalidCall, QT_TRANSLATE_NOOP("oru", "%1 的长度超过 %2 个字符"), member, QString::number(limit));
+}
+
+/// An integer member kept in a single-precision column must come back as it was: beyond 2^24 a float
+/// no longer holds every integer, and near the top of the range it reads back as an overflow.
+void checkSingleColumnInteger(const QString &member, qint32 value)
+{
+    if (double(float(value)) != double(value))
+        refuse(StdError::InvalidCall, QT_TRANSLATE_NOOP("oru", "%1 的值 %2 无法按原样存入方案"), member,
+            QString::number(value));
 }
 
 /// A table of the store, or a new empty one of `columns` when the store has none.
@@ -98,6 +117,7 @@ ProfileTable tableOrNew(const QString &section, const QList<SettingsColumn> &col
     ProfileTable table(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
     if (table.isNull())
         table = ProfileTable(newSettingsTable(columns));
+    table.setName(section);
     return table;
 }
 
@@ -108,18 +128,18 @@ ProfileTable tableOrNew(const QString &section, const QList<SettingsColumn> &col
 ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &columns)
 {
     ProfileTable table(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
+    table.setName(section);
     if (!table.isNull())
         return table;
     AutoObject profile = AutoObject::create(userProfileProgId());
     profile.call(QStringLiteral("Load"), {SettingsStore::appKey(), section});
     const AutoObject dictionary(profile.get(QStringLiteral("Dictionary")).toObject());
     if (dictionary && dictionary.get(QStringLiteral("Count")).toInt32() > 0)
-        raiseError(StdError::InvalidCall,
-            QStringLiteral("The stored table \"%1\" cannot be read; the scheme is not saved, so that the "
-                           "schemes stored there are kept")
-                .arg(section),
-            QStringLiteral("Ordwen"));
-    return ProfileTable(newSettingsTable(columns));
+        refuse(StdError::InvalidCall,
+            QT_TRANSLATE_NOOP("oru", "存储的表“%1”无法读取；方案未保存，以保留其中已存的方案"), section);
+    table = ProfileTable(newSettingsTable(columns));
+    table.setName(section);
+    return table;
 }
 
 } // namespace
@@ -142,12 +162,16 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             checkLength(QStringLiteral("Font(%1).Name").arg(i),
                 fonts[size_t(i - 1)].get(QStringLiteral("Name")).toString(), SettingsStore::TextLength);
         }
+        checkSingleColumnInteger(QStringLiteral("PrintCy"), printCy());
+        checkSingleColumnInteger(QStringLiteral("PrintQty"), printQty());
 
         StoreTransaction unit;
 
         ProfileTable main = tableForSave(SettingsStore::mainSection(), mainTableColumns());
-        if (main.fieldCount() < SettingsStore::MainColumnCount)
+        if (main.fieldCount() < SettingsStore::MainColumnCount) {
             main = ProfileTable(carryIntoCurrentMainLayout(main.ptr()));
+            main.setName(SettingsStore::mainSection());
+        }
 
         main.setFilter(mainSavingFilter(name));
         if (main.recordCount() == 0)
@@ -169,7 +193,7 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             main.setValue(colWidthColumn(i), storedColWidth(i));
         main.update();
         main.setFilter(QString());
-        SaveProfileTable(
+        SaveMergedProfileTable(
             SettingsStore::appKey(), SettingsStore::mainSection(), SettingsStore::mainSection(), main.ptr());
 
         const qint32 userId = SessionUserID();
@@ -191,7 +215,7 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             colors.update();
         }
         colors.setFilter(QString());
-        SaveProfileTable(
+        SaveMergedProfileTable(
             SettingsStore::appKey(), SettingsStore::colorSection(), SettingsStore::colorSection(), colors.ptr());
 
         ProfileTable fontRows = tableForSave(SettingsStore::fontSection(), fontTableColumns());
@@ -205,7 +229,7 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             fontRows.update();
         }
         fontRows.setFilter(QString());
-        SaveProfileTable(
+        SaveMergedProfileTable(
             SettingsStore::appKey(), SettingsStore::fontSection(), SettingsStore::fontSection(), fontRows.ptr());
 
         unit.commit();
@@ -224,12 +248,14 @@ bool VoucherPage::getSetting(const QString &schemeName)
         // A reading unit sees one snapshot and neither waits for a writer nor holds one up.
         StoreTransaction unit(StoreTransaction::Mode::ReadOnly);
         ProfileTable main(GetProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), QString(), true));
+        main.setName(SettingsStore::mainSection());
         const MainLayout layout = mainLayoutOf(main.ptr());
         bool readAdjustment = false;
         switch (layout) {
         case MainLayout::Unreadable:
             // Missing or too narrow: read as a table without rows.
             main = ProfileTable(newSettingsTable(mainTableColumns()));
+            main.setName(SettingsStore::mainSection());
             break;
         case MainLayout::WithoutAdjustment:
             break;
@@ -299,7 +325,9 @@ bool VoucherPage::deleteSetting(const QString &schemeName)
     return runCommand(false, [&]() -> bool {
         const QString name = schemeName.isEmpty() ? m_defaultSettingName : schemeName;
         StoreTransaction unit;
-        DeleteProfileRows(SettingsStore::appKey(), SettingsStore::mainSection(), mainDeletingFilter(name));
+        // Unlike DeleteProfileRows, whose failures go unseen: a deletion the store refused is reported,
+        // so that the user does not take a scheme that is still listed for deleted.
+        removeProfileRows(SettingsStore::appKey(), SettingsStore::mainSection(), mainDeletingFilter(name));
         unit.commit();
         InvalidateProfileCache(SettingsStore::appKey(), QString());
         return true;

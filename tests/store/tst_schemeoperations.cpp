@@ -1,5 +1,6 @@
 #include "store/storefixture.h"
 
+#include "host/mmts_p.h"
 #include "platform/collection.h"
 #include "platform/stdfont.h"
 #include "settings/voucherpage.h"
@@ -479,6 +480,20 @@ void PrintTo(const LongTextCase &c, std::ostream *os)
 
 class LongTextTest : public StoreFixture, public ::testing::WithParamInterface<LongTextCase>
 {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        // The refusals are shown in the session language; these cases read them in English.
+        HostEnv::setSessionProperties(QStringLiteral("Language=ENG;"));
+        detail::resetHostSessionState();
+    }
+    void TearDown() override
+    {
+        HostEnv::setSessionProperties(QString());
+        detail::resetHostSessionState();
+        StoreFixture::TearDown();
+    }
 };
 
 TEST_P(LongTextTest, IsRefusedWithAReportAndNothingStored)
@@ -549,10 +564,12 @@ TEST_F(SchemeTest, DeletingRemovesTheMainRowOnly)
     EXPECT_FALSE(page->getSetting(QStringLiteral("drop")));
     EXPECT_THAT(reports(), IsEmpty());
 
-    // DeleteProfileRows swallows a failed save: the deletion answers True and the scheme stays.
+    // A deletion the store refuses is reported and answers False; the scheme stays.
     failOn(QStringLiteral("Save"));
-    EXPECT_TRUE(page->deleteSetting(QStringLiteral("keep")));
+    EXPECT_FALSE(page->deleteSetting(QStringLiteral("keep")));
     useRealProfile();
+    ASSERT_THAT(reports(), SizeIs(1));
+    EXPECT_EQ(reports()[0].number, 3051);
     EXPECT_EQ(listed(*page), QStringList({"keep"}));
 }
 
@@ -706,3 +723,242 @@ TEST_F(SchemeTest, LoadingDoesNotWaitForAWriter)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
 }
+
+namespace {
+
+/// A table of `columns`, with the rows of the given scheme names (every other cell empty or 0).
+ComPtr<Recordset> tableOfSchemes(const QList<SettingsColumn> &columns, const QStringList &names)
+{
+    ComPtr<Recordset> t = Recordset::create();
+    for (const SettingsColumn &c : columns)
+        t->appendField(FieldDef {c.name, c.type, c.definedSize, c.attributes});
+    t->open();
+    for (const QString &name : names) {
+        t->addNew();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const SettingsColumn &c = columns[i];
+            if (c.name == QLatin1String("FSettingName"))
+                t->setValue(qint32(i), name);
+            else if (c.type == DataType::VarWChar)
+                t->setValue(qint32(i), QString());
+            else if (c.name != QLatin1String("FUserID"))
+                t->setValue(qint32(i), qint32(0));
+        }
+        t->update();
+    }
+    return t;
+}
+
+struct ForeignTableCase
+{
+    const char *label;
+    qsizetype droppedColumns; // the foreign table lacks the last columns of the current layout
+    bool foreignFirst;
+};
+
+void PrintTo(const ForeignTableCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class ForeignMainTableTest : public StoreFixture, public ::testing::WithParamInterface<ForeignTableCase>
+{
+};
+
+TEST_P(ForeignMainTableTest, IsMergedOnceAndNoRowIsDuplicated)
+{
+    const ForeignTableCase &c = GetParam();
+    const QList<SettingsColumn> foreignColumns = mainTableColumns().mid(0, 53 - c.droppedColumns);
+    const std::pair<QString, ComPtr<Recordset>> own {kMain, tableOfSchemes(mainTableColumns(), {"Own"})};
+    const std::pair<QString, ComPtr<Recordset>> foreign {
+        QStringLiteral("Older"), tableOfSchemes(foreignColumns, {"Foreign 1", "Foreign 2"})};
+    if (c.foreignFirst)
+        storeSection(kMain, {foreign, own});
+    else
+        storeSection(kMain, {own, foreign});
+
+    const ComPtr<VoucherPage> page = markedPage(1);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(page->saveSetting(QStringLiteral("Mine")));
+        EXPECT_THAT(reports(), IsEmpty());
+        QStringList names = listed(*page);
+        names.sort();
+        EXPECT_EQ(names, QStringList({"Foreign 1", "Foreign 2", "Mine", "Own"}));
+        EXPECT_EQ(storedSection(kMain)->count(), 1);
+    }
+    for (const char *name : {"Own", "Foreign 1", "Foreign 2", "Mine"}) {
+        const ComPtr<VoucherPage> loaded = VoucherPage::create();
+        EXPECT_TRUE(loaded->getSetting(QString::fromUtf8(name))) << name;
+    }
+    const ComPtr<VoucherPage> mine = VoucherPage::create();
+    ASSERT_TRUE(mine->getSetting(QStringLiteral("Mine")));
+    expectSameScheme(*page, *mine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ForeignMainTableTest,
+    ::testing::Values(ForeignTableCase {"CurrentLayoutAfter", 0, false},
+        ForeignTableCase {"CurrentLayoutBefore", 0, true}, ForeignTableCase {"FiftyOneColumnsAfter", 2, false}),
+    [](const auto &tp) { return std::string(tp.param.label); });
+
+TEST_F(SchemeTest, ATableUnderAnotherKeyIsNotKeptBesideTheMainOne)
+{
+    // One table only, but stored under a key of its own (here one of the older, narrower layout): the
+    // save must not leave it beside its copy, where the next load would merge it in again.
+    storeSection(kColor, {{QStringLiteral("Elsewhere"), tableOfSchemes(colorTableColumns(), {})}});
+    storeSection(kMain, {{QStringLiteral("Elsewhere"), tableOfSchemes(mainTableColumns().mid(0, 51), {"Kept"})}});
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("S")));
+    ASSERT_TRUE(markedPage(2)->saveSetting(QStringLiteral("S")));
+    EXPECT_EQ(listed(*VoucherPage::create()), QStringList({"Kept", "S"}));
+    EXPECT_EQ(storedSection(kMain)->keys(), QList<QString>({kMain}));
+    EXPECT_EQ(storedSection(kColor)->keys(), QList<QString>({kColor}));
+    EXPECT_THAT(rowsNamed(storedSection(kColor), QStringLiteral("S")), SizeIs(12));
+    EXPECT_TRUE(VoucherPage::create()->getSetting(QStringLiteral("Kept")));
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+TEST_F(SchemeTest, IntegersOfTheSingleColumnsAreSavedOnlyWhenTheyLoadBackExactly)
+{
+    const struct
+    {
+        const char *member;
+        qint32 value;
+        bool saved;
+    } cases[] = {
+        {"PrintCy", 16777216, true},
+        {"PrintCy", -16777216, true},
+        {"PrintCy", 16777217, false},
+        {"PrintQty", 2147483647, false},
+        {"PrintQty", -2147483647, false},
+        {"PrintQty", 1 << 30, true},
+        {"PrintCy", std::numeric_limits<qint32>::min(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + std::to_string(c.value));
+        const ComPtr<VoucherPage> page = markedPage(1);
+        if (QLatin1String(c.member) == QLatin1String("PrintCy"))
+            page->setPrintCy(c.value);
+        else
+            page->setPrintQty(c.value);
+        const QString name = QStringLiteral("v%1").arg(c.value);
+        const qsizetype reportsBefore = reports().size();
+        EXPECT_EQ(page->saveSetting(name), c.saved);
+        const ComPtr<VoucherPage> loaded = VoucherPage::create();
+        EXPECT_EQ(loaded->getSetting(name), c.saved);
+        if (c.saved) {
+            expectSameScheme(*page, *loaded);
+            EXPECT_EQ(reports().size(), reportsBefore);
+        } else {
+            ASSERT_EQ(reports().size(), reportsBefore + 1);
+            EXPECT_TRUE(reports().last().description.contains(QString::number(c.value)))
+                << reports().last().description.toStdString();
+            EXPECT_THAT(rowsNamed(storedSection(kColor), name), IsEmpty());
+        }
+    }
+}
+
+TEST_F(SchemeTest, AMissingColumnIsReportedWithItsTableAndName)
+{
+    const struct
+    {
+        const char *label;
+        const char *section;
+        const char *column;
+        bool saving;
+    } cases[] = {
+        {"saving into a main table without FTopMargin", "VoucherPage", "FTopMargin", true},
+        {"loading from a main table without FTxtTitle4", "VoucherPage", "FTxtTitle4", false},
+        {"saving into a colour table without FColor", "VoucherPageColor", "FColor", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        InvalidateProfileCache(QString(), QString());
+        storeSection(kMain, {});
+        storeSection(kColor, {});
+        ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("S")));
+        const QString section = QString::fromUtf8(c.section);
+        QList<SettingsColumn> columns = section == kMain ? mainTableColumns() : colorTableColumns();
+        for (SettingsColumn &col : columns)
+            if (col.name == QLatin1String(c.column))
+                col.name += QStringLiteral("X"); // the table keeps its width but lacks the column
+        storeSection(section, {{section, tableOfSchemes(columns, {"S"})}});
+
+        const qsizetype before = reports().size();
+        const ComPtr<VoucherPage> page = markedPage(2);
+        EXPECT_FALSE(c.saving ? page->saveSetting(QStringLiteral("S")) : page->getSetting(QStringLiteral("S")));
+        ASSERT_EQ(reports().size(), before + 1);
+        const ErrorRecord &r = reports().last();
+        EXPECT_EQ(r.number, 3265);
+        EXPECT_TRUE(r.description.contains(section) && r.description.contains(QLatin1String(c.column)))
+            << r.description.toStdString();
+    }
+}
+
+TEST_F(SchemeTest, EveryTableIsSavedWithItsFilterCleared)
+{
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("S")));
+    // A stand-in of the host's profile object that looks at the table it is about to store: the one
+    // the table routines hold in their cache.
+    QStringList filtersAtSave;
+    injectFault([&filtersAtSave](const QString &member, const QList<Variant> &args) {
+        if (member.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0 && args.size() >= 2) {
+            AutoObject cache(profileTableCache());
+            const QString key = QStringLiteral("ORU_") + args[1].toString();
+            const Variant table = cache ? cache.call(QStringLiteral("Item"), {key}) : Variant();
+            filtersAtSave.append(table.isObject() ? args[1].toString() + QLatin1Char('=')
+                        + AutoObject(table.toObject()).get(QStringLiteral("Filter")).toString()
+                                                  : args[1].toString() + QStringLiteral(" not cached"));
+        }
+        return false;
+    });
+    ASSERT_TRUE(markedPage(2)->saveSetting(QStringLiteral("S")));
+    useRealProfile();
+    EXPECT_EQ(filtersAtSave, QStringList({"VoucherPage=", "VoucherPageColor=", "VoucherPageFont="}));
+}
+
+struct RefusalLanguageCase
+{
+    const char *language;
+    const char *expected;
+    const char *dialog;
+};
+
+class RefusalLanguageTest : public StoreFixture, public ::testing::WithParamInterface<RefusalLanguageCase>
+{
+protected:
+    void TearDown() override
+    {
+        HostEnv::setSessionProperties(QString());
+        detail::resetHostSessionState();
+        StoreFixture::TearDown();
+    }
+};
+
+TEST_P(RefusalLanguageTest, IsShownInTheSessionLanguageWithItsNumber)
+{
+    HostEnv::setSessionProperties(QStringLiteral("Language=%1;").arg(QLatin1String(GetParam().language)));
+    detail::resetHostSessionState();
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    EXPECT_FALSE(page->saveSetting(QString(31, QLatin1Char('n'))));
+    ASSERT_THAT(reports(), SizeIs(1));
+    EXPECT_EQ(reports()[0].number, StdError::InvalidCall);
+    EXPECT_EQ(reports()[0].description, QString::fromUtf8(GetParam().expected));
+
+    // Until the dialog is built, ShowSetupWindow says so in the session language too.
+    QString dialogMessage;
+    try {
+        page->showSetupWindow(false, false);
+    } catch (const AutomationError &e) {
+        dialogMessage = e.record().description;
+    }
+    EXPECT_EQ(dialogMessage, QString::fromUtf8(GetParam().dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RefusalLanguageTest,
+    ::testing::Values(RefusalLanguageCase {"CHS", "SettingName 的长度超过 30 个字符", "本版本中没有页面设置对话框"},
+        RefusalLanguageCase {"CHT", "SettingName 的長度超過 30 個字元", "本版本中沒有頁面設定對話方塊"},
+        RefusalLanguageCase {
+            "ENG", "SettingName is longer than 30 characters", "The page-setup dialog is not available in this build"}),
+    [](const auto &tp) { return std::string(tp.param.language); });
+
+} // namespace
