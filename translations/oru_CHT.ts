@@ -467,5 +467,9 @@
         <source>本版本中没有页面设置对话框</source>
         <translation>本版本中沒有頁面設定對話方塊</translation>
     </message>
+    <message>
+        <source>本版本中没有这项功能</source>
+        <translation>本版本中沒有這項功能</translation>
+    </message>
 </context>
 </TS>

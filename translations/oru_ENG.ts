@@ -467,5 +467,9 @@
         <source>本版本中没有页面设置对话框</source>
         <translation>The page-setup dialog is not available in this build</translation>
     </message>
+    <message>
+        <source>本版本中没有这项功能</source>
+        <translation>This function is not available in this build</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "dialog/frmvchpgsetup.h"
 
+#include "dialog/dialoglayer.h"
+
 #include "host/failure.h"
 #include "host/mmts.h"
 #include "host/sysobjects.h"
@@ -108,7 +110,7 @@ double frmVchPgSetup::pixelsPerInchY()
 // ---------------------------------------------------------------------------------------------------
 // The measuring surface of the process.
 
-MeasuringSurface &measuringSurface()
+MeasuringSurface &setupFormSurface()
 {
     if (!g_surface) {
         if (!ensureGuiApplication())
@@ -121,7 +123,7 @@ MeasuringSurface &measuringSurface()
         // A widget must not outlive the application object: a host that ends its application while
         // pages are still alive gets the surface unloaded with it.
         static const bool postRoutineAdded = [] {
-            qAddPostRoutine(unloadMeasuringSurface);
+            qAddPostRoutine(unloadSetupFormSurface);
             return true;
         }();
         Q_UNUSED(postRoutineAdded);
@@ -129,12 +131,12 @@ MeasuringSurface &measuringSurface()
     return *g_surface;
 }
 
-bool measuringSurfaceLoaded()
+bool setupFormSurfaceLoaded()
 {
     return g_surface != nullptr;
 }
 
-void unloadMeasuringSurface()
+void unloadSetupFormSurface()
 {
     g_surface.reset();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ordwen_global.h"
 #include "platform/errorinfo.h"
 #include "platform/variant.h"
-#include "settings/ordwen_global.h"
 
 namespace Ordwen {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ordwen_global.h"
 #include "platform/dispatchcall.h"
-#include "settings/ordwen_global.h"
 
 namespace Ordwen {
 

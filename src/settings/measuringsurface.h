@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ordwen_global.h"
 #include "platform/unknown.h"
-#include "settings/ordwen_global.h"
 
 namespace Ordwen {
 
@@ -21,6 +21,16 @@ public:
     /// Height of one line of `text` in the surface's font, in the surface's scale mode.
     virtual double textHeight(const QString &text) const = 0;
 };
+
+/// Where the surface comes from: the dialog layer, whose hidden setup form is the surface, registers
+/// these when the module loads.
+struct MeasuringSurfaceProvider
+{
+    MeasuringSurface &(*load)() = nullptr; ///< loads the surface when it is not, and returns it
+    bool (*loaded)() = nullptr;
+    void (*unload)() = nullptr;
+};
+ORDWEN_EXPORT void registerMeasuringSurfaceProvider(const MeasuringSurfaceProvider &provider);
 
 /// The loaded surface, loading it (and running the setup form's load step) when it is not.
 ORDWEN_EXPORT MeasuringSurface &measuringSurface();

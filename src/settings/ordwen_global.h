@@ -1,10 +1,4 @@
 #pragma once
 
-#include <QtGlobal>
-
-/// Export marker of the component library.
-#if defined(ORDWEN_BUILD_COMPONENT)
-#define ORDWEN_EXPORT Q_DECL_EXPORT
-#else
-#define ORDWEN_EXPORT Q_DECL_IMPORT
-#endif
+// The export marker lives at the top of the source tree; this name stays for code that includes it here.
+#include "../ordwen_global.h"

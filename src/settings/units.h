@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ordwen_global.h"
+#include "ordwen_global.h"
 
 namespace Ordwen {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ordwen_global.h"
 #include "platform/collection.h"
 #include "platform/dispatchtable.h"
 #include "settings/ivoucherpage.h"
-#include "settings/ordwen_global.h"
 
 #include <array>
 

@@ -4,11 +4,13 @@
 #include "host/mmts.h"
 #include "platform/collection.h"
 #include "platform/dispatchcall.h"
+#include "settings/layerservices.h"
 #include "settings/sessionuser.h"
 #include "settings/voucherpage.h"
 #include "store/profiletable_p.h"
 #include "store/profiletablecache.h"
 #include "store/settingstables.h"
+#include "store/storelayer.h"
 #include "store/storetransaction.h"
 
 #include <array>
@@ -144,26 +146,28 @@ ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &c
 
 } // namespace
 
-bool VoucherPage::saveSetting(const QString &schemeName)
+namespace {
+
+bool saveScheme(VoucherPage &page, const QString &schemeName)
 {
     return runCommand(false, [&]() -> bool {
-        const QString name = schemeName.isEmpty() ? m_defaultSettingName : schemeName;
+        const QString name = schemeName.isEmpty() ? page.defaultSettingName() : schemeName;
 
         // A text too long for its column would be cut or refused half-way; refuse the whole scheme
         // before anything is written.
         checkLength(QStringLiteral("SettingName"), name, SettingsStore::NameLength);
         for (int c = 0; c < CaptionCount; ++c)
-            checkLength(captionName(Caption(c)), m_captions[size_t(c)], SettingsStore::TextLength);
+            checkLength(captionName(Caption(c)), page.caption(Caption(c)), SettingsStore::TextLength);
         for (qint32 i = 1; i <= kTitleCount; ++i)
-            checkLength(QStringLiteral("txtTitle(%1)").arg(i), title(i), SettingsStore::TextLength);
+            checkLength(QStringLiteral("txtTitle(%1)").arg(i), page.title(i), SettingsStore::TextLength);
         std::array<AutoObject, kFontCount> fonts;
         for (qint32 i = 1; i <= kFontCount; ++i) {
-            fonts[size_t(i - 1)] = AutoObject(font(i));
+            fonts[size_t(i - 1)] = AutoObject(page.font(i));
             checkLength(QStringLiteral("Font(%1).Name").arg(i),
                 fonts[size_t(i - 1)].get(QStringLiteral("Name")).toString(), SettingsStore::TextLength);
         }
-        checkSingleColumnInteger(QStringLiteral("PrintCy"), printCy());
-        checkSingleColumnInteger(QStringLiteral("PrintQty"), printQty());
+        checkSingleColumnInteger(QStringLiteral("PrintCy"), page.printCy());
+        checkSingleColumnInteger(QStringLiteral("PrintQty"), page.printQty());
 
         StoreTransaction unit;
 
@@ -178,19 +182,19 @@ bool VoucherPage::saveSetting(const QString &schemeName)
             main.addNew();
         main.setValue(kSettingNameColumn, name);
         for (const CaptionColumn &c : kCaptionColumns)
-            main.setValue(col(c.column), caption(c.caption));
+            main.setValue(col(c.column), page.caption(c.caption));
         for (const LengthColumn &l : kLengthColumns)
-            main.setValue(col(l.column), storedLength(l.length));
-        main.setValue(QStringLiteral("FPrintCy"), printCy());
-        main.setValue(QStringLiteral("FPrintQty"), printQty());
-        main.setValue(QStringLiteral("FLinesPerNote"), linesPerNote());
-        main.setValue(QStringLiteral("FViewRmb"), viewRmb());
-        main.setValue(QStringLiteral("FTxtAdjustVoucher"), caption(Caption::txtAdjustVoucher));
-        main.setValue(QStringLiteral("FTxtAdjustPeriod"), caption(Caption::txtAdjustPeriod));
+            main.setValue(col(l.column), page.storedLength(l.length));
+        main.setValue(QStringLiteral("FPrintCy"), page.printCy());
+        main.setValue(QStringLiteral("FPrintQty"), page.printQty());
+        main.setValue(QStringLiteral("FLinesPerNote"), page.linesPerNote());
+        main.setValue(QStringLiteral("FViewRmb"), page.viewRmb());
+        main.setValue(QStringLiteral("FTxtAdjustVoucher"), page.caption(Caption::txtAdjustVoucher));
+        main.setValue(QStringLiteral("FTxtAdjustPeriod"), page.caption(Caption::txtAdjustPeriod));
         for (qint32 i = 1; i <= kTitleCount; ++i)
-            main.setValue(titleColumn(i), title(i));
+            main.setValue(titleColumn(i), page.title(i));
         for (qint32 i = 1; i <= kColWidthCount; ++i)
-            main.setValue(colWidthColumn(i), storedColWidth(i));
+            main.setValue(colWidthColumn(i), page.storedColWidth(i));
         main.update();
         main.setFilter(QString());
         SaveMergedProfileTable(
@@ -211,7 +215,7 @@ bool VoucherPage::saveSetting(const QString &schemeName)
         ProfileTable colors = tableForSave(SettingsStore::colorSection(), colorTableColumns());
         for (qint32 i = 1; i <= kColorCount; ++i) {
             selectIndexRow(colors, i);
-            colors.setValue(QStringLiteral("FColor"), color(i));
+            colors.setValue(QStringLiteral("FColor"), page.color(i));
             colors.update();
         }
         colors.setFilter(QString());
@@ -234,13 +238,13 @@ bool VoucherPage::saveSetting(const QString &schemeName)
 
         unit.commit();
 
-        setSettingName(name == m_defaultSettingName ? QString() : name);
+        page.setSettingName(name == page.defaultSettingName() ? QString() : name);
         InvalidateProfileCache(SettingsStore::appKey(), QString());
         return true;
     });
 }
 
-bool VoucherPage::getSetting(const QString &schemeName)
+bool loadScheme(VoucherPage &page, const QString &schemeName)
 {
     return runCommand(false, [&]() -> bool {
         // The three tables are read in one unit too: a save of another process that lands between two
@@ -264,7 +268,7 @@ bool VoucherPage::getSetting(const QString &schemeName)
             break;
         }
 
-        const QString name = schemeName.isEmpty() ? m_defaultSettingName : schemeName;
+        const QString name = schemeName.isEmpty() ? page.defaultSettingName() : schemeName;
         main.setFilter(mainLoadingFilter(name));
         if (main.recordCount() == 0)
             return false;
@@ -312,18 +316,18 @@ bool VoucherPage::getSetting(const QString &schemeName)
             ignoringFailure([&] { f.put(QStringLiteral("Italic"), fontRows.value(QStringLiteral("FFontItalic"))); });
         }
 
-        scratch->setScaleMode(scaleMode());
-        copyFrom(scratch.get());
-        if (settingName() == m_defaultSettingName)
-            setSettingName(QString());
+        scratch->setScaleMode(page.scaleMode());
+        page.copyFrom(scratch.get());
+        if (page.settingName() == page.defaultSettingName())
+            page.setSettingName(QString());
         return true;
     });
 }
 
-bool VoucherPage::deleteSetting(const QString &schemeName)
+bool deleteScheme(VoucherPage &page, const QString &schemeName)
 {
     return runCommand(false, [&]() -> bool {
-        const QString name = schemeName.isEmpty() ? m_defaultSettingName : schemeName;
+        const QString name = schemeName.isEmpty() ? page.defaultSettingName() : schemeName;
         StoreTransaction unit;
         // Unlike DeleteProfileRows, whose failures go unseen: a deletion the store refused is reported,
         // so that the user does not take a scheme that is still listed for deleted.
@@ -334,7 +338,7 @@ bool VoucherPage::deleteSetting(const QString &schemeName)
     });
 }
 
-ComPtr<IDispatch> VoucherPage::loadSettings()
+ComPtr<IDispatch> listSchemes()
 {
     ProfileTable main(GetProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), QString(), true));
     if (main.isNull())
@@ -349,6 +353,23 @@ ComPtr<IDispatch> VoucherPage::loadSettings()
         main.moveFirst();
     }
     return names->asDispatch();
+}
+
+class StoreSchemeOperations final : public SchemeOperations
+{
+public:
+    bool saveSetting(VoucherPage &page, const QString &name) override { return saveScheme(page, name); }
+    bool getSetting(VoucherPage &page, const QString &name) override { return loadScheme(page, name); }
+    bool deleteSetting(VoucherPage &page, const QString &name) override { return deleteScheme(page, name); }
+    ComPtr<IDispatch> loadSettings(VoucherPage &) override { return listSchemes(); }
+};
+
+} // namespace
+
+void registerStoreLayer()
+{
+    static StoreSchemeOperations operations;
+    registerSchemeOperations(&operations);
 }
 
 } // namespace Ordwen

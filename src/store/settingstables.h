@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ordwen_global.h"
 #include "platform/unknown.h"
-#include "settings/ordwen_global.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,13 @@
-// The library entry points of the component: class objects, registration and unloading.
+// The library entry points of the component: class objects, registration and unloading. Loading the
+// module also connects its layers: the store and the dialog register the services that the settings
+// object, which sits below them, reaches through interfaces.
 
+#include "dialog/dialoglayer.h"
 #include "platform/classregistry.h"
 #include "settings/ivoucherpage.h"
 #include "settings/voucherpage.h"
 #include "settings/voucherpage_p.h"
+#include "store/storelayer.h"
 
 #include <QFileInfo>
 
@@ -11,6 +15,13 @@
 
 namespace Ordwen {
 namespace {
+
+// Only pointers are stored here; nothing is created before first use.
+[[maybe_unused]] const bool g_layersConnected = [] {
+    registerStoreLayer();
+    registerDialogLayer();
+    return true;
+}();
 
 QString modulePath()
 {
