@@ -6,6 +6,7 @@
 #include "platform/stdfont.h"
 #include "settings/measuringsurface.h"
 #include "settings/voucherpage_p.h"
+#include "settings/voucherpagemembers.h"
 
 #include <QCoreApplication>
 
@@ -15,59 +16,6 @@
 namespace Ordwen {
 
 namespace {
-
-constexpr std::array<const char16_t *, CaptionCount> kCaptionNames = {
-    u"txtCaption",
-    u"txtPeriod",
-    u"txtCurrency",
-    u"txtVchDate",
-    u"txtTransDate",
-    u"txtSerialNum",
-    u"txtReference",
-    u"txtVchGroup",
-    u"txtVchNum",
-    u"txtAtt",
-    u"txtSettleType",
-    u"txtSettNo",
-    u"txtChecker",
-    u"txtPreparer",
-    u"txtPoster",
-    u"txtCashier",
-    u"txtHandle",
-    u"TxtTransNo",
-    u"txtTotal",
-    u"txtApprove",
-    u"txtFootNote",
-    u"txtAdjustVoucher",
-    u"txtAdjustPeriod",
-};
-
-constexpr std::array<const char16_t *, LengthCount> kLengthNames = {
-    u"h1",
-    u"h2",
-    u"SizeHeaderHeight",
-    u"SizeEntryHeight",
-    u"SizeTotalHeight",
-    u"TopMargin",
-    u"BottomMargin",
-    u"LeftMargin",
-    u"RightMargin",
-};
-
-// Dispatch ids of the lengths, in the order of the Length enumeration.
-constexpr std::array<DispId, LengthCount> kLengthIds = {
-    DispId(0x6803000C),
-    DispId(0x6803000B),
-    DispId(0x6803000A),
-    DispId(0x68030009),
-    DispId(0x68030008),
-    DispId(0x68030007),
-    DispId(0x68030006),
-    DispId(0x68030005),
-    DispId(0x68030004),
-};
-
-constexpr std::array<const char16_t *, 4> kFontSlotNames = {u"TitleFont", u"TextFont", u"TabHeadFont", u"MoneyFont"};
 
 void checkIndex(qint32 index, qint32 upper)
 {
@@ -108,24 +56,27 @@ ComPtr<IDispatch> cloneFont(IDispatch *font)
     return AutoObject(p).call(QStringLiteral("Clone")).toObject();
 }
 
-/// Throws the error that a failed call through the dual interface left.
-void check(HResult hr)
-{
-    if (Status::failed(hr))
-        throwForStatus(hr);
-}
-
 std::atomic<qint64> g_livePages {0};
 
 } // namespace
 
+namespace {
+QString nameInGroup(MemberGroup group, quint8 slot)
+{
+    for (const VoucherPageMember &m : voucherPageMembers())
+        if (m.group == group && m.slot == slot)
+            return m.memberName();
+    return {};
+}
+} // namespace
+
 QString captionName(Caption c)
 {
-    return QString::fromUtf16(kCaptionNames[size_t(c)]);
+    return nameInGroup(MemberGroup::Caption, quint8(c));
 }
 QString lengthName(Length l)
 {
-    return QString::fromUtf16(kLengthNames[size_t(l)]);
+    return nameInGroup(MemberGroup::Length, quint8(l));
 }
 
 qint64 livePageCount()
@@ -140,9 +91,9 @@ VoucherPage::VoucherPage()
 {
     ++g_livePages;
     // Each creation step stands alone: a failure leaves that member at its zero value.
-    m_scaleMode = ScaleModes::Himetric;
-    m_allowAuto = true;
-    m_userDefinedScale = 10;
+    setScaleMode(ScaleModes::Himetric);
+    setAllowAutoPrintCyAndQty(true);
+    setUserDefinedScale(10);
     try {
         m_defaultSettingName = TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "缺省设置")));
     } catch (...) {
@@ -206,39 +157,39 @@ float VoucherPage::fromHimetric(float value) const
 
 float VoucherPage::length(Length l) const
 {
-    return fromHimetric(m_lengths[size_t(l)]);
+    return fromHimetric(m_layout.length(l));
 }
 
 void VoucherPage::setLength(Length l, float v)
 {
     // Converted first, so that a failing conversion leaves the stored length as it was.
     const float h = toHimetric(v);
-    m_lengths[size_t(l)] = h;
+    m_layout.setLength(l, h);
 }
 
 float VoucherPage::colWidth(qint32 index) const
 {
-    checkIndex(index, 7);
-    return fromHimetric(m_colWidths[size_t(index - 1)]);
+    checkIndex(index, ColumnCount);
+    return fromHimetric(m_layout.colWidth(index));
 }
 
 void VoucherPage::setColWidth(qint32 index, float v)
 {
-    checkIndex(index, 7);
+    checkIndex(index, ColumnCount);
     const float h = toHimetric(v);
-    m_colWidths[size_t(index - 1)] = h;
+    m_layout.setColWidth(index, h);
 }
 
 float VoucherPage::storedColWidth(qint32 index) const
 {
-    checkIndex(index, 7);
-    return m_colWidths[size_t(index - 1)];
+    checkIndex(index, ColumnCount);
+    return m_layout.colWidth(index);
 }
 
 void VoucherPage::setStoredColWidth(qint32 index, float himetric)
 {
-    checkIndex(index, 7);
-    m_colWidths[size_t(index - 1)] = himetric;
+    checkIndex(index, ColumnCount);
+    m_layout.setColWidth(index, himetric);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -246,26 +197,26 @@ void VoucherPage::setStoredColWidth(qint32 index, float himetric)
 
 QString VoucherPage::title(qint32 index) const
 {
-    checkIndex(index, 10);
-    return m_titles[size_t(index - 1)];
+    checkIndex(index, TitleCount);
+    return m_layout.title(index);
 }
 
 void VoucherPage::setTitle(qint32 index, const QString &v)
 {
-    checkIndex(index, 10);
-    m_titles[size_t(index - 1)] = v;
+    checkIndex(index, TitleCount);
+    m_layout.setTitle(index, v);
 }
 
 qint32 VoucherPage::color(qint32 index) const
 {
-    checkIndex(index, 12);
-    return m_colors[size_t(index - 1)];
+    checkIndex(index, ColorCount);
+    return m_layout.color(index);
 }
 
 void VoucherPage::setColor(qint32 index, qint32 v)
 {
-    checkIndex(index, 12);
-    m_colors[size_t(index - 1)] = v;
+    checkIndex(index, ColorCount);
+    m_layout.setColor(index, v);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -302,7 +253,7 @@ FontSlot VoucherPage::slotOfIndex(qint32 index)
 
 ComPtr<IDispatch> VoucherPage::font(qint32 index)
 {
-    if (index < 1 || index > 4)
+    if (index < 1 || index > FontCount)
         return {};
     return filledSlotFont(slotOfIndex(index));
 }
@@ -310,7 +261,7 @@ ComPtr<IDispatch> VoucherPage::font(qint32 index)
 void VoucherPage::setFont(qint32 index, const Variant &newFont)
 {
     const ComPtr<IDispatch> f = requireFont(newFont); // before the index is looked at
-    if (index < 1 || index > 4)
+    if (index < 1 || index > FontCount)
         return;
     ComPtr<IDispatch> copy = cloneFont(f.get()); // Nothing fails here and leaves the slot
     m_fonts[size_t(slotOfIndex(index))] = std::move(copy);
@@ -322,9 +273,9 @@ void VoucherPage::setFont(qint32 index, const Variant &newFont)
 float VoucherPage::noteWidth() const
 {
     float sum = 0; // single precision on purpose: each addition rounds to 32 bits
-    for (qint32 i = 1; i <= 7; ++i)
+    for (qint32 i = 1; i <= ColumnCount; ++i)
         if (detailMode() > 0 || i < 3 || i > 5)
-            sum += m_colWidths[size_t(i - 1)];
+            sum += m_layout.colWidth(i);
     if (!std::isfinite(sum))
         raiseError(StdError::Overflow); // as NoteHeight does when its total leaves the float range
     return fromHimetric(sum);
@@ -332,7 +283,7 @@ float VoucherPage::noteWidth() const
 
 float VoucherPage::noteHeight() const
 {
-    auto stored = [this](Length l) { return double(m_lengths[size_t(l)]); };
+    auto stored = [this](Length l) { return double(m_layout.length(l)); };
     // Double precision, added left to right in this order, rounded once at the end.
     double total = stored(Length::h1);
     total = total + 3.0 * stored(Length::h2);
@@ -388,105 +339,35 @@ void VoucherPage::copyFrom(IVoucherPage *src)
 {
     if (!src)
         raiseError(StdError::ObjectNotSet);
-
-    double scale = 0;
-    check(src->get_UserDefinedScale(&scale));
-    setUserDefinedScale(scale);
-    qint32 mode = 0;
-    check(src->get_ScaleMode(&mode));
-    setScaleMode(mode);
-
-    QString text;
-    check(src->get_SettingName(&text));
-    setSettingName(text);
-
-    using Getter = HResult (IVoucherPage::*)(QString *);
-    struct CaptionCopy
-    {
-        Getter get;
-        Caption target;
-    };
-    static const CaptionCopy captions[] = {
-        {&IVoucherPage::get_txtCaption, Caption::txtCaption},
-        {&IVoucherPage::get_txtCurrency, Caption::txtCurrency},
-        {&IVoucherPage::get_txtVchDate, Caption::txtVchDate},
-        {&IVoucherPage::get_txtTransDate, Caption::txtTransDate},
-        {&IVoucherPage::get_txtPeriod, Caption::txtPeriod},
-        {&IVoucherPage::get_txtReference, Caption::txtReference},
-        {&IVoucherPage::get_txtSerialNum, Caption::txtSerialNum},
-        {&IVoucherPage::get_txtVchGroup, Caption::txtVchGroup},
-        {&IVoucherPage::get_txtVchNum, Caption::txtVchNum},
-        {&IVoucherPage::get_txtSettleType, Caption::txtSettleType},
-        {&IVoucherPage::get_txtSettNo, Caption::txtSettNo},
-        {&IVoucherPage::get_txtAtt, Caption::txtAtt},
-        {&IVoucherPage::get_txtChecker, Caption::txtChecker},
-        {&IVoucherPage::get_txtPreparer, Caption::txtPreparer},
-        {&IVoucherPage::get_txtPoster, Caption::txtPoster},
-        {&IVoucherPage::get_txtCashier, Caption::txtCashier},
-        {&IVoucherPage::get_txtHandle, Caption::txtHandle},
-        {&IVoucherPage::get_TxtTransNo, Caption::TxtTransNo},
-        {&IVoucherPage::get_txtTotal, Caption::txtTotal},
-        {&IVoucherPage::get_txtApprove, Caption::txtApprove},
-        {&IVoucherPage::get_txtFootNote, Caption::txtFootNote},
-    };
-    for (const CaptionCopy &c : captions) {
-        check((src->*c.get)(&text));
-        setCaption(c.target, text);
-    }
-
-    using LengthGetter = HResult (IVoucherPage::*)(float *);
-    struct LengthCopy
-    {
-        LengthGetter get;
-        Length target;
-    };
-    static const LengthCopy lengths[] = {
-        {&IVoucherPage::get_SizeHeaderHeight, Length::SizeHeaderHeight},
-        {&IVoucherPage::get_SizeEntryHeight, Length::SizeEntryHeight},
-        {&IVoucherPage::get_SizeTotalHeight, Length::SizeTotalHeight},
-        {&IVoucherPage::get_TopMargin, Length::TopMargin},
-        {&IVoucherPage::get_BottomMargin, Length::BottomMargin},
-        {&IVoucherPage::get_LeftMargin, Length::LeftMargin},
-        {&IVoucherPage::get_RightMargin, Length::RightMargin},
-    };
-    float f = 0;
-    for (const LengthCopy &l : lengths) {
-        check((src->*l.get)(&f));
-        setLength(l.target, f);
-    }
-
-    qint32 n = 0;
-    check(src->get_PrintCy(&n));
-    setPrintCy(n);
-    check(src->get_PrintQty(&n));
-    setPrintQty(n);
-    check(src->get_LinesPerNote(&n));
-    setLinesPerNote(n);
-    check(src->get_ViewRmb(&n));
-    setViewRmb(n);
-
-    check(src->get_txtAdjustVoucher(&text));
-    setCaption(Caption::txtAdjustVoucher, text);
-    check(src->get_txtAdjustPeriod(&text));
-    setCaption(Caption::txtAdjustPeriod, text);
-
-    for (qint32 i = 1; i <= 10; ++i) {
-        check(src->get_txtTitle(i, &text));
-        setTitle(i, text);
-    }
-    for (qint32 i = 1; i <= 7; ++i) {
-        check(src->get_ColWidth(i, &f));
-        setColWidth(i, f);
-    }
-    for (qint32 i = 1; i <= 12; ++i) {
-        check(src->get_Color(i, &n));
-        setColor(i, n);
-    }
-    for (qint32 i = 1; i <= 4; ++i) {
-        IDispatch *raw = nullptr;
-        check(src->get_Font(i, &raw));
-        const ComPtr<IDispatch> srcFont = ComPtr<IDispatch>::adopt(raw);
-        setFont(i, Variant(srcFont)); // a clone: the copy never shares a font with the source
+    // Member by member in the fixed order: each value read with the source's get and written with this
+    // object's put, so that a failure ends the copy there and what was copied stays copied. The unit
+    // comes first, so that every length leaves the source in the unit this object takes it in.
+    for (const VoucherPageMember *m : membersInCopyOrder()) {
+        for (qint32 i = m->firstIndex(); i <= m->lastIndex(); ++i) {
+            const Variant value = m->readFrom(*src, i);
+            switch (m->group) {
+            case MemberGroup::Length:
+                setLength(Length(m->slot), value.toSingle());
+                break;
+            case MemberGroup::ColWidth:
+                setColWidth(i, value.toSingle());
+                break;
+            case MemberGroup::Font:
+                setFont(i, value); // a clone: the copy never shares a font with the source
+                break;
+            case MemberGroup::Plain:
+            case MemberGroup::Caption:
+            case MemberGroup::Title:
+            case MemberGroup::Color:
+                setLayoutValue(m_layout, *m, i, value);
+                break;
+            case MemberGroup::FontSlot:
+            case MemberGroup::Measure:
+            case MemberGroup::Method:
+                Q_ASSERT_X(false, "copyFrom", "the member is not copied");
+                break;
+            }
+        }
     }
 }
 
@@ -498,128 +379,125 @@ const DispatchTable<VoucherPage> &VoucherPage::dispatchTable()
     using VP = VoucherPage;
     using Args = QList<Variant>;
     static const DispatchTable<VP> table = [] {
-        QList<Member<VP>> m;
-        auto prop = [&](const char16_t *name, DispId id, VarType t, auto get, auto put, QString typeName = {}) {
-            m.append({MemberInfo {QString::fromUtf16(name), id, MemberKind::Property, t, {}, typeName},
-                [get](VP &p, Args &) { return Variant(get(p)); },
-                [put](VP &p, Args &, const Variant &v) { put(p, v); }});
-        };
-        prop(
-            u"UserDefinedScale", 0x40030001, VarType::Double, [](VP &p) { return p.userDefinedScale(); },
-            [](VP &p, const Variant &v) { p.setUserDefinedScale(v.toDouble()); });
-        prop(
-            u"DetailMode", 0x40030004, VarType::Int32, [](VP &p) { return p.detailMode(); },
-            [](VP &p, const Variant &v) { p.setDetailMode(v.toInt32()); });
-        prop(
-            u"ReturnOK", 0x40030005, VarType::Bool, [](VP &p) { return p.returnOK(); },
-            [](VP &p, const Variant &v) { p.setReturnOK(v.toBool()); });
-        prop(
-            u"SettingName", 0x40030006, VarType::String, [](VP &p) { return p.settingName(); },
-            [](VP &p, const Variant &v) { p.setSettingName(v.toString()); });
-        for (int i = 0; i < 21; ++i) {
-            const Caption c = Caption(i);
-            prop(
-                kCaptionNames[size_t(i)], DispId(0x40030007 + i), VarType::String, [c](VP &p) { return p.caption(c); },
-                [c](VP &p, const Variant &v) { p.setCaption(c, v.toString()); });
-        }
-        prop(
-            u"PrintCy", 0x40030026, VarType::Int32, [](VP &p) { return p.printCy(); },
-            [](VP &p, const Variant &v) { p.setPrintCy(v.toInt32()); });
-        prop(
-            u"ViewRmb", 0x40030027, VarType::Int32, [](VP &p) { return p.viewRmb(); },
-            [](VP &p, const Variant &v) { p.setViewRmb(v.toInt32()); });
-        prop(
-            u"PrintQty", 0x40030028, VarType::Int32, [](VP &p) { return p.printQty(); },
-            [](VP &p, const Variant &v) { p.setPrintQty(v.toInt32()); });
-        prop(
-            u"LinesPerNote", 0x40030029, VarType::Int32, [](VP &p) { return p.linesPerNote(); },
-            [](VP &p, const Variant &v) { p.setLinesPerNote(v.toInt32()); });
-        prop(
-            u"ScaleMode", 0x4003002A, VarType::Int32, [](VP &p) { return p.scaleMode(); },
-            [](VP &p, const Variant &v) { p.setScaleMode(v.toInt32()); }, QStringLiteral("ScaleModeConstants"));
-        prop(
-            u"AllowAutoPrintCyAndQty", 0x4003002B, VarType::Bool, [](VP &p) { return p.allowAutoPrintCyAndQty(); },
-            [](VP &p, const Variant &v) { p.setAllowAutoPrintCyAndQty(v.toBool()); });
-        for (int i = 0; i < 4; ++i) {
-            const FontSlot s = FontSlot(i);
-            MemberInfo info {QString::fromUtf16(kFontSlotNames[size_t(i)]), DispId(0x4003002C + i),
-                MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IFontDisp")};
-            info.reservedEntry = true;
-            m.append({std::move(info), [s](VP &p, Args &) { return Variant(p.filledSlotFont(s)); },
-                [s](VP &p, Args &, const Variant &v) { p.setSlotFont(s, requireFont(v)); }});
-        }
-        m.append({MemberInfo {QStringLiteral("NoteWidth"), DispId(0x6803000E), MemberKind::ReadOnly, VarType::Single},
-            [](VP &p, Args &) { return Variant(p.noteWidth()); }});
-        m.append({MemberInfo {QStringLiteral("NoteHeight"), DispId(0x6803000D), MemberKind::ReadOnly, VarType::Single},
-            [](VP &p, Args &) { return Variant(p.noteHeight()); }});
-        m.append(
-            {MemberInfo {QStringLiteral("SetPrintSetting"), DispId(0x6003000F), MemberKind::Method}, [](VP &p, Args &) {
-                 p.setPrintSetting();
-                 return Variant();
-             }});
-        for (int i = 0; i < LengthCount; ++i) {
-            const Length l = Length(i);
-            m.append({MemberInfo {QString::fromUtf16(kLengthNames[size_t(i)]), kLengthIds[size_t(i)],
-                          MemberKind::Property, VarType::Single, {}, {}, QStringLiteral("NewVal")},
-                [l](VP &p, Args &) { return Variant(p.length(l)); },
-                [l](VP &p, Args &, const Variant &v) { p.setLength(l, v.toSingle()); }});
-        }
+        QList<Member<VP>> rows;
         const ParamInfo index {QStringLiteral("Index"), VarType::Int32};
-        m.append({MemberInfo {
-                      QStringLiteral("ColWidth"), DispId(0x68030003), MemberKind::Property, VarType::Single, {index}},
-            [](VP &p, Args &a) { return Variant(p.colWidth(a[0].toInt32())); },
-            [](VP &p, Args &a, const Variant &v) { p.setColWidth(a[0].toInt32(), v.toSingle()); }});
-        m.append({MemberInfo {
-                      QStringLiteral("txtTitle"), DispId(0x68030002), MemberKind::Property, VarType::String, {index}},
-            [](VP &p, Args &a) { return Variant(p.title(a[0].toInt32())); },
-            [](VP &p, Args &a, const Variant &v) { p.setTitle(a[0].toInt32(), v.toString()); }});
-        m.append(
-            {MemberInfo {QStringLiteral("Color"), DispId(0x68030001), MemberKind::Property, VarType::Int32, {index}},
-                [](VP &p, Args &a) { return Variant(p.color(a[0].toInt32())); },
-                [](VP &p, Args &a, const Variant &v) { p.setColor(a[0].toInt32(), v.toInt32()); }});
         const ParamInfo name {QStringLiteral("SettingName"), VarType::String};
-        m.append({MemberInfo {
-                      QStringLiteral("DeleteSetting"), DispId(0x60030012), MemberKind::Method, VarType::Bool, {name}},
-            [](VP &p, Args &a) { return Variant(p.deleteSetting(a[0].toString())); }});
-        m.append(
-            {MemberInfo {QStringLiteral("GetSetting"), DispId(0x60030013), MemberKind::Method, VarType::Bool, {name}},
-                [](VP &p, Args &a) { return Variant(p.getSetting(a[0].toString())); }});
-        m.append(
-            {MemberInfo {QStringLiteral("SaveSetting"), DispId(0x60030014), MemberKind::Method, VarType::Bool, {name}},
-                [](VP &p, Args &a) { return Variant(p.saveSetting(a[0].toString())); }});
-        m.append(
-            {MemberInfo {QStringLiteral("CopyFrom"), DispId(0x60030015), MemberKind::Method, VarType::Empty,
-                 {ParamInfo {QStringLiteral("Src"), VarType::Object, false, true, {}, QStringLiteral("_VoucherPage")}}},
-                [](VP &p, Args &a) {
-                    const ComPtr<IDispatch> src = a[0].toObject();
-                    if (!src)
-                        raiseError(StdError::ObjectNotSet);
-                    const ComPtr<IVoucherPage> page = src.query<IVoucherPage>(IID__VoucherPage);
-                    if (!page)
-                        raiseError(StdError::TypeMismatch);
-                    p.copyFrom(page.get());
-                    return Variant();
-                }});
-        m.append({MemberInfo {QStringLiteral("ShowSetupWindow"), DispId(0x60030016), MemberKind::Method, VarType::Bool,
-                      {ParamInfo {QStringLiteral("bIsAdjustVoucher"), VarType::Bool, true, false, Variant(false)},
-                          ParamInfo {QStringLiteral("bIsVoucherList"), VarType::Bool, true, false, Variant(false)}}},
-            [](VP &p, Args &a) { return Variant(p.showSetupWindow(a[0].toBool(), a[1].toBool())); }});
-        m.append({MemberInfo {QStringLiteral("LoadSettings"), DispId(0x60030017), MemberKind::Method, VarType::Object,
-                      {}, QStringLiteral("Collection")},
-            [](VP &p, Args &) { return Variant(p.loadSettings()); }});
-        MemberInfo font {QStringLiteral("Font"), DispId(0x68030000), MemberKind::ObjectProperty, VarType::Object,
-            {index}, QStringLiteral("IFontDisp"), QStringLiteral("NewFont")};
-        font.valueByRef = true;
-        m.append({std::move(font), [](VP &p, Args &a) { return Variant(p.font(a[0].toInt32())); },
-            [](VP &p, Args &a, const Variant &v) { p.setFont(a[0].toInt32(), v); }});
-        prop(
-            u"txtAdjustVoucher", 0x4003003D, VarType::String,
-            [](VP &p) { return p.caption(Caption::txtAdjustVoucher); },
-            [](VP &p, const Variant &v) { p.setCaption(Caption::txtAdjustVoucher, v.toString()); });
-        prop(
-            u"txtAdjustPeriod", 0x4003003E, VarType::String, [](VP &p) { return p.caption(Caption::txtAdjustPeriod); },
-            [](VP &p, const Variant &v) { p.setCaption(Caption::txtAdjustPeriod, v.toString()); });
-        return DispatchTable<VP>(QStringLiteral("_VoucherPage"), IID__VoucherPage, std::move(m),
+        for (const VoucherPageMember &m : voucherPageMembers()) {
+            const QString memberName = m.memberName();
+            const VoucherPageMember *spec = &m;
+            switch (m.group) {
+            case MemberGroup::Plain:
+            case MemberGroup::Caption:
+                rows.append({MemberInfo {memberName, m.dispId, MemberKind::Property, m.type, {},
+                                 Plain(m.slot) == Plain::ScaleMode && m.group == MemberGroup::Plain
+                                     ? QStringLiteral("ScaleModeConstants")
+                                     : QString()},
+                    [spec](VP &p, Args &) { return layoutValue(p.m_layout, *spec, 0); },
+                    [spec](VP &p, Args &, const Variant &v) { setLayoutValue(p.m_layout, *spec, 0, v); }});
+                break;
+            case MemberGroup::FontSlot: {
+                const FontSlot s = FontSlot(m.slot);
+                MemberInfo info {
+                    memberName, m.dispId, MemberKind::ObjectProperty, VarType::Object, {}, QStringLiteral("IFontDisp")};
+                info.reservedEntry = true; // the entry between get and putref that the type library omits
+                rows.append({std::move(info), [s](VP &p, Args &) { return Variant(p.filledSlotFont(s)); },
+                    [s](VP &p, Args &, const Variant &v) { p.setSlotFont(s, requireFont(v)); }});
+                break;
+            }
+            case MemberGroup::Length: {
+                const Length l = Length(m.slot);
+                rows.append({MemberInfo {memberName, m.dispId, MemberKind::Property, VarType::Single, {}, {},
+                                 QStringLiteral("NewVal")},
+                    [l](VP &p, Args &) { return Variant(p.length(l)); },
+                    [l](VP &p, Args &, const Variant &v) { p.setLength(l, v.toSingle()); }});
+                break;
+            }
+            case MemberGroup::ColWidth:
+                rows.append({MemberInfo {memberName, m.dispId, MemberKind::Property, VarType::Single, {index}},
+                    [](VP &p, Args &a) { return Variant(p.colWidth(a[0].toInt32())); },
+                    [](VP &p, Args &a, const Variant &v) { p.setColWidth(a[0].toInt32(), v.toSingle()); }});
+                break;
+            case MemberGroup::Title:
+                rows.append({MemberInfo {memberName, m.dispId, MemberKind::Property, VarType::String, {index}},
+                    [](VP &p, Args &a) { return Variant(p.title(a[0].toInt32())); },
+                    [](VP &p, Args &a, const Variant &v) { p.setTitle(a[0].toInt32(), v.toString()); }});
+                break;
+            case MemberGroup::Color:
+                rows.append({MemberInfo {memberName, m.dispId, MemberKind::Property, VarType::Int32, {index}},
+                    [](VP &p, Args &a) { return Variant(p.color(a[0].toInt32())); },
+                    [](VP &p, Args &a, const Variant &v) { p.setColor(a[0].toInt32(), v.toInt32()); }});
+                break;
+            case MemberGroup::Font: {
+                MemberInfo info {memberName, m.dispId, MemberKind::ObjectProperty, VarType::Object, {index},
+                    QStringLiteral("IFontDisp"), QStringLiteral("NewFont")};
+                info.valueByRef = true;
+                rows.append({std::move(info), [](VP &p, Args &a) { return Variant(p.font(a[0].toInt32())); },
+                    [](VP &p, Args &a, const Variant &v) { p.setFont(a[0].toInt32(), v); }});
+                break;
+            }
+            case MemberGroup::Measure:
+                rows.append({MemberInfo {memberName, m.dispId, MemberKind::ReadOnly, VarType::Single},
+                    Special(m.slot) == Special::NoteWidth ? [](VP &p, Args &) { return Variant(p.noteWidth()); }
+                                                          : [](VP &p, Args &) { return Variant(p.noteHeight()); }});
+                break;
+            case MemberGroup::Method:
+                switch (Special(m.slot)) {
+                case Special::SetPrintSetting:
+                    rows.append({MemberInfo {memberName, m.dispId, MemberKind::Method}, [](VP &p, Args &) {
+                                     p.setPrintSetting();
+                                     return Variant();
+                                 }});
+                    break;
+                case Special::DeleteSetting:
+                    rows.append({MemberInfo {memberName, m.dispId, MemberKind::Method, VarType::Bool, {name}},
+                        [](VP &p, Args &a) { return Variant(p.deleteSetting(a[0].toString())); }});
+                    break;
+                case Special::GetSetting:
+                    rows.append({MemberInfo {memberName, m.dispId, MemberKind::Method, VarType::Bool, {name}},
+                        [](VP &p, Args &a) { return Variant(p.getSetting(a[0].toString())); }});
+                    break;
+                case Special::SaveSetting:
+                    rows.append({MemberInfo {memberName, m.dispId, MemberKind::Method, VarType::Bool, {name}},
+                        [](VP &p, Args &a) { return Variant(p.saveSetting(a[0].toString())); }});
+                    break;
+                case Special::CopyFrom:
+                    rows.append({MemberInfo {memberName, m.dispId, MemberKind::Method, VarType::Empty,
+                                     {ParamInfo {QStringLiteral("Src"), VarType::Object, false, true, {},
+                                         QStringLiteral("_VoucherPage")}}},
+                        [](VP &p, Args &a) {
+                            const ComPtr<IDispatch> src = a[0].toObject();
+                            if (!src)
+                                raiseError(StdError::ObjectNotSet);
+                            const ComPtr<IVoucherPage> page = src.query<IVoucherPage>(IID__VoucherPage);
+                            if (!page)
+                                raiseError(StdError::TypeMismatch);
+                            p.copyFrom(page.get());
+                            return Variant();
+                        }});
+                    break;
+                case Special::ShowSetupWindow:
+                    rows.append({MemberInfo {memberName, m.dispId, MemberKind::Method, VarType::Bool,
+                                     {ParamInfo {QStringLiteral("bIsAdjustVoucher"), VarType::Bool, true, false,
+                                          Variant(false)},
+                                         ParamInfo {QStringLiteral("bIsVoucherList"), VarType::Bool, true, false,
+                                             Variant(false)}}},
+                        [](VP &p, Args &a) { return Variant(p.showSetupWindow(a[0].toBool(), a[1].toBool())); }});
+                    break;
+                case Special::LoadSettings:
+                    rows.append({MemberInfo {memberName, m.dispId, MemberKind::Method, VarType::Object, {},
+                                     QStringLiteral("Collection")},
+                        [](VP &p, Args &) { return Variant(p.loadSettings()); }});
+                    break;
+                case Special::None:
+                case Special::NoteWidth:
+                case Special::NoteHeight:
+                    Q_ASSERT_X(false, "dispatchTable", "not a method");
+                    break;
+                }
+                break;
+            }
+        }
+        return DispatchTable<VP>(QStringLiteral("_VoucherPage"), IID__VoucherPage, std::move(rows),
             {IID__VoucherPage_1_0, IID__VoucherPage_1_1});
     }();
     return table;

@@ -4,6 +4,7 @@
 #include "platform/collection.h"
 #include "platform/dispatchtable.h"
 #include "settings/ivoucherpage.h"
+#include "settings/voucherlayout.h"
 
 #include <array>
 
@@ -22,53 +23,10 @@ inline constexpr qint32 Centimeters = 7;
 inline constexpr qint32 Himetric = 8;
 } // namespace ScaleModes
 
-/// The caption members, in interface order, then the two adjustment captions.
-enum class Caption : quint8 {
-    txtCaption,
-    txtPeriod,
-    txtCurrency,
-    txtVchDate,
-    txtTransDate,
-    txtSerialNum,
-    txtReference,
-    txtVchGroup,
-    txtVchNum,
-    txtAtt,
-    txtSettleType,
-    txtSettNo,
-    txtChecker,
-    txtPreparer,
-    txtPoster,
-    txtCashier,
-    txtHandle,
-    TxtTransNo,
-    txtTotal,
-    txtApprove,
-    txtFootNote,
-    txtAdjustVoucher,
-    txtAdjustPeriod,
-};
-inline constexpr int CaptionCount = 23;
 /// The member name of a caption ("txtCaption", "TxtTransNo", ...).
 ORDWEN_EXPORT QString captionName(Caption c);
 
-/// The stored lengths (HIMETRIC fields) other than the column widths.
-enum class Length : quint8 {
-    h1,
-    h2,
-    SizeHeaderHeight,
-    SizeEntryHeight,
-    SizeTotalHeight,
-    TopMargin,
-    BottomMargin,
-    LeftMargin,
-    RightMargin,
-};
-inline constexpr int LengthCount = 9;
 ORDWEN_EXPORT QString lengthName(Length l);
-
-/// Font slots in interface order.
-enum class FontSlot : quint8 { TitleFont, TextFont, TabHeadFont, MoneyFont };
 
 /// One complete print-page layout of an accounting voucher; the component's only public class,
 /// ProgID "Ordwen.VoucherPage".
@@ -88,37 +46,42 @@ public:
     /// The VoucherPage behind an automation reference, when it is one of ours; null otherwise.
     static VoucherPage *fromDispatch(IDispatch *object);
 
+    /// The layout the object holds, as a value; lengths in HIMETRIC.
+    const VoucherLayout &layout() const { return m_layout; }
+    /// Replaces every value of the layout at once (the fonts stay as they are).
+    void setLayout(const VoucherLayout &layout) { m_layout = layout; }
+
     // Plain stored values.
-    double userDefinedScale() const { return m_userDefinedScale; }
-    void setUserDefinedScale(double v) { m_userDefinedScale = v; }
-    qint32 detailMode() const { return m_detailMode; }
-    void setDetailMode(qint32 v) { m_detailMode = v; }
-    bool returnOK() const { return m_returnOK; }
-    void setReturnOK(bool v) { m_returnOK = v; }
-    QString settingName() const { return m_settingName; }
-    void setSettingName(const QString &v) { m_settingName = v; }
-    QString caption(Caption c) const { return m_captions[size_t(c)]; }
-    void setCaption(Caption c, const QString &v) { m_captions[size_t(c)] = v; }
-    qint32 printCy() const { return m_printCy; }
-    void setPrintCy(qint32 v) { m_printCy = v; }
-    qint32 viewRmb() const { return m_viewRmb; }
-    void setViewRmb(qint32 v) { m_viewRmb = v; }
-    qint32 printQty() const { return m_printQty; }
-    void setPrintQty(qint32 v) { m_printQty = v; }
-    qint32 linesPerNote() const { return m_linesPerNote; }
-    void setLinesPerNote(qint32 v) { m_linesPerNote = v; }
-    qint32 scaleMode() const { return m_scaleMode; }
-    void setScaleMode(qint32 v) { m_scaleMode = v; }
-    bool allowAutoPrintCyAndQty() const { return m_allowAuto; }
-    void setAllowAutoPrintCyAndQty(bool v) { m_allowAuto = v; }
+    double userDefinedScale() const { return m_layout.userDefinedScale(); }
+    void setUserDefinedScale(double v) { m_layout.setUserDefinedScale(v); }
+    qint32 detailMode() const { return m_layout.detailMode(); }
+    void setDetailMode(qint32 v) { m_layout.setDetailMode(v); }
+    bool returnOK() const { return m_layout.returnOK(); }
+    void setReturnOK(bool v) { m_layout.setReturnOK(v); }
+    QString settingName() const { return m_layout.settingName(); }
+    void setSettingName(const QString &v) { m_layout.setSettingName(v); }
+    QString caption(Caption c) const { return m_layout.caption(c); }
+    void setCaption(Caption c, const QString &v) { m_layout.setCaption(c, v); }
+    qint32 printCy() const { return m_layout.printCy(); }
+    void setPrintCy(qint32 v) { m_layout.setPrintCy(v); }
+    qint32 viewRmb() const { return m_layout.viewRmb(); }
+    void setViewRmb(qint32 v) { m_layout.setViewRmb(v); }
+    qint32 printQty() const { return m_layout.printQty(); }
+    void setPrintQty(qint32 v) { m_layout.setPrintQty(v); }
+    qint32 linesPerNote() const { return m_layout.linesPerNote(); }
+    void setLinesPerNote(qint32 v) { m_layout.setLinesPerNote(v); }
+    qint32 scaleMode() const { return m_layout.scaleMode(); }
+    void setScaleMode(qint32 v) { m_layout.setScaleMode(v); }
+    bool allowAutoPrintCyAndQty() const { return m_layout.allowAutoPrintCyAndQty(); }
+    void setAllowAutoPrintCyAndQty(bool v) { m_layout.setAllowAutoPrintCyAndQty(v); }
     /// The default scheme's name in the session language of the object's creation.
     QString defaultSettingName() const { return m_defaultSettingName; }
 
     // Lengths.
     float length(Length l) const;
     void setLength(Length l, float v);
-    float storedLength(Length l) const { return m_lengths[size_t(l)]; }
-    void setStoredLength(Length l, float himetric) { m_lengths[size_t(l)] = himetric; }
+    float storedLength(Length l) const { return m_layout.length(l); }
+    void setStoredLength(Length l, float himetric) { m_layout.setLength(l, himetric); }
     /// Column widths 1 to 7 (error 9 outside).
     float colWidth(qint32 index) const;
     void setColWidth(qint32 index, float v);
@@ -281,23 +244,9 @@ public:
     HResult put_txtAdjustPeriod(const QString &v) override;
 
 private:
-    double m_userDefinedScale = 0;
-    qint32 m_detailMode = 0;
-    bool m_returnOK = false;
-    QString m_settingName;
-    std::array<QString, CaptionCount> m_captions;
-    qint32 m_printCy = 0;
-    qint32 m_viewRmb = 0;
-    qint32 m_printQty = 0;
-    qint32 m_linesPerNote = 0;
-    qint32 m_scaleMode = 0;
-    bool m_allowAuto = false;
-    std::array<ComPtr<IDispatch>, 4> m_fonts;
+    VoucherLayout m_layout;
+    std::array<ComPtr<IDispatch>, FontCount> m_fonts;
     QString m_defaultSettingName;
-    std::array<float, LengthCount> m_lengths {};
-    std::array<QString, 10> m_titles;
-    std::array<float, 7> m_colWidths {};
-    std::array<qint32, 12> m_colors {};
 };
 
 /// Registers "Ordwen.VoucherPage" in the process's class registry, for hosts that link the component
