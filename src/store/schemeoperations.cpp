@@ -7,6 +7,7 @@
 #include "settings/layerservices.h"
 #include "settings/sessionuser.h"
 #include "settings/voucherpage.h"
+#include "settings/voucherpagemembers.h"
 #include "store/profiletable_p.h"
 #include "store/profiletablecache.h"
 #include "store/settingstables.h"
@@ -19,72 +20,18 @@ namespace Ordwen {
 
 namespace {
 
-struct CaptionColumn
-{
-    Caption caption;
-    const char16_t *column;
-};
-
-// In the order the main row is written and read.
-constexpr std::array<CaptionColumn, 21> kCaptionColumns = {{
-    {Caption::txtCaption, u"FTxtCaption"},
-    {Caption::txtCurrency, u"FtxtCurrency"},
-    {Caption::txtVchDate, u"FTxtVchDate"},
-    {Caption::txtPeriod, u"FTxtPeriod"},
-    {Caption::txtTransDate, u"FtxtTransDate"},
-    {Caption::txtSerialNum, u"FTxtSerialNum"},
-    {Caption::txtReference, u"FTxtReference"},
-    {Caption::txtVchGroup, u"FTxtVchGroup"},
-    {Caption::txtVchNum, u"FTxtVchNum"},
-    {Caption::txtAtt, u"FTxtAtt"},
-    {Caption::txtSettleType, u"FtxtSettleType"},
-    {Caption::txtSettNo, u"FtxtSettNo"},
-    {Caption::txtChecker, u"FTxtChecker"},
-    {Caption::txtPreparer, u"FTxtPreparer"},
-    {Caption::txtPoster, u"FTxtPoster"},
-    {Caption::txtCashier, u"FtxtCashier"},
-    {Caption::txtHandle, u"FTxtHandle"},
-    {Caption::TxtTransNo, u"FTransNo"},
-    {Caption::txtTotal, u"FTxtTotal"},
-    {Caption::txtApprove, u"FTxtApprove"},
-    {Caption::txtFootNote, u"FtxtFootNote"},
-}};
-
-struct LengthColumn
-{
-    Length length;
-    const char16_t *column;
-};
-
-constexpr std::array<LengthColumn, 7> kLengthColumns = {{
-    {Length::SizeHeaderHeight, u"FSizeHeaderHeight"},
-    {Length::SizeEntryHeight, u"FSizeEntryHeight"},
-    {Length::SizeTotalHeight, u"FSizeTotalHeight"},
-    {Length::TopMargin, u"FTopMargin"},
-    {Length::BottomMargin, u"FBottomMargin"},
-    {Length::LeftMargin, u"FLeftMargin"},
-    {Length::RightMargin, u"FRightMargin"},
-}};
-
-constexpr qint32 kColorCount = 12;
-constexpr qint32 kFontCount = 4;
-constexpr qint32 kTitleCount = 10;
-constexpr qint32 kColWidthCount = 7;
-
-inline QString col(const char16_t *name)
-{
-    return QString::fromUtf16(name);
-}
-QString titleColumn(qint32 i)
-{
-    return QStringLiteral("FTxtTitle%1").arg(i);
-}
-QString colWidthColumn(qint32 i)
-{
-    return QStringLiteral("FColWidth%1").arg(i);
-}
-
 const QString kSettingNameColumn = QStringLiteral("FSettingName");
+
+bool isSchemeName(const VoucherPageMember &m)
+{
+    return m.group == MemberGroup::Plain && Plain(m.slot) == Plain::SettingName;
+}
+
+/// The member as a refusal names it: "txtCaption", "txtTitle(10)".
+QString memberLabel(const VoucherPageMember &m, qint32 index)
+{
+    return m.indexCount > 0 ? QStringLiteral("%1(%2)").arg(m.memberName()).arg(index) : m.memberName();
+}
 const QString kUserIdColumn = QStringLiteral("FUserID");
 const QString kIndexColumn = QStringLiteral("FIndex");
 
@@ -155,19 +102,25 @@ bool saveScheme(VoucherPage &page, const QString &schemeName)
 
         // A text too long for its column would be cut or refused half-way; refuse the whole scheme
         // before anything is written.
+        const VoucherLayout layout = page.layout();
         checkLength(QStringLiteral("SettingName"), name, SettingsStore::NameLength);
-        for (int c = 0; c < CaptionCount; ++c)
-            checkLength(captionName(Caption(c)), page.caption(Caption(c)), SettingsStore::TextLength);
-        for (qint32 i = 1; i <= kTitleCount; ++i)
-            checkLength(QStringLiteral("txtTitle(%1)").arg(i), page.title(i), SettingsStore::TextLength);
-        std::array<AutoObject, kFontCount> fonts;
-        for (qint32 i = 1; i <= kFontCount; ++i) {
+        for (const VoucherPageMember *m : membersInStoreOrder()) {
+            if (isSchemeName(*m))
+                continue;
+            for (qint32 i = m->firstIndex(); i <= m->lastIndex(); ++i) {
+                const Variant v = layoutValue(layout, *m, i);
+                if (m->columnType == DataType::VarWChar)
+                    checkLength(memberLabel(*m, i), v.toString(), SettingsStore::TextLength);
+                else if (m->columnType == DataType::Single && m->type == VarType::Int32)
+                    checkSingleColumnInteger(memberLabel(*m, i), v.toInt32());
+            }
+        }
+        std::array<AutoObject, FontCount> fonts;
+        for (qint32 i = 1; i <= FontCount; ++i) {
             fonts[size_t(i - 1)] = AutoObject(page.font(i));
             checkLength(QStringLiteral("Font(%1).Name").arg(i),
                 fonts[size_t(i - 1)].get(QStringLiteral("Name")).toString(), SettingsStore::TextLength);
         }
-        checkSingleColumnInteger(QStringLiteral("PrintCy"), page.printCy());
-        checkSingleColumnInteger(QStringLiteral("PrintQty"), page.printQty());
 
         StoreTransaction unit;
 
@@ -180,21 +133,14 @@ bool saveScheme(VoucherPage &page, const QString &schemeName)
         main.setFilter(mainSavingFilter(name));
         if (main.recordCount() == 0)
             main.addNew();
-        main.setValue(kSettingNameColumn, name);
-        for (const CaptionColumn &c : kCaptionColumns)
-            main.setValue(col(c.column), page.caption(c.caption));
-        for (const LengthColumn &l : kLengthColumns)
-            main.setValue(col(l.column), page.storedLength(l.length));
-        main.setValue(QStringLiteral("FPrintCy"), page.printCy());
-        main.setValue(QStringLiteral("FPrintQty"), page.printQty());
-        main.setValue(QStringLiteral("FLinesPerNote"), page.linesPerNote());
-        main.setValue(QStringLiteral("FViewRmb"), page.viewRmb());
-        main.setValue(QStringLiteral("FTxtAdjustVoucher"), page.caption(Caption::txtAdjustVoucher));
-        main.setValue(QStringLiteral("FTxtAdjustPeriod"), page.caption(Caption::txtAdjustPeriod));
-        for (qint32 i = 1; i <= kTitleCount; ++i)
-            main.setValue(titleColumn(i), page.title(i));
-        for (qint32 i = 1; i <= kColWidthCount; ++i)
-            main.setValue(colWidthColumn(i), page.storedColWidth(i));
+        for (const VoucherPageMember *m : membersInStoreOrder()) {
+            if (isSchemeName(*m)) {
+                main.setValue(kSettingNameColumn, name);
+                continue;
+            }
+            for (qint32 i = m->firstIndex(); i <= m->lastIndex(); ++i)
+                main.setValue(m->columnName(i), layoutValue(layout, *m, i));
+        }
         main.update();
         main.setFilter(QString());
         SaveMergedProfileTable(
@@ -213,9 +159,9 @@ bool saveScheme(VoucherPage &page, const QString &schemeName)
         };
 
         ProfileTable colors = tableForSave(SettingsStore::colorSection(), colorTableColumns());
-        for (qint32 i = 1; i <= kColorCount; ++i) {
+        for (qint32 i = 1; i <= ColorCount; ++i) {
             selectIndexRow(colors, i);
-            colors.setValue(QStringLiteral("FColor"), page.color(i));
+            colors.setValue(QStringLiteral("FColor"), layout.color(i));
             colors.update();
         }
         colors.setFilter(QString());
@@ -223,7 +169,7 @@ bool saveScheme(VoucherPage &page, const QString &schemeName)
             SettingsStore::appKey(), SettingsStore::colorSection(), SettingsStore::colorSection(), colors.ptr());
 
         ProfileTable fontRows = tableForSave(SettingsStore::fontSection(), fontTableColumns());
-        for (qint32 i = 1; i <= kFontCount; ++i) {
+        for (qint32 i = 1; i <= FontCount; ++i) {
             const AutoObject &f = fonts[size_t(i - 1)];
             selectIndexRow(fontRows, i);
             fontRows.setValue(QStringLiteral("FFontName"), f.get(QStringLiteral("Name")).toString());
@@ -273,38 +219,27 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
         if (main.recordCount() == 0)
             return false;
 
-        // Everything is read into a scratch object first, so that a row that cannot be read leaves this
-        // object as it was. At HIMETRIC the stored lengths pass through unchanged.
-        const ComPtr<VoucherPage> scratch = VoucherPage::create();
-        scratch->setScaleMode(ScaleModes::Himetric);
-        scratch->setSettingName(main.value(kSettingNameColumn).toString());
-        for (const CaptionColumn &c : kCaptionColumns)
-            scratch->setCaption(c.caption, main.value(col(c.column)).toString());
-        for (const LengthColumn &l : kLengthColumns)
-            scratch->setLength(l.length, main.value(col(l.column)).toSingle());
-        scratch->setPrintCy(main.value(QStringLiteral("FPrintCy")).toInt32());
-        scratch->setPrintQty(main.value(QStringLiteral("FPrintQty")).toInt32());
-        scratch->setLinesPerNote(main.value(QStringLiteral("FLinesPerNote")).toInt32());
-        scratch->setViewRmb(main.value(QStringLiteral("FViewRmb")).toInt32());
-        if (readAdjustment) {
-            scratch->setCaption(Caption::txtAdjustVoucher, main.value(QStringLiteral("FTxtAdjustVoucher")).toString());
-            scratch->setCaption(Caption::txtAdjustPeriod, main.value(QStringLiteral("FTxtAdjustPeriod")).toString());
+        // Everything is read into a layout value and a scratch object first, so that a row that cannot
+        // be read leaves this object as it was. The value holds the stored HIMETRIC lengths as they are.
+        VoucherLayout read; // what a new object holds, for every member the row does not give
+        for (const VoucherPageMember *m : membersInStoreOrder()) {
+            if (!readAdjustment && m->columnNumber > SettingsStore::OldMainColumnCount)
+                continue;
+            for (qint32 i = m->firstIndex(); i <= m->lastIndex(); ++i)
+                setLayoutValue(read, *m, i, main.value(m->columnName(i)));
         }
-        for (qint32 i = 1; i <= kTitleCount; ++i)
-            scratch->setTitle(i, main.value(titleColumn(i)).toString());
-        for (qint32 i = 1; i <= kColWidthCount; ++i)
-            scratch->setColWidth(i, main.value(colWidthColumn(i)).toSingle());
-
         ProfileTable colors = tableOrNew(SettingsStore::colorSection(), colorTableColumns());
-        for (qint32 j = 1; j <= kColorCount; ++j) {
+        for (qint32 j = 1; j <= ColorCount; ++j) {
             colors.setFilter(indexLoadingFilter(name, j));
             if (colors.recordCount() > 0)
-                scratch->setColor(j, colors.value(QStringLiteral("FColor")).toInt32());
+                read.setColor(j, colors.value(QStringLiteral("FColor")).toInt32());
         }
 
+        const ComPtr<VoucherPage> scratch = VoucherPage::create();
+        scratch->setLayout(read); // at HIMETRIC, so that the stored lengths pass through unchanged
         ProfileTable fontRows = tableOrNew(SettingsStore::fontSection(), fontTableColumns());
         const ErrorRecordSaver keepErrorRecord; // a skipped font property is no error of the load
-        for (qint32 i = 1; i <= kFontCount; ++i) {
+        for (qint32 i = 1; i <= FontCount; ++i) {
             const AutoObject f(scratch->font(i));
             fontRows.setFilter(indexLoadingFilter(name, i));
             if (fontRows.recordCount() == 0)

@@ -1,6 +1,7 @@
 #include "store/settingstables.h"
 
 #include "platform/recordset.h"
+#include "settings/voucherpagemembers.h"
 #include "store/profiletable_p.h"
 
 namespace Ordwen {
@@ -27,26 +28,15 @@ SettingsColumn boolean(const char16_t *name)
 QList<SettingsColumn> makeMainColumns()
 {
     QList<SettingsColumn> c;
-    c.append(bigInt(u"FUserID"));
-    c.append(text(u"FSettingName", SettingsStore::NameLength));
-    for (const char16_t *name : {u"FTxtCaption", u"FtxtCurrency", u"FTxtVchDate", u"FTxtPeriod", u"FtxtTransDate",
-             u"FTxtSerialNum", u"FTxtReference", u"FTxtVchGroup", u"FTxtVchNum", u"FTxtAtt", u"FtxtSettleType",
-             u"FtxtSettNo", u"FTxtChecker", u"FTxtPreparer", u"FTxtPoster", u"FtxtCashier", u"FTxtHandle", u"FTransNo",
-             u"FTxtTotal", u"FTxtApprove", u"FtxtFootNote"})
-        c.append(text(name));
-    for (int i = 1; i <= 10; ++i)
-        c.append({QStringLiteral("FTxtTitle%1").arg(i), DataType::VarWChar, SettingsStore::TextLength});
-    for (const char16_t *name : {u"FSizeHeaderHeight", u"FSizeEntryHeight", u"FSizeTotalHeight", u"FTopMargin",
-             u"FBottomMargin", u"FLeftMargin", u"FRightMargin"})
-        c.append(single(name));
-    for (int i = 1; i <= 7; ++i)
-        c.append({QStringLiteral("FColWidth%1").arg(i), DataType::Single, 0});
-    c.append(single(u"FPrintCy"));
-    c.append(single(u"FPrintQty"));
-    c.append(bigInt(u"FLinesPerNote"));
-    c.append(bigInt(u"FViewRmb"));
-    c.append(text(u"FTxtAdjustVoucher"));
-    c.append(text(u"FTxtAdjustPeriod"));
+    c.append(bigInt(u"FUserID")); // no member: main rows leave it empty
+    for (const VoucherPageMember *m : membersInColumnOrder()) {
+        const bool isName = m->group == MemberGroup::Plain && Plain(m->slot) == Plain::SettingName;
+        const qint32 size = m->columnType != DataType::VarWChar ? 0
+            : isName                                            ? SettingsStore::NameLength
+                                                                : SettingsStore::TextLength;
+        for (qint32 i = m->firstIndex(); i <= m->lastIndex(); ++i)
+            c.append({m->columnName(i), m->columnType, size});
+    }
     Q_ASSERT_X(c.size() == SettingsStore::MainColumnCount, "mainTableColumns", "the main layout has 53 columns");
     return c;
 }
