@@ -88,7 +88,7 @@ template<auto Fn> qsizetype functionTableEntry()
 /// these: the member table (names, dispatch ids, types, Invoke), CopyFrom, the columns of the main
 /// scheme table and a scheme's save and load. The function table of the dual interface is written out
 /// in IVoucherPage for binary compatibility; a test holds it to the order of this list.
-struct VoucherPageMember
+struct ORDWEN_EXPORT VoucherPageMember
 {
     const char16_t *name;
     DispId dispId;
