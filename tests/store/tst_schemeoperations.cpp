@@ -1,5 +1,7 @@
 #include "store/storefixture.h"
 
+#include "store/memberwalk.h"
+
 #include "host/mmts_p.h"
 #include "platform/collection.h"
 #include "platform/stdfont.h"
@@ -71,25 +73,13 @@ FontFacts factsOf(VoucherPage &p, qint32 i)
 /// Every persisted member of two pages agrees (the adjustment captions only with `adjustment`).
 void expectSameScheme(VoucherPage &a, VoucherPage &b, bool adjustment = true)
 {
-    for (int c = 0; c < CaptionCount; ++c) {
-        if (!adjustment && (Caption(c) == Caption::txtAdjustVoucher || Caption(c) == Caption::txtAdjustPeriod))
-            continue;
-        EXPECT_EQ(a.caption(Caption(c)), b.caption(Caption(c))) << captionName(Caption(c)).toStdString();
-    }
-    for (qint32 i = 1; i <= 10; ++i)
-        EXPECT_EQ(a.title(i), b.title(i)) << i;
-    for (int l = int(Length::SizeHeaderHeight); l < LengthCount; ++l)
-        EXPECT_EQ(a.storedLength(Length(l)), b.storedLength(Length(l))) << lengthName(Length(l)).toStdString();
-    for (qint32 i = 1; i <= 7; ++i)
-        EXPECT_EQ(a.storedColWidth(i), b.storedColWidth(i)) << i;
-    for (qint32 i = 1; i <= 12; ++i)
-        EXPECT_EQ(a.color(i), b.color(i)) << i;
-    for (qint32 i = 1; i <= 4; ++i)
-        EXPECT_TRUE(factsOf(a, i) == factsOf(b, i)) << "font " << i;
-    EXPECT_EQ(a.printCy(), b.printCy());
-    EXPECT_EQ(a.printQty(), b.printQty());
-    EXPECT_EQ(a.linesPerNote(), b.linesPerNote());
-    EXPECT_EQ(a.viewRmb(), b.viewRmb());
+    const auto persisted = [adjustment](const VoucherPageMember &m) {
+        const bool isName = m.group == MemberGroup::Plain && Plain(m.slot) == Plain::SettingName;
+        const bool isAdjustment = m.group == MemberGroup::Caption
+            && (Caption(m.slot) == Caption::txtAdjustVoucher || Caption(m.slot) == Caption::txtAdjustPeriod);
+        return isPersisted(m) && !isName && (adjustment || !isAdjustment);
+    };
+    EXPECT_EQ(dumpMembers(a, persisted), dumpMembers(b, persisted));
 }
 
 QStringList listed(VoucherPage &p)
