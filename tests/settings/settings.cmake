@@ -3,6 +3,7 @@ ordwen_add_gtest(tst_settings
     ${CMAKE_CURRENT_LIST_DIR}/tst_voucherpage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_units.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_limits.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_layout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_main.cpp
   LIBS ordwen Qt6::Widgets)
 
