@@ -27,8 +27,8 @@ TEST(MemberList, FollowsTheFunctionTableEntryByEntry)
         EXPECT_EQ(m.firstEntry(), expected) << m.memberName().toStdString();
         expected = m.firstEntry() + m.functionTableEntries();
     }
-    // The last entry is the last virtual member of the interface.
-    EXPECT_EQ(expected - 1, detail::functionTableEntry<&IVoucherPage::put_txtAdjustPeriod>());
+    // The first member follows the entries of IDispatch.
+    EXPECT_EQ(members.front().firstEntry(), detail::functionTableEntry<&IVoucherPage::get_UserDefinedScale>());
 }
 
 TEST(MemberList, IsTheMemberTable)
