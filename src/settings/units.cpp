@@ -5,33 +5,39 @@
 
 namespace Ordwen {
 
-UnitRatio himetricPerUnit(qint32 scaleMode, double pixelsPerInch)
+UnitRatio himetricPerUnit(ScaleMode scaleMode, double pixelsPerInch)
 {
     switch (scaleMode) {
-    case ScaleModes::Twips:
+    case ScaleMode::Twips:
         return {2540.0, 1440.0};
-    case ScaleModes::Points:
+    case ScaleMode::Points:
         return {2540.0, 72.0};
-    case ScaleModes::Pixels:
+    case ScaleMode::Pixels:
         if (!(pixelsPerInch > 0))
             raiseError(StdError::InvalidCall);
         return {2540.0, pixelsPerInch};
-    case ScaleModes::Characters:
+    case ScaleMode::Characters:
         return {120.0 * 2540.0, 1440.0}; // a character cell is 120 twips wide
-    case ScaleModes::Inches:
+    case ScaleMode::Inches:
         return {2540.0, 1.0};
-    case ScaleModes::Millimeters:
+    case ScaleMode::Millimeters:
         return {100.0, 1.0};
-    case ScaleModes::Centimeters:
+    case ScaleMode::Centimeters:
         return {1000.0, 1.0};
-    case ScaleModes::Himetric:
+    case ScaleMode::Himetric:
         return {1.0, 1.0};
-    default:
-        raiseError(StdError::InvalidCall);
+    case ScaleMode::User:
+        break; // the caller's own scale, not a fixed size
     }
+    raiseError(StdError::InvalidCall); // also every value outside the enumeration
 }
 
-double convertUnits(double value, qint32 fromMode, qint32 toMode, double pixelsPerInch)
+UnitRatio himetricPerUnit(qint32 scaleMode, double pixelsPerInch)
+{
+    return himetricPerUnit(ScaleMode(scaleMode), pixelsPerInch);
+}
+
+double convertUnits(double value, ScaleMode fromMode, ScaleMode toMode, double pixelsPerInch)
 {
     if (fromMode == toMode) {
         himetricPerUnit(fromMode, pixelsPerInch); // still refuses an unknown mode
@@ -41,6 +47,11 @@ double convertUnits(double value, qint32 fromMode, qint32 toMode, double pixelsP
     const UnitRatio to = himetricPerUnit(toMode, pixelsPerInch);
     // One division at the end keeps exact products exact (1440 * 2540 / 1440 == 2540).
     return value * from.numerator * to.denominator / (from.denominator * to.numerator);
+}
+
+double convertUnits(double value, qint32 fromMode, qint32 toMode, double pixelsPerInch)
+{
+    return convertUnits(value, ScaleMode(fromMode), ScaleMode(toMode), pixelsPerInch);
 }
 
 } // namespace Ordwen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ordwen_global.h"
+#include "settings/voucherlayout.h"
 
 namespace Ordwen {
 
@@ -13,9 +14,12 @@ struct UnitRatio
     double numerator;
     double denominator;
 };
+ORDWEN_EXPORT UnitRatio himetricPerUnit(ScaleMode scaleMode, double pixelsPerInch);
+/// The same for a scale mode as automation numbers it.
 ORDWEN_EXPORT UnitRatio himetricPerUnit(qint32 scaleMode, double pixelsPerInch);
 
 /// `value` in unit `fromMode` expressed in unit `toMode`, computed in double precision.
+ORDWEN_EXPORT double convertUnits(double value, ScaleMode fromMode, ScaleMode toMode, double pixelsPerInch);
 ORDWEN_EXPORT double convertUnits(double value, qint32 fromMode, qint32 toMode, double pixelsPerInch);
 
 } // namespace Ordwen

@@ -18,7 +18,7 @@ public:
     qint32 viewRmb = 0;
     qint32 printQty = 0;
     qint32 linesPerNote = 0;
-    qint32 scaleMode = 8; // HIMETRIC
+    ScaleMode unit = ScaleMode::Himetric;
     bool allowAuto = true;
     std::array<QString, CaptionCount> captions;
     std::array<float, LengthCount> lengths {};
@@ -118,13 +118,13 @@ void VoucherLayout::setLinesPerNote(qint32 v)
 {
     d->linesPerNote = v;
 }
-qint32 VoucherLayout::scaleMode() const
+ScaleMode VoucherLayout::unit() const
 {
-    return d->scaleMode;
+    return d->unit;
 }
-void VoucherLayout::setScaleMode(qint32 v)
+void VoucherLayout::setUnit(ScaleMode unit)
 {
-    d->scaleMode = v;
+    d->unit = unit;
 }
 bool VoucherLayout::allowAutoPrintCyAndQty() const
 {
@@ -184,10 +184,9 @@ bool operator==(const VoucherLayout &a, const VoucherLayout &b)
         return true;
     return std::memcmp(&x.userDefinedScale, &y.userDefinedScale, sizeof(double)) == 0 && x.detailMode == y.detailMode
         && x.returnOK == y.returnOK && x.settingName == y.settingName && x.printCy == y.printCy
-        && x.viewRmb == y.viewRmb && x.printQty == y.printQty && x.linesPerNote == y.linesPerNote
-        && x.scaleMode == y.scaleMode && x.allowAuto == y.allowAuto && x.captions == y.captions
-        && sameBits(x.lengths, y.lengths) && x.titles == y.titles && sameBits(x.colWidths, y.colWidths)
-        && x.colors == y.colors;
+        && x.viewRmb == y.viewRmb && x.printQty == y.printQty && x.linesPerNote == y.linesPerNote && x.unit == y.unit
+        && x.allowAuto == y.allowAuto && x.captions == y.captions && sameBits(x.lengths, y.lengths)
+        && x.titles == y.titles && sameBits(x.colWidths, y.colWidths) && x.colors == y.colors;
 }
 
 } // namespace Ordwen

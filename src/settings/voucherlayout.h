@@ -58,6 +58,22 @@ enum class Length : quint8 {
     RightMargin,
 };
 
+/// The caller's unit for lengths, numbered as the platform's scale modes. The automation property
+/// ScaleMode carries it as a 32-bit value; it becomes this type where it enters the object and goes
+/// back to a number only where it leaves, so that every switch over units is checked for completeness.
+/// A value outside the enumeration is kept as it is and refused by the conversion that needs it.
+enum class ScaleMode : qint32 {
+    User = 0,
+    Twips = 1,
+    Points = 2,
+    Pixels = 3,
+    Characters = 4,
+    Inches = 5,
+    Millimeters = 6,
+    Centimeters = 7,
+    Himetric = 8,
+};
+
 /// Font slots in interface order.
 enum class FontSlot : quint8 { TitleFont, TextFont, TabHeadFont, MoneyFont };
 
@@ -111,9 +127,11 @@ public:
     void setPrintQty(qint32 v);
     qint32 linesPerNote() const;
     void setLinesPerNote(qint32 v);
-    /// The caller's unit as the platform numbers it; any value is kept as it is.
-    qint32 scaleMode() const;
-    void setScaleMode(qint32 v);
+    ScaleMode unit() const;
+    void setUnit(ScaleMode unit);
+    /// The unit as the automation property numbers it; any value is kept as it is.
+    qint32 scaleMode() const { return qint32(unit()); }
+    void setScaleMode(qint32 v) { setUnit(ScaleMode(v)); }
     bool allowAutoPrintCyAndQty() const;
     void setAllowAutoPrintCyAndQty(bool v);
 

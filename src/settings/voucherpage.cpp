@@ -91,7 +91,7 @@ VoucherPage::VoucherPage()
 {
     ++g_livePages;
     // Each creation step stands alone: a failure leaves that member at its zero value.
-    setScaleMode(ScaleModes::Himetric);
+    setUnit(ScaleMode::Himetric);
     setAllowAutoPrintCyAndQty(true);
     setUserDefinedScale(10);
     try {
@@ -131,28 +131,49 @@ VoucherPage *VoucherPage::fromDispatch(IDispatch *object)
 
 float VoucherPage::toHimetric(float value) const
 {
-    const qint32 mode = scaleMode();
-    if (mode == ScaleModes::Himetric)
+    const ScaleMode mode = unit();
+    switch (mode) {
+    case ScaleMode::Himetric:
         return toSingleChecked(double(value)); // NaN and the infinities are no lengths
-    if (mode == ScaleModes::User)
+    case ScaleMode::User:
         return toSingleChecked(double(value) * userDefinedScale());
+    case ScaleMode::Twips:
+    case ScaleMode::Points:
+    case ScaleMode::Pixels:
+    case ScaleMode::Characters:
+    case ScaleMode::Inches:
+    case ScaleMode::Millimeters:
+    case ScaleMode::Centimeters:
+        break;
+    }
+    // Every other unit, and a value outside the enumeration, is the measuring surface's to convert.
     const MeasuringSurface &s = measuringSurface();
-    return toSingleChecked(s.scaleX(double(value), mode, ScaleModes::Himetric));
+    return toSingleChecked(s.scaleX(double(value), qint32(mode), ScaleModes::Himetric));
 }
 
 float VoucherPage::fromHimetric(float value) const
 {
-    const qint32 mode = scaleMode();
-    if (mode == ScaleModes::Himetric)
+    const ScaleMode mode = unit();
+    switch (mode) {
+    case ScaleMode::Himetric:
         return value;
-    if (mode == ScaleModes::User) {
+    case ScaleMode::User: {
         const double scale = userDefinedScale();
         if (scale == 0)
             raiseError(StdError::DivisionByZero);
         return toSingleChecked(double(value) / scale);
     }
+    case ScaleMode::Twips:
+    case ScaleMode::Points:
+    case ScaleMode::Pixels:
+    case ScaleMode::Characters:
+    case ScaleMode::Inches:
+    case ScaleMode::Millimeters:
+    case ScaleMode::Centimeters:
+        break;
+    }
     const MeasuringSurface &s = measuringSurface();
-    return toSingleChecked(s.scaleX(double(value), ScaleModes::Himetric, mode));
+    return toSingleChecked(s.scaleX(double(value), ScaleModes::Himetric, qint32(mode)));
 }
 
 float VoucherPage::length(Length l) const

@@ -10,17 +10,17 @@
 
 namespace Ordwen {
 
-/// Scale modes the component and its dialog use (the platform's numbering).
+/// Scale modes the component and its dialog use (the platform's numbering), as automation numbers them.
 namespace ScaleModes {
-inline constexpr qint32 User = 0;
-inline constexpr qint32 Twips = 1;
-inline constexpr qint32 Points = 2;
-inline constexpr qint32 Pixels = 3;
-inline constexpr qint32 Characters = 4;
-inline constexpr qint32 Inches = 5;
-inline constexpr qint32 Millimeters = 6;
-inline constexpr qint32 Centimeters = 7;
-inline constexpr qint32 Himetric = 8;
+inline constexpr qint32 User = qint32(ScaleMode::User);
+inline constexpr qint32 Twips = qint32(ScaleMode::Twips);
+inline constexpr qint32 Points = qint32(ScaleMode::Points);
+inline constexpr qint32 Pixels = qint32(ScaleMode::Pixels);
+inline constexpr qint32 Characters = qint32(ScaleMode::Characters);
+inline constexpr qint32 Inches = qint32(ScaleMode::Inches);
+inline constexpr qint32 Millimeters = qint32(ScaleMode::Millimeters);
+inline constexpr qint32 Centimeters = qint32(ScaleMode::Centimeters);
+inline constexpr qint32 Himetric = qint32(ScaleMode::Himetric);
 } // namespace ScaleModes
 
 /// The member name of a caption ("txtCaption", "TxtTransNo", ...).
@@ -72,6 +72,8 @@ public:
     void setLinesPerNote(qint32 v) { m_layout.setLinesPerNote(v); }
     qint32 scaleMode() const { return m_layout.scaleMode(); }
     void setScaleMode(qint32 v) { m_layout.setScaleMode(v); }
+    ScaleMode unit() const { return m_layout.unit(); }
+    void setUnit(ScaleMode unit) { m_layout.setUnit(unit); }
     bool allowAutoPrintCyAndQty() const { return m_layout.allowAutoPrintCyAndQty(); }
     void setAllowAutoPrintCyAndQty(bool v) { m_layout.setAllowAutoPrintCyAndQty(v); }
     /// The default scheme's name in the session language of the object's creation.
