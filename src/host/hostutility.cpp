@@ -1,10 +1,32 @@
 #include "host/hostutility.h"
 
+#include "host/failure.h"
+
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"
 #include "platform/errorobject.h"
 
 #include <cstdio>
+
+namespace Ordwen {
+
+const QLoggingCategory &ignoredFailures()
+{
+    static const QLoggingCategory category("ordwen.ignored", QtInfoMsg);
+    return category;
+}
+
+void logIgnoredFailure(const AutomationError &error) noexcept
+{
+    try {
+        const ErrorRecord &r = error.record();
+        qCDebug(ignoredFailures).noquote() << "dropped error" << r.number << r.description << r.source;
+    } catch (...) {
+        // Logging is best effort; the step's failure stays dropped either way.
+    }
+}
+
+} // namespace Ordwen
 
 namespace Ordwen::HostUtility {
 

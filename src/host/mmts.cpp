@@ -99,7 +99,8 @@ QString TranslateText(const QString &text)
             result.append(Apostrophe);
         result.append(QString(trailing, Blank));
         return result;
-    } catch (...) {
+    } catch (const AutomationError &e) {
+        logIgnoredFailure(e);
         return text;
     }
 }

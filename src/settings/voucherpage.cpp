@@ -1,5 +1,6 @@
 #include "settings/voucherpage.h"
 
+#include "host/failure.h"
 #include "host/mmts.h"
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"
@@ -94,21 +95,17 @@ VoucherPage::VoucherPage()
     setUnit(ScaleMode::Himetric);
     setAllowAutoPrintCyAndQty(true);
     setUserDefinedScale(10);
-    try {
-        m_defaultSettingName = TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "缺省设置")));
-    } catch (...) {
-        // TranslateText does not fail; nothing else can go wrong here.
-    }
+    ignoringFailure(
+        [&] { m_defaultSettingName = TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "缺省设置"))); });
 }
 
 VoucherPage::~VoucherPage()
 {
-    try {
+    // Destruction goes on whatever the surface does.
+    ignoringFailure([] {
         if (measuringSurfaceLoaded())
             unloadMeasuringSurface();
-    } catch (...) {
-        // Destruction goes on whatever the surface does.
-    }
+    });
     for (FontSlot s : {FontSlot::TitleFont, FontSlot::TextFont, FontSlot::MoneyFont, FontSlot::TabHeadFont})
         m_fonts[size_t(s)].reset();
     --g_livePages;

@@ -1,5 +1,6 @@
 #include "store/profiletablecache.h"
 
+#include "host/failure.h"
 #include "platform/dispatchcall.h"
 #include "platform/errorinfo.h"
 #include "store/profiletable_p.h"
@@ -106,7 +107,8 @@ ComPtr<IDispatch> GetProfileTable(QString appKey, QString section, QString filte
     auto step = [&failed](auto &&fn) {
         try {
             fn();
-        } catch (...) {
+        } catch (const AutomationError &e) {
+            logIgnoredFailure(e);
             failed = true;
         }
     };
@@ -247,8 +249,9 @@ void DeleteProfileRows(QString appKey, QString section, QString filter)
 {
     try {
         removeProfileRows(appKey, section, filter);
-    } catch (const AutomationError &) {
+    } catch (const AutomationError &e) {
         // A deletion reports nothing; a failure before Save leaves the store as it was.
+        logIgnoredFailure(e);
         ErrorInfo::clear();
     }
 }

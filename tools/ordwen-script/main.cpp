@@ -1,5 +1,5 @@
 // The automation console: runs a JavaScript file against the component and the host components, as a
-// host program would drive them. See docs/ordwen-script.md.
+// host program would drive them. README.md describes its options, globals and exit status.
 
 #include "consoleoutput.h"
 #include "scriptengine.h"
