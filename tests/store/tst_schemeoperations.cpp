@@ -25,32 +25,12 @@ const QString kMain = QStringLiteral("VoucherPage");
 const QString kColor = QStringLiteral("VoucherPageColor");
 const QString kFont = QStringLiteral("VoucherPageFont");
 
-/// A page whose every persisted member carries `marker`, so that a loaded page shows which save it
-/// came from and whether it mixes two.
+/// A page whose every copied member carries `marker` (walking the member list), so that a loaded page
+/// shows which save it came from and whether it mixes two.
 ComPtr<VoucherPage> markedPage(int marker)
 {
     ComPtr<VoucherPage> p = VoucherPage::create();
-    for (int c = 0; c < CaptionCount; ++c)
-        p->setCaption(Caption(c), QStringLiteral("%1-%2").arg(captionName(Caption(c))).arg(marker));
-    for (qint32 i = 1; i <= 10; ++i)
-        p->setTitle(i, QStringLiteral("title%1-%2").arg(i).arg(marker));
-    for (int l = int(Length::SizeHeaderHeight); l < LengthCount; ++l)
-        p->setStoredLength(Length(l), float(100 * marker + l) + 0.25f);
-    for (qint32 i = 1; i <= 7; ++i)
-        p->setStoredColWidth(i, float(1000 * marker + i) + 0.5f);
-    for (qint32 i = 1; i <= 12; ++i)
-        p->setColor(i, 0x10000 * marker + i);
-    for (qint32 i = 1; i <= 4; ++i) {
-        AutoObject f(p->font(i));
-        f.put(QStringLiteral("Name"), QStringLiteral("Face %1-%2").arg(i).arg(marker));
-        f.put(QStringLiteral("Size"), Currency::fromDouble(8 + i + marker + 0.5));
-        f.put(QStringLiteral("Bold"), (marker + i) % 2 == 0);
-        f.put(QStringLiteral("Italic"), (marker + i) % 2 == 1);
-    }
-    p->setPrintCy(marker % 3);
-    p->setPrintQty((marker + 1) % 3);
-    p->setLinesPerNote(5 + marker);
-    p->setViewRmb((marker + 2) % 3);
+    setDistinctValues(*p, marker);
     return p;
 }
 
@@ -434,7 +414,15 @@ TEST_P(OlderLayoutTest, SavingCarriesEverySchemeIntoTheCurrentLayout)
 
     const ComPtr<VoucherPage> old = VoucherPage::create();
     ASSERT_TRUE(old->getSetting(QStringLiteral("Old")));
-    expectSameScheme(*markedPage(1), *old, false);
+    // The columns the older table lacked come in empty or 0.
+    const ComPtr<VoucherPage> expectedOld = markedPage(1);
+    VoucherLayout carriedLayout = expectedOld->layout();
+    for (const VoucherPageMember &m : voucherPageMembers())
+        if (m.column && m.indexCount == 0 && c.dropped.contains(m.columnName()))
+            setLayoutValue(
+                carriedLayout, m, 0, m.columnType == DataType::VarWChar ? Variant(QString()) : Variant(qint32(0)));
+    expectedOld->setLayout(carriedLayout);
+    expectSameScheme(*expectedOld, *old, false);
     const Recordset::StoredRow oldRow = main->allRows().at(0);
     for (const QString &dropped : c.dropped) {
         const SettingsColumn &column = mainTableColumns().at(main->fieldIndex(dropped));
