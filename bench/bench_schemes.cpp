@@ -30,6 +30,8 @@ namespace {
 
 using namespace Ordwen;
 using namespace OrdwenBench;
+using OrdwenBench::ColorCount; // the bench data keeps its own counts beside the component's
+using OrdwenBench::FontCount;
 
 // The last error the component reported through the host utility, for the benchmark's error message.
 QString &lastReport()
