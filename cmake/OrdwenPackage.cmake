@@ -68,7 +68,7 @@ install(FILES ${CMAKE_BINARY_DIR}/cmake/OrdwenConfig.cmake ${CMAKE_BINARY_DIR}/c
 set(ORDWEN_PC_LIBS)
 foreach(lib ordwen_render ordwen_dialog ordwen_store ordwen_settings ordwen_host ordwen ordwen_hostenv
             ordwen_platform_widgets ordwen_platform)
-  if(TARGET ${lib})
+  if(TARGET ${lib} AND lib IN_LIST ORDWEN_LIBRARIES) # the layers' object libraries are inside `ordwen`
     list(APPEND ORDWEN_PC_LIBS "-l${lib}")
   endif()
 endforeach()
