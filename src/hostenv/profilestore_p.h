@@ -3,16 +3,11 @@
 #include "hostenv/hostenv_global.h"
 #include "hostenv/profiledictionary.h"
 
-#include "platform/recordset.h"
-
 #include <QHash>
 #include <QRecursiveMutex>
 #include <QString>
 
 #include <memory>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace Ordwen::HostEnv {
 
@@ -31,88 +26,48 @@ inline size_t qHash(const SectionKey &k, size_t seed = 0)
 
 class UserProfile;
 
-/// This process's connection to one store file, with what it remembers between calls: the snapshot of
-/// each section it has read or written, and where each table it handed out came from. One per file; all
-/// UserProfile objects of the process share it. Not thread-safe on its own: callers hold storeMutex().
+/// This process's connection to one profile store, the one interface the profile objects use. Each
+/// storage engine is a backend behind it (the SQLite file is the first). One connection per store
+/// location; all UserProfile objects of the process share it. Not thread-safe on its own: callers
+/// hold storeMutex().
 class StoreConnection
 {
 public:
-    /// The connection to `path`, opened (and the file created or checked) on first use.
-    static std::shared_ptr<StoreConnection> forPath(const QString &path);
-    ~StoreConnection();
+    /// The connection to the store at `location`, opened (and the store created or checked) on first use.
+    static std::shared_ptr<StoreConnection> forPath(const QString &location);
+    virtual ~StoreConnection();
     StoreConnection(const StoreConnection &) = delete;
     StoreConnection &operator=(const StoreConnection &) = delete;
 
+    /// Where the store is, as error texts name it (an absolute file path for a file).
     const QString &path() const { return m_path; }
 
-    ComPtr<ProfileDictionary> loadSection(const SectionKey &key);
-    void saveSection(const SectionKey &key, const ProfileDictionary &dictionary);
+    virtual ComPtr<ProfileDictionary> loadSection(const SectionKey &key) = 0;
+    virtual void saveSection(const SectionKey &key, const ProfileDictionary &dictionary) = 0;
 
-    /// A read-only transaction reads one snapshot without the write lock; a Save inside it fails.
-    void beginTransaction(const UserProfile *owner, bool readOnly = false);
-    void commitTransaction();
-    void rollbackTransaction() noexcept;
-    const UserProfile *transactionOwner() const { return m_txnOwner; }
-    bool transactionIsReadOnly() const { return m_txnOwner && m_txnReadOnly; }
-    /// A save inside the open transaction: its rollback must forget what the process remembers.
-    void markTransactionWritten() { m_txnWrote = true; }
+    /// Opens the process's transaction on the store. A read-only one reads one snapshot without the
+    /// write lock; a Save inside it fails. Fails with Transaction when one is open already.
+    virtual void beginTransaction(const UserProfile *owner, bool readOnly = false) = 0;
+    /// Ends `owner`'s transaction.
+    virtual void commitTransaction(const UserProfile *owner) = 0;
+    virtual void rollbackTransaction(const UserProfile *owner) noexcept = 0;
+    /// Whether `owner` has the transaction open on this connection.
+    virtual bool ownsTransaction(const UserProfile *owner) const = 0;
+    /// Whether a transaction is open.
+    virtual bool inTransaction() const = 0;
 
-    // Used by the statement and transaction helpers of the implementation.
-    sqlite3 *db() const { return m_db; }
-    sqlite3_stmt *statement(const char *sql);
-    [[noreturn]] void fail(int rc, const QString &what) const;
-    bool exec(const char *sql) noexcept;
-    void forgetRemembered();
-    void noteTransactionLost();
-
-    struct Origin
-    {
-        qint64 tableId = 0;
-        qint64 version = 0;
-        qint64 keyCount = 0;
-        quint64 keyHash = 0;
-        QList<FieldDef> fields;
-    };
-
-    struct TableSnapshot
-    {
-        QString key;
-        qint64 tableId = 0;
-        qint64 version = 0;
-        ComPtr<Recordset> master; // null: the entry holds Nothing
-        Origin origin; // of the master, for the copies handed out
-    };
-    struct SectionSnapshot
-    {
-        qint64 version = 0;
-        QList<TableSnapshot> tables;
-    };
+protected:
+    explicit StoreConnection(QString path) : m_path(std::move(path)) { }
 
 private:
-    explicit StoreConnection(QString path);
-    void open();
-    void remember(const Recordset *table, const Origin &origin);
-
     QString m_path;
-    sqlite3 *m_db = nullptr;
-    QHash<const char *, sqlite3_stmt *> m_statements;
-    const UserProfile *m_txnOwner = nullptr;
-    bool m_txnWrote = false;
-    bool m_txnReadOnly = false;
-    QHash<SectionKey, SectionSnapshot> m_snapshots;
-    // Where tables handed out or saved came from, so that saving one writes only its changes. Keyed by
-    // address; an entry left by a released table is harmless because use checks the table's row keys.
-    QHash<const Recordset *, Origin> m_origins;
-
-    friend class SaveJob;
-    friend class LoadJob;
 };
 
 /// Serialises every use of the store connections of the process.
 QRecursiveMutex &storeMutex();
 
 /// Closes the connections that no profile object uses and no transaction holds, dropping what they
-/// remember; the next use opens the file afresh. For hosts that hand the file to another tool, and tests.
+/// remember; the next use opens the store afresh. For hosts that hand the file to another tool, and tests.
 ORDWEN_HOSTENV_EXPORT void closeIdleStoreConnections();
 
 } // namespace Ordwen::HostEnv

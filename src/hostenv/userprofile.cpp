@@ -54,7 +54,7 @@ UserProfile::~UserProfile()
     if (!inTransaction())
         return;
     QMutexLocker lock(&storeMutex());
-    m_transaction->rollbackTransaction();
+    m_transaction->rollbackTransaction(this);
 }
 
 const QUuid &UserProfile::classId()
@@ -152,11 +152,8 @@ void UserProfile::commitTransaction()
     if (!inTransaction())
         transactionError(QStringLiteral("There is no open transaction to commit"));
     QMutexLocker lock(&storeMutex());
-    std::shared_ptr<StoreConnection> store = m_transaction;
-    if (store->transactionOwner() != this)
-        m_transaction.reset();
-    store->commitTransaction();
-    m_transaction.reset();
+    std::shared_ptr<StoreConnection> store = std::move(m_transaction);
+    store->commitTransaction(this);
 }
 
 void UserProfile::rollbackTransaction()
@@ -164,13 +161,13 @@ void UserProfile::rollbackTransaction()
     if (!inTransaction())
         transactionError(QStringLiteral("There is no open transaction to roll back"));
     QMutexLocker lock(&storeMutex());
-    m_transaction->rollbackTransaction();
-    m_transaction.reset();
+    std::shared_ptr<StoreConnection> store = std::move(m_transaction);
+    store->rollbackTransaction(this);
 }
 
 bool UserProfile::inTransaction() const
 {
-    return m_transaction && m_transaction->transactionOwner() == this;
+    return m_transaction && m_transaction->ownsTransaction(this);
 }
 
 void setProfileStorePath(const QString &path)

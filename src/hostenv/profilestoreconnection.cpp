@@ -1,0 +1,256 @@
+#include "hostenv/profilestoreconnection_p.h"
+
+#include "hostenv/profilestorefile_p.h"
+#include "hostenv/userprofile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace Ordwen::HostEnv {
+
+namespace {
+constexpr qsizetype kMaxOrigins = 8192;
+} // namespace
+
+QList<FieldDef> fieldsOf(const Recordset &rs)
+{
+    QList<FieldDef> fields;
+    fields.reserve(rs.fieldCount());
+    for (qsizetype i = 0; i < rs.fieldCount(); ++i)
+        fields.append(rs.field(i));
+    return fields;
+}
+
+bool sameFields(const QList<FieldDef> &a, const QList<FieldDef> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].definedSize != b[i].definedSize
+            || a[i].attributes != b[i].attributes)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scopes
+
+WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransaction())
+{
+    if (c.transactionIsReadOnly())
+        storeError(ProfileStoreError::Transaction,
+            QStringLiteral("A read-only transaction on the profile store %1 cannot save").arg(nativePath(c.path())));
+    if (m_nested)
+        c.markTransactionWritten();
+    const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
+    const int rc = sqlite3_exec(c.db(), sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        c.fail(rc, QStringLiteral("locked for writing"));
+}
+
+WriteScope::~WriteScope()
+{
+    if (m_done)
+        return;
+    if (m_nested) {
+        if (sqlite3_get_autocommit(m_c.db())) {
+            // SQLite gave the whole transaction up after a hard error.
+            m_c.noteTransactionLost();
+            return;
+        }
+        m_c.exec("ROLLBACK TO profile_save");
+        m_c.exec("RELEASE profile_save");
+    } else if (!sqlite3_get_autocommit(m_c.db())) {
+        m_c.exec("ROLLBACK");
+    }
+}
+
+void WriteScope::commit()
+{
+    const int rc = sqlite3_exec(m_c.db(), m_nested ? "RELEASE profile_save" : "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        m_c.fail(rc, QStringLiteral("written"));
+    m_done = true;
+}
+
+ReadScope::ReadScope(SqliteStoreConnection &c) : m_c(c), m_own(!c.inTransaction())
+{
+    if (m_own) {
+        const int rc = sqlite3_exec(c.db(), "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            c.fail(rc, QStringLiteral("read"));
+    }
+}
+
+ReadScope::~ReadScope()
+{
+    if (m_own && !sqlite3_get_autocommit(m_c.db()))
+        m_c.exec("COMMIT");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Connection
+
+SqliteStoreConnection::SqliteStoreConnection(QString path) : StoreConnection(std::move(path)) { }
+
+SqliteStoreConnection::~SqliteStoreConnection()
+{
+    // Statements go before the connection they belong to.
+    m_statements.clear();
+}
+
+std::shared_ptr<SqliteStoreConnection> SqliteStoreConnection::open(const QString &path)
+{
+    std::shared_ptr<SqliteStoreConnection> c(new SqliteStoreConnection(path));
+    c->openFile();
+    return c;
+}
+
+void SqliteStoreConnection::openFile()
+{
+    const QByteArray native = QFile::encodeName(path());
+    if (!QFileInfo::exists(path()))
+        createStoreFile(path());
+    checkExistingFile(path());
+
+    sqlite3 *raw = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    m_db.reset(raw);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("opened"));
+    sqlite3_extended_result_codes(db(), 1);
+    sqlite3_busy_timeout(db(), kStoreBusyTimeoutMs);
+
+    FileFacts facts = readFacts(db(), path());
+    if (facts.isEmpty()) {
+        // A new (or empty) file: lay the schema down in one transaction, checking again under the lock
+        // in case another process was doing the same.
+        WriteScope init(*this);
+        facts = readFacts(db(), path());
+        if (facts.isEmpty()) {
+            createSchema(db(), path());
+            init.commit();
+            facts = readFacts(db(), path());
+        }
+    }
+    checkFacts(facts, path(), false);
+
+    // A saved scheme is a user's work: WAL with full syncs, so a crash leaves each save whole or absent.
+    // Switching the journal mode can meet another process that is switching it or recovering the log;
+    // SQLite answers that at once instead of waiting, so wait here, as long as the busy timeout.
+    QElapsedTimer waited;
+    waited.start();
+    while (!exec("PRAGMA journal_mode = WAL")) {
+        const int code = sqlite3_errcode(db());
+        if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited.elapsed() > kStoreBusyTimeoutMs)
+            fail(code, QStringLiteral("opened"));
+        QThread::msleep(5);
+    }
+    if (!exec("PRAGMA synchronous = FULL") || !exec("PRAGMA foreign_keys = ON"))
+        fail(sqlite3_errcode(db()), QStringLiteral("opened"));
+}
+
+sqlite3_stmt *SqliteStoreConnection::statement(const char *sql)
+{
+    int rc = SQLITE_OK;
+    sqlite3_stmt *s = m_statements.get(db(), sql, &rc);
+    if (!s)
+        fail(rc, QStringLiteral("read"));
+    return s;
+}
+
+const SectionSnapshot *SqliteStoreConnection::snapshot(const SectionKey &key) const
+{
+    const auto it = m_snapshots.constFind(key);
+    return it == m_snapshots.constEnd() ? nullptr : &*it;
+}
+
+void SqliteStoreConnection::rememberSection(const SectionKey &key, const SectionSnapshot &snapshot)
+{
+    m_snapshots.insert(key, snapshot);
+}
+
+void SqliteStoreConnection::forgetSection(const SectionKey &key)
+{
+    m_snapshots.remove(key);
+}
+
+const TableOrigin *SqliteStoreConnection::origin(const Recordset *table) const
+{
+    const auto it = m_origins.constFind(table);
+    return it == m_origins.constEnd() ? nullptr : &*it;
+}
+
+void SqliteStoreConnection::rememberOrigin(const Recordset *table, const TableOrigin &origin)
+{
+    if (m_origins.size() >= kMaxOrigins)
+        m_origins.clear(); // only costs a whole rewrite of tables handed out before
+    m_origins.insert(table, origin);
+}
+
+void SqliteStoreConnection::forgetOrigin(const Recordset *table)
+{
+    m_origins.remove(table);
+}
+
+void SqliteStoreConnection::forgetRemembered()
+{
+    m_snapshots.clear();
+    m_origins.clear();
+}
+
+void SqliteStoreConnection::noteTransactionLost()
+{
+    m_txnOwner = nullptr;
+    forgetRemembered();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transactions
+
+void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool readOnly)
+{
+    if (m_txnOwner)
+        storeError(ProfileStoreError::Transaction,
+            QStringLiteral("A transaction on the profile store %1 is already open").arg(nativePath(path())));
+    // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
+    // writer nor holds one up. Its snapshot is taken at its first read.
+    const int rc = sqlite3_exec(db(), readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, readOnly ? QStringLiteral("read") : QStringLiteral("locked for writing"));
+    m_txnOwner = owner;
+    m_txnWrote = false;
+    m_txnReadOnly = readOnly;
+}
+
+void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
+{
+    if (!ownsTransaction(owner))
+        return;
+    const int rc = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (sqlite3_get_autocommit(db()))
+            noteTransactionLost();
+        fail(rc, QStringLiteral("written"));
+    }
+    m_txnOwner = nullptr;
+}
+
+void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexcept
+{
+    if (!ownsTransaction(owner))
+        return;
+    if (!sqlite3_get_autocommit(db()))
+        exec("ROLLBACK");
+    // Versions written inside the transaction may be handed out again by later saves; a transaction
+    // that only read (a scheme load) leaves the remembered sections valid.
+    if (m_txnWrote)
+        noteTransactionLost();
+    else
+        m_txnOwner = nullptr;
+}
+
+} // namespace Ordwen::HostEnv

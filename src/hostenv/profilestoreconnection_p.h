@@ -1,0 +1,130 @@
+#pragma once
+
+// The SQLite file backend of the profile store: the connection with what it remembers between calls.
+
+#include "hostenv/profilestore_p.h"
+#include "hostenv/profilestoresqlite_p.h"
+
+#include "platform/recordset.h"
+
+#include <QHash>
+#include <QList>
+
+namespace Ordwen::HostEnv {
+
+/// Where a table handed out or saved came from, so that saving it again writes only its changes.
+struct TableOrigin
+{
+    qint64 tableId = 0;
+    qint64 version = 0;
+    qint64 keyCount = 0;
+    quint64 keyHash = 0;
+    QList<FieldDef> fields;
+};
+
+/// One table of a section as the process last read or wrote it.
+struct TableSnapshot
+{
+    QString key;
+    qint64 tableId = 0;
+    qint64 version = 0;
+    ComPtr<Recordset> master; // null: the entry holds Nothing
+    TableOrigin origin; // of the master, for the copies handed out
+};
+
+/// A section as the process last read or wrote it.
+struct SectionSnapshot
+{
+    qint64 version = 0;
+    QList<TableSnapshot> tables;
+};
+
+/// This process's connection to one store file. It remembers the snapshot of each section it has read
+/// or written, and where each table it handed out came from.
+class SqliteStoreConnection final : public StoreConnection, public SqliteSession
+{
+public:
+    /// Opens `path` (absolute), creating the store when there is no file, or checking the one there.
+    static std::shared_ptr<SqliteStoreConnection> open(const QString &path);
+    ~SqliteStoreConnection() override;
+
+    ComPtr<ProfileDictionary> loadSection(const SectionKey &key) override;
+    void saveSection(const SectionKey &key, const ProfileDictionary &dictionary) override;
+
+    void beginTransaction(const UserProfile *owner, bool readOnly = false) override;
+    void commitTransaction(const UserProfile *owner) override;
+    void rollbackTransaction(const UserProfile *owner) noexcept override;
+    bool ownsTransaction(const UserProfile *owner) const override { return owner && m_txnOwner == owner; }
+    bool inTransaction() const override { return m_txnOwner != nullptr; }
+    bool transactionIsReadOnly() const { return m_txnOwner && m_txnReadOnly; }
+    /// A save inside the open transaction: its rollback must forget what the process remembers.
+    void markTransactionWritten() { m_txnWrote = true; }
+    /// SQLite gave the open transaction up after a hard error.
+    void noteTransactionLost();
+
+    // SqliteSession
+    sqlite3 *db() const override { return m_db.get(); }
+    sqlite3_stmt *statement(const char *sql) override;
+    const QString &storePath() const override { return path(); }
+
+    // What the process remembers, for the load and the save.
+    const SectionSnapshot *snapshot(const SectionKey &key) const;
+    void rememberSection(const SectionKey &key, const SectionSnapshot &snapshot);
+    void forgetSection(const SectionKey &key);
+    const TableOrigin *origin(const Recordset *table) const;
+    void rememberOrigin(const Recordset *table, const TableOrigin &origin);
+    void forgetOrigin(const Recordset *table);
+    void forgetRemembered();
+
+private:
+    explicit SqliteStoreConnection(QString path);
+    void openFile();
+
+    SqliteDb m_db;
+    StatementCache m_statements;
+    const UserProfile *m_txnOwner = nullptr;
+    bool m_txnWrote = false;
+    bool m_txnReadOnly = false;
+    QHash<SectionKey, SectionSnapshot> m_snapshots;
+    // Keyed by address; an entry left by a released table is harmless because use checks the table's
+    // row keys.
+    QHash<const Recordset *, TableOrigin> m_origins;
+};
+
+/// One write: a transaction of its own, or a savepoint inside the process's open transaction. Rolls
+/// back unless committed; the destructor never throws.
+class WriteScope
+{
+public:
+    explicit WriteScope(SqliteStoreConnection &c);
+    ~WriteScope();
+    WriteScope(const WriteScope &) = delete;
+    WriteScope &operator=(const WriteScope &) = delete;
+
+    void commit();
+
+private:
+    SqliteStoreConnection &m_c;
+    bool m_nested;
+    bool m_done = false;
+};
+
+/// A consistent read: a read transaction of its own unless the process's transaction is open.
+class ReadScope
+{
+public:
+    explicit ReadScope(SqliteStoreConnection &c);
+    ~ReadScope();
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    SqliteStoreConnection &m_c;
+    bool m_own;
+};
+
+/// The fields of a table in order.
+QList<FieldDef> fieldsOf(const Recordset &rs);
+bool sameFields(const QList<FieldDef> &a, const QList<FieldDef> &b);
+
+} // namespace Ordwen::HostEnv

@@ -1,0 +1,191 @@
+#include "hostenv/profilestorefile_p.h"
+
+#include "hostenv/profilestoresqlite_p.h"
+#include "hostenv/userprofile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Ordwen::HostEnv {
+
+const char *const kStoreSchema = R"sql(
+CREATE TABLE store_meta(
+  key TEXT PRIMARY KEY NOT NULL,
+  value
+) WITHOUT ROWID;
+CREATE TABLE profile_section(
+  section_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL,
+  app_key TEXT NOT NULL,
+  name TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  UNIQUE(user_id, app_key, name)
+);
+CREATE TABLE profile_table(
+  table_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  section_id INTEGER NOT NULL REFERENCES profile_section(section_id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  table_key TEXT NOT NULL,
+  is_nothing INTEGER NOT NULL,
+  version INTEGER NOT NULL,
+  row_count INTEGER NOT NULL,
+  UNIQUE(section_id, table_key)
+);
+CREATE TABLE profile_field(
+  table_id INTEGER NOT NULL REFERENCES profile_table(table_id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  defined_size INTEGER NOT NULL,
+  attributes INTEGER NOT NULL,
+  PRIMARY KEY(table_id, position)
+) WITHOUT ROWID;
+CREATE TABLE profile_row(
+  row_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  table_id INTEGER NOT NULL REFERENCES profile_table(table_id) ON DELETE CASCADE
+);
+CREATE INDEX profile_row_by_table ON profile_row(table_id, row_id);
+CREATE TABLE profile_cell(
+  row_id INTEGER NOT NULL REFERENCES profile_row(row_id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  value_type INTEGER NOT NULL,
+  value,
+  PRIMARY KEY(row_id, position)
+) WITHOUT ROWID;
+INSERT INTO store_meta(key, value) VALUES('format', 'Ordwen profile store'), ('last_version', 0);
+)sql";
+
+void makeFolders(const QString &dir)
+{
+    QStringList missing;
+    QString at = QDir::cleanPath(dir);
+    while (!at.isEmpty() && !QFileInfo::exists(at)) {
+        missing.prepend(at);
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(folder);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            storeError(ProfileStoreError::Io,
+                QStringLiteral("The folder %1 of the profile store could not be created (%2)")
+                    .arg(nativePath(folder), QString::fromLocal8Bit(strerror(errno))));
+        ::chmod(native.constData(), 0700);
+    }
+}
+
+void createStoreFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    makeFolders(QFileInfo(path).path());
+    // Created here so that it never exists with wider permissions.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        storeError(ProfileStoreError::Io,
+            QStringLiteral("The profile store %1 could not be created (%2)")
+                .arg(nativePath(path), QString::fromLocal8Bit(strerror(errno))));
+    }
+}
+
+FileFacts readFacts(sqlite3 *db, const QString &path)
+{
+    FileFacts f;
+    const auto scalar = [&](const char *sql) -> qint64 {
+        sqlite3_stmt *s = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        qint64 v = 0;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                v = sqlite3_column_int64(s, 0);
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            sqliteError(path, rc, QStringLiteral("read"), sqlite3_errmsg(db));
+        return v;
+    };
+    // All three from one snapshot: read one by one, a file that another process is laying down at
+    // this moment could show its tables without its application id and pass for another program's.
+    // A savepoint is a read transaction outside a transaction and nests inside one.
+    const bool snapshot = sqlite3_exec(db, "SAVEPOINT read_facts", nullptr, nullptr, nullptr) == SQLITE_OK;
+    try {
+        f.applicationId = qint32(scalar("PRAGMA application_id"));
+        f.userVersion = qint32(scalar("PRAGMA user_version"));
+        f.schemaObjects = scalar("SELECT count(*) FROM sqlite_master");
+    } catch (...) {
+        if (snapshot)
+            sqlite3_exec(db, "RELEASE read_facts", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (snapshot)
+        sqlite3_exec(db, "RELEASE read_facts", nullptr, nullptr, nullptr);
+    return f;
+}
+
+void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty)
+{
+    if (allowEmpty && f.isEmpty())
+        return;
+    if (f.applicationId != kStoreApplicationId)
+        storeError(ProfileStoreError::NotAStore,
+            QStringLiteral("%1 is not a profile store: it is an SQLite database of another program")
+                .arg(nativePath(path)));
+    if (f.userVersion > kStoreSchemaVersion)
+        storeError(ProfileStoreError::NewerVersion,
+            QStringLiteral("The profile store %1 has schema version %2; this program reads versions up to %3")
+                .arg(nativePath(path))
+                .arg(f.userVersion)
+                .arg(kStoreSchemaVersion));
+    if (f.userVersion < 1)
+        storeError(ProfileStoreError::NotAStore,
+            QStringLiteral("The profile store %1 is damaged: it has no schema version").arg(nativePath(path)));
+}
+
+void checkExistingFile(const QString &path)
+{
+    // A read-only connection neither checkpoints nor rolls back a journal of another program.
+    sqlite3 *raw = nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    SqliteDb db(raw);
+    if (rc != SQLITE_OK) {
+        const QByteArray message = raw ? QByteArray(sqlite3_errmsg(raw)) : QByteArray();
+        db.reset();
+        sqliteError(path, rc, QStringLiteral("opened"), message.isEmpty() ? nullptr : message.constData());
+    }
+    sqlite3_busy_timeout(db.get(), kStoreBusyTimeoutMs);
+    checkFacts(readFacts(db.get(), path), path, true);
+}
+
+void createSchema(sqlite3 *db, const QString &path)
+{
+    char *message = nullptr;
+    int rc = sqlite3_exec(db, kStoreSchema, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QByteArray text(message ? message : "");
+        sqlite3_free(message);
+        sqliteError(path, rc, QStringLiteral("created"), text.constData());
+    }
+    const QByteArray pragmas = QByteArrayLiteral("PRAGMA application_id = ") + QByteArray::number(kStoreApplicationId)
+        + QByteArrayLiteral("; PRAGMA user_version = ") + QByteArray::number(kStoreSchemaVersion);
+    rc = sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        sqliteError(path, rc, QStringLiteral("created"), sqlite3_errmsg(db));
+}
+
+} // namespace Ordwen::HostEnv

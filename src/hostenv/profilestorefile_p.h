@@ -1,0 +1,42 @@
+#pragma once
+
+// How a store file is recognised, checked and laid down.
+
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace Ordwen::HostEnv {
+
+inline constexpr qint32 kStoreApplicationId = 0x4F52504C; // "ORPL"
+inline constexpr qint32 kStoreSchemaVersion = 1;
+inline constexpr int kStoreBusyTimeoutMs = 10000;
+
+/// The tables and first rows of a new store.
+extern const char *const kStoreSchema;
+
+/// What the header of a database says about it.
+struct FileFacts
+{
+    qint32 applicationId = 0;
+    qint32 userVersion = 0;
+    qint64 schemaObjects = 0;
+    bool isEmpty() const { return applicationId == 0 && userVersion == 0 && schemaObjects == 0; }
+};
+
+/// Reads the facts of the open database `db` from one snapshot.
+FileFacts readFacts(sqlite3 *db, const QString &path);
+/// Fails unless the facts describe a store this program reads; `allowEmpty` lets an empty database pass.
+void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty);
+/// Checks an existing file on a read-only connection, so that nothing is ever written to a file that is
+/// not ours.
+void checkExistingFile(const QString &path);
+/// Creates the folders of `dir` that are missing, each with mode 0700.
+void makeFolders(const QString &dir);
+/// Creates an empty store file with mode 0600 unless a file is there (another process may have won the
+/// race, which is fine).
+void createStoreFile(const QString &path);
+/// Lays the schema of a new store down inside the caller's write transaction.
+void createSchema(sqlite3 *db, const QString &path);
+
+} // namespace Ordwen::HostEnv
