@@ -471,5 +471,153 @@
         <source>本版本中没有这项功能</source>
         <translation>本版本中沒有這項功能</translation>
     </message>
+    <message>
+        <source>%1 不是用户配置存储：它不是 SQLite 数据库</source>
+        <translation>%1 不是使用者設定儲存：它不是 SQLite 資料庫</translation>
+    </message>
+    <message>
+        <source>%1 不是用户配置存储：它不是普通文件</source>
+        <translation>%1 不是使用者設定儲存：它不是一般檔案</translation>
+    </message>
+    <message>
+        <source>%1 不是用户配置存储：它是其他程序的 SQLite 数据库</source>
+        <translation>%1 不是使用者設定儲存：它是其他程式的 SQLite 資料庫</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>讀取</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>寫入</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>创建</source>
+        <translation>建立</translation>
+    </message>
+    <message>
+        <source>准备</source>
+        <translation>準備</translation>
+    </message>
+    <message>
+        <source>锁定以写入</source>
+        <translation>鎖定以寫入</translation>
+    </message>
+    <message>
+        <source>名称“%1”含有不成对的 UTF-16 代理项，不能用作节名</source>
+        <translation>名稱「%1」含有不成對的 UTF-16 代理字元，不能用作區段名稱</translation>
+    </message>
+    <message>
+        <source>无法从 TavBase.ClientBase 读取当前用户：%1</source>
+        <translation>無法從 TavBase.ClientBase 讀取目前使用者：%1</translation>
+    </message>
+    <message>
+        <source>无法保存“%2”中的节“%1”：此对象没有加载它</source>
+        <translation>無法儲存「%2」中的區段「%1」：此物件沒有載入它</translation>
+    </message>
+    <message>
+        <source>无法创建用户配置存储 %1（%2）</source>
+        <translation>無法建立使用者設定儲存 %1（%2）</translation>
+    </message>
+    <message>
+        <source>无法创建用户配置存储的文件夹 %1（%2）</source>
+        <translation>無法建立使用者設定儲存的資料夾 %1（%2）</translation>
+    </message>
+    <message>
+        <source>无法打开用户配置存储 %1（%2）</source>
+        <translation>無法開啟使用者設定儲存 %1（%2）</translation>
+    </message>
+    <message>
+        <source>没有可回滚的事务</source>
+        <translation>沒有可復原的交易</translation>
+    </message>
+    <message>
+        <source>没有可提交的事务</source>
+        <translation>沒有可認可的交易</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 上的事务中还有一个加入的单元未结束，不能提交</source>
+        <translation>使用者設定儲存 %1 上的交易中還有一個加入的單元未結束，不能認可</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 上的事务已经打开</source>
+        <translation>使用者設定儲存 %1 上的交易已經開啟</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 上的只读事务不能保存</source>
+        <translation>使用者設定儲存 %1 上的唯讀交易不能儲存</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏（%2）</source>
+        <translation>使用者設定儲存 %1 已損毀（%2）</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：没有结构版本</source>
+        <translation>使用者設定儲存 %1 已損毀：沒有結構版本</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：缺少版本计数器</source>
+        <translation>使用者設定儲存 %1 已損毀：缺少版本計數器</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：表“%2”的字段“%3”的值不符合其类型 %4</source>
+        <translation>使用者設定儲存 %1 已損毀：表格「%2」的欄位「%3」的值不符合其類型 %4</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 无法%2（%3）</source>
+        <translation>使用者設定儲存 %1 無法%2（%3）</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 的结构版本为 %2；本程序只能读取 %3 及以下的版本</source>
+        <translation>使用者設定儲存 %1 的結構版本為 %2；本程式只能讀取 %3 及以下的版本</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 被另一个进程锁定，无法%2（%3，代码 %4）</source>
+        <translation>使用者設定儲存 %1 被另一個處理程序鎖定，無法%2（%3，代碼 %4）</translation>
+    </message>
+    <message>
+        <source>节“%2”中的名称“%1”含有不成对的 UTF-16 代理项，无法保存到 %3</source>
+        <translation>區段「%2」中的名稱「%1」含有不成對的 UTF-16 代理字元，無法儲存到 %3</translation>
+    </message>
+    <message>
+        <source>节“%2”的条目“%1”不是表，无法保存到 %3</source>
+        <translation>區段「%2」的項目「%1」不是表格，無法儲存到 %3</translation>
+    </message>
+    <message>
+        <source>表“%2”的字段“%1”存有类型为 %3 的值，无法保存到 %4</source>
+        <translation>表格「%2」的欄位「%1」存有類型為 %3 的值，無法儲存到 %4</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：%2 的 %3 值 %4 无效</source>
+        <translation>使用者設定儲存 %1 已損毀：%2 的 %3 值 %4 無效</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：表“%2”无法读取（%3）</source>
+        <translation>使用者設定儲存 %1 已損毀：表格「%2」無法讀取（%3）</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：表“%2”应有 %3 行，实有 %4 行</source>
+        <translation>使用者設定儲存 %1 已損毀：表格「%2」應有 %3 列，實有 %4 列</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 的版本计数器已用尽</source>
+        <translation>使用者設定儲存 %1 的版本計數器已用盡</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 含有本程序不创建的对象 %2（%3），不能使用</source>
+        <translation>使用者設定儲存 %1 含有本程式不建立的物件 %2（%3），不能使用</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：缺少 %2</source>
+        <translation>使用者設定儲存 %1 已損毀：缺少 %2</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 未通过完整性检查（%2），不能使用</source>
+        <translation>使用者設定儲存 %1 未通過完整性檢查（%2），不能使用</translation>
+    </message>
 </context>
 </TS>

@@ -471,5 +471,153 @@
         <source>本版本中没有这项功能</source>
         <translation>This function is not available in this build</translation>
     </message>
+    <message>
+        <source>%1 不是用户配置存储：它不是 SQLite 数据库</source>
+        <translation>%1 is not a profile store: it is not an SQLite database</translation>
+    </message>
+    <message>
+        <source>%1 不是用户配置存储：它不是普通文件</source>
+        <translation>%1 is not a profile store: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>%1 不是用户配置存储：它是其他程序的 SQLite 数据库</source>
+        <translation>%1 is not a profile store: it is an SQLite database of another program</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>read</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>opened</translation>
+    </message>
+    <message>
+        <source>创建</source>
+        <translation>created</translation>
+    </message>
+    <message>
+        <source>准备</source>
+        <translation>prepared</translation>
+    </message>
+    <message>
+        <source>锁定以写入</source>
+        <translation>locked for writing</translation>
+    </message>
+    <message>
+        <source>名称“%1”含有不成对的 UTF-16 代理项，不能用作节名</source>
+        <translation>The name &quot;%1&quot; holds a UTF-16 surrogate without its partner and cannot name a section</translation>
+    </message>
+    <message>
+        <source>无法从 TavBase.ClientBase 读取当前用户：%1</source>
+        <translation>The current user could not be read from TavBase.ClientBase: %1</translation>
+    </message>
+    <message>
+        <source>无法保存“%2”中的节“%1”：此对象没有加载它</source>
+        <translation>The section &quot;%1&quot; of &quot;%2&quot; cannot be saved: it was not loaded by this object</translation>
+    </message>
+    <message>
+        <source>无法创建用户配置存储 %1（%2）</source>
+        <translation>The profile store %1 could not be created (%2)</translation>
+    </message>
+    <message>
+        <source>无法创建用户配置存储的文件夹 %1（%2）</source>
+        <translation>The folder %1 of the profile store could not be created (%2)</translation>
+    </message>
+    <message>
+        <source>无法打开用户配置存储 %1（%2）</source>
+        <translation>The profile store %1 could not be opened (%2)</translation>
+    </message>
+    <message>
+        <source>没有可回滚的事务</source>
+        <translation>There is no open transaction to roll back</translation>
+    </message>
+    <message>
+        <source>没有可提交的事务</source>
+        <translation>There is no open transaction to commit</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 上的事务中还有一个加入的单元未结束，不能提交</source>
+        <translation>The transaction on the profile store %1 cannot be committed while a unit joined inside it is open</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 上的事务已经打开</source>
+        <translation>A transaction on the profile store %1 is already open</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 上的只读事务不能保存</source>
+        <translation>A read-only transaction on the profile store %1 cannot save</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏（%2）</source>
+        <translation>The profile store %1 is damaged (%2)</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：没有结构版本</source>
+        <translation>The profile store %1 is damaged: it has no schema version</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：缺少版本计数器</source>
+        <translation>The profile store %1 is damaged: its version counter is missing</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：表“%2”的字段“%3”的值不符合其类型 %4</source>
+        <translation>The profile store %1 is damaged: the value of the field &quot;%3&quot; of the table &quot;%2&quot; does not fit its type %4</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 无法%2（%3）</source>
+        <translation>The profile store %1 could not be %2 (%3)</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 的结构版本为 %2；本程序只能读取 %3 及以下的版本</source>
+        <translation>The profile store %1 has schema version %2; this program reads versions up to %3</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 被另一个进程锁定，无法%2（%3，代码 %4）</source>
+        <translation>The profile store %1 is locked by another process and could not be %2 (%3, code %4)</translation>
+    </message>
+    <message>
+        <source>节“%2”中的名称“%1”含有不成对的 UTF-16 代理项，无法保存到 %3</source>
+        <translation>The name &quot;%1&quot; in the section &quot;%2&quot; holds a UTF-16 surrogate without its partner and cannot be saved to %3</translation>
+    </message>
+    <message>
+        <source>节“%2”的条目“%1”不是表，无法保存到 %3</source>
+        <translation>The entry &quot;%1&quot; of the section &quot;%2&quot; is not a table and cannot be saved to %3</translation>
+    </message>
+    <message>
+        <source>表“%2”的字段“%1”存有类型为 %3 的值，无法保存到 %4</source>
+        <translation>The field &quot;%1&quot; of the table &quot;%2&quot; holds a value of type %3, which cannot be saved to %4</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：%2 的 %3 值 %4 无效</source>
+        <translation>The profile store %1 is damaged: the %3 value %4 of %2 is not valid</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：表“%2”无法读取（%3）</source>
+        <translation>The profile store %1 is damaged: the table &quot;%2&quot; cannot be read (%3)</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：表“%2”应有 %3 行，实有 %4 行</source>
+        <translation>The profile store %1 is damaged: the table &quot;%2&quot; should have %3 rows but has %4</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 的版本计数器已用尽</source>
+        <translation>The profile store %1 has used up its version counter</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 含有本程序不创建的对象 %2（%3），不能使用</source>
+        <translation>The profile store %1 holds the object %2 (%3), which this program does not create; the store is not used</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 已损坏：缺少 %2</source>
+        <translation>The profile store %1 is damaged: %2 is missing</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 未通过完整性检查（%2），不能使用</source>
+        <translation>The profile store %1 failed its integrity check (%2) and is not used</translation>
+    </message>
 </context>
 </TS>

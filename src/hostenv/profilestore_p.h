@@ -48,10 +48,14 @@ public:
     /// Opens the process's transaction on the store. A read-only one reads one snapshot without the
     /// write lock; a Save inside it fails. Fails with Transaction when one is open already.
     virtual void beginTransaction(const UserProfile *owner, bool readOnly = false) = 0;
-    /// Ends `owner`'s transaction.
+    /// Opens a unit of `owner` nested in the open transaction (a savepoint), or the transaction itself
+    /// when none is open; so a host can group operations that each open a unit of their own into one.
+    /// A read-write unit cannot join a read-only transaction.
+    virtual void joinTransaction(const UserProfile *owner, bool readOnly = false) = 0;
+    /// Ends `owner`'s unit, which must be the innermost one.
     virtual void commitTransaction(const UserProfile *owner) = 0;
     virtual void rollbackTransaction(const UserProfile *owner) noexcept = 0;
-    /// Whether `owner` has the transaction open on this connection.
+    /// Whether `owner` has a unit open on this connection.
     virtual bool ownsTransaction(const UserProfile *owner) const = 0;
     /// Whether a transaction is open.
     virtual bool inTransaction() const = 0;

@@ -1,4 +1,5 @@
 #include "hostenv/profilestoreconnection_p.h"
+#include "hostenv/profilestoretexts_p.h"
 
 #include "hostenv/profilestorefile_p.h"
 #include "hostenv/userprofile.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <algorithm>
 
 namespace Ordwen::HostEnv {
 
@@ -42,7 +45,7 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
 {
     if (c.transactionIsReadOnly())
         storeError(ProfileStoreError::Transaction,
-            QStringLiteral("A read-only transaction on the profile store %1 cannot save").arg(nativePath(c.path())));
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(nativePath(c.path())));
     if (m_nested)
         c.markTransactionWritten();
     const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
@@ -204,53 +207,112 @@ void SqliteStoreConnection::forgetRemembered()
 
 void SqliteStoreConnection::noteTransactionLost()
 {
-    m_txnOwner = nullptr;
+    m_units.clear();
     forgetRemembered();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Transactions
 
+bool SqliteStoreConnection::ownsTransaction(const UserProfile *owner) const
+{
+    return owner && std::any_of(m_units.cbegin(), m_units.cend(), [&](const Unit &u) { return u.owner == owner; });
+}
+
+bool SqliteStoreConnection::transactionIsReadOnly() const
+{
+    return std::any_of(m_units.cbegin(), m_units.cend(), [](const Unit &u) { return u.readOnly; });
+}
+
+void SqliteStoreConnection::markTransactionWritten()
+{
+    for (Unit &u : m_units)
+        u.wrote = true;
+}
+
 void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool readOnly)
 {
-    if (m_txnOwner)
+    if (!m_units.isEmpty())
         storeError(ProfileStoreError::Transaction,
-            QStringLiteral("A transaction on the profile store %1 is already open").arg(nativePath(path())));
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(nativePath(path())));
     // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
     // writer nor holds one up. Its snapshot is taken at its first read.
     const int rc = sqlite3_exec(db(), readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc, readOnly ? QStringLiteral("read") : QStringLiteral("locked for writing"));
-    m_txnOwner = owner;
-    m_txnWrote = false;
-    m_txnReadOnly = readOnly;
+    m_units.append(Unit {owner, readOnly, false});
+}
+
+void SqliteStoreConnection::joinTransaction(const UserProfile *owner, bool readOnly)
+{
+    if (m_units.isEmpty()) {
+        beginTransaction(owner, readOnly);
+        return;
+    }
+    if (ownsTransaction(owner))
+        storeError(ProfileStoreError::Transaction,
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(nativePath(path())));
+    if (!readOnly && transactionIsReadOnly())
+        storeError(ProfileStoreError::Transaction,
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(nativePath(path())));
+    const int rc = sqlite3_exec(db(), "SAVEPOINT profile_unit", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("read"));
+    m_units.append(Unit {owner, readOnly, false});
 }
 
 void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
 {
     if (!ownsTransaction(owner))
         return;
+    if (m_units.constLast().owner != owner)
+        storeError(ProfileStoreError::Transaction,
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务中还有一个加入的单元未结束，不能提交"))
+                .arg(nativePath(path())));
+    if (m_units.size() > 1) {
+        const int rc = sqlite3_exec(db(), "RELEASE profile_unit", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            if (sqlite3_get_autocommit(db()))
+                noteTransactionLost();
+            fail(rc, QStringLiteral("written"));
+        }
+        m_units.removeLast();
+        return;
+    }
     const int rc = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(db()))
             noteTransactionLost();
         fail(rc, QStringLiteral("written"));
     }
-    m_txnOwner = nullptr;
+    m_units.clear();
 }
 
 void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexcept
 {
     if (!ownsTransaction(owner))
         return;
-    if (!sqlite3_get_autocommit(db()))
-        exec("ROLLBACK");
-    // Versions written inside the transaction may be handed out again by later saves; a transaction
-    // that only read (a scheme load) leaves the remembered sections valid.
-    if (m_txnWrote)
-        noteTransactionLost();
-    else
-        m_txnOwner = nullptr;
+    // Units joined inside the one rolled back go with it.
+    while (!m_units.isEmpty()) {
+        const Unit unit = m_units.takeLast();
+        if (sqlite3_get_autocommit(db())) {
+            // SQLite gave the whole transaction up after a hard error.
+            noteTransactionLost();
+            return;
+        }
+        if (m_units.isEmpty()) {
+            exec("ROLLBACK");
+        } else {
+            exec("ROLLBACK TO profile_unit");
+            exec("RELEASE profile_unit");
+        }
+        // Versions written inside the unit may be handed out again by later saves; a unit that only
+        // read (a scheme load) leaves the remembered sections valid.
+        if (unit.wrote)
+            forgetRemembered();
+        if (unit.owner == owner)
+            return;
+    }
 }
 
 } // namespace Ordwen::HostEnv

@@ -52,13 +52,15 @@ public:
     void saveSection(const SectionKey &key, const ProfileDictionary &dictionary) override;
 
     void beginTransaction(const UserProfile *owner, bool readOnly = false) override;
+    void joinTransaction(const UserProfile *owner, bool readOnly = false) override;
     void commitTransaction(const UserProfile *owner) override;
     void rollbackTransaction(const UserProfile *owner) noexcept override;
-    bool ownsTransaction(const UserProfile *owner) const override { return owner && m_txnOwner == owner; }
-    bool inTransaction() const override { return m_txnOwner != nullptr; }
-    bool transactionIsReadOnly() const { return m_txnOwner && m_txnReadOnly; }
-    /// A save inside the open transaction: its rollback must forget what the process remembers.
-    void markTransactionWritten() { m_txnWrote = true; }
+    bool ownsTransaction(const UserProfile *owner) const override;
+    bool inTransaction() const override { return !m_units.isEmpty(); }
+    /// Whether a Save must be refused: a unit that is open is read-only.
+    bool transactionIsReadOnly() const;
+    /// A save inside the open transaction: a rollback must forget what the process remembers.
+    void markTransactionWritten();
     /// SQLite gave the open transaction up after a hard error.
     void noteTransactionLost();
 
@@ -82,9 +84,14 @@ private:
 
     SqliteDb m_db;
     StatementCache m_statements;
-    const UserProfile *m_txnOwner = nullptr;
-    bool m_txnWrote = false;
-    bool m_txnReadOnly = false;
+    struct Unit
+    {
+        const UserProfile *owner = nullptr;
+        bool readOnly = false;
+        bool wrote = false;
+    };
+    // The open transaction first, then the units joined inside it, innermost last.
+    QList<Unit> m_units;
     QHash<SectionKey, SectionSnapshot> m_snapshots;
     // Keyed by address; an entry left by a released table is harmless because use checks the table's
     // row keys.

@@ -1,4 +1,5 @@
 #include "hostenv/profilestorefile_p.h"
+#include "hostenv/profilestoretexts_p.h"
 
 #include "hostenv/profilestoresqlite_p.h"
 #include "hostenv/userprofile.h"
@@ -78,7 +79,7 @@ void makeFolders(const QString &dir)
         const QByteArray native = QFile::encodeName(folder);
         if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
             storeError(ProfileStoreError::Io,
-                QStringLiteral("The folder %1 of the profile store could not be created (%2)")
+                storeText(QT_TRANSLATE_NOOP("oru", "无法创建用户配置存储的文件夹 %1（%2）"))
                     .arg(nativePath(folder), QString::fromLocal8Bit(strerror(errno))));
         ::chmod(native.constData(), 0700);
     }
@@ -95,7 +96,7 @@ void createStoreFile(const QString &path)
         ::close(fd);
     } else if (errno != EEXIST) {
         storeError(ProfileStoreError::Io,
-            QStringLiteral("The profile store %1 could not be created (%2)")
+            storeText(QT_TRANSLATE_NOOP("oru", "无法创建用户配置存储 %1（%2）"))
                 .arg(nativePath(path), QString::fromLocal8Bit(strerror(errno))));
     }
 }
@@ -143,22 +144,79 @@ void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty)
         return;
     if (f.applicationId != kStoreApplicationId)
         storeError(ProfileStoreError::NotAStore,
-            QStringLiteral("%1 is not a profile store: it is an SQLite database of another program")
+            storeText(QT_TRANSLATE_NOOP("oru", "%1 不是用户配置存储：它是其他程序的 SQLite 数据库"))
                 .arg(nativePath(path)));
     if (f.userVersion > kStoreSchemaVersion)
         storeError(ProfileStoreError::NewerVersion,
-            QStringLiteral("The profile store %1 has schema version %2; this program reads versions up to %3")
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 的结构版本为 %2；本程序只能读取 %3 及以下的版本"))
                 .arg(nativePath(path))
                 .arg(f.userVersion)
                 .arg(kStoreSchemaVersion));
     if (f.userVersion < 1)
         storeError(ProfileStoreError::NotAStore,
-            QStringLiteral("The profile store %1 is damaged: it has no schema version").arg(nativePath(path)));
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：没有结构版本")).arg(nativePath(path)));
 }
+
+namespace {
+
+/// Checks the file's header with plain reads, before SQLite ever opens it: even a read-only SQLite
+/// connection lays `-shm` and `-wal` files beside a database in WAL mode, and a file that is not ours
+/// must be left exactly as it was, with nothing beside it. Answers whether the file is empty.
+bool checkHeader(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO in the file's place cannot hold the open up.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        storeError(ProfileStoreError::Io,
+            storeText(QT_TRANSLATE_NOOP("oru", "无法打开用户配置存储 %1（%2）"))
+                .arg(nativePath(path), QString::fromLocal8Bit(strerror(errno))));
+    struct stat st
+    {
+    };
+    unsigned char header[100];
+    ssize_t got = 0;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size > 0) {
+        while (got < ssize_t(sizeof header)) {
+            const ssize_t n = ::read(fd, header + got, sizeof header - size_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    }
+    ::close(fd);
+    if (!regular)
+        storeError(ProfileStoreError::NotAStore,
+            storeText(QT_TRANSLATE_NOOP("oru", "%1 不是用户配置存储：它不是普通文件")).arg(nativePath(path)));
+    if (st.st_size == 0)
+        return true;
+    static const char magic[] = "SQLite format 3";
+    if (got < ssize_t(sizeof header) || std::memcmp(header, magic, sizeof magic) != 0)
+        storeError(ProfileStoreError::NotAStore,
+            storeText(QT_TRANSLATE_NOOP("oru", "%1 不是用户配置存储：它不是 SQLite 数据库")).arg(nativePath(path)));
+    const auto be32 = [&](int at) {
+        return qint32(quint32(header[at]) << 24 | quint32(header[at + 1]) << 16 | quint32(header[at + 2]) << 8
+            | quint32(header[at + 3]));
+    };
+    FileFacts f;
+    f.userVersion = be32(60);
+    f.applicationId = be32(68);
+    f.schemaObjects = 1; // a database with a header is never taken as a new store
+    checkFacts(f, path, false);
+    return false;
+}
+
+} // namespace
 
 void checkExistingFile(const QString &path)
 {
-    // A read-only connection neither checkpoints nor rolls back a journal of another program.
+    if (checkHeader(path))
+        return;
+    // The header is ours; the database itself is read, as the header may be older than what the log
+    // holds. A read-only connection neither checkpoints nor rolls back a journal of another program.
     sqlite3 *raw = nullptr;
     const QByteArray native = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);

@@ -1,3 +1,4 @@
+#include "hostenv/profilestorecells_p.h"
 #include "hostenv/profilestoreconnection_p.h"
 
 #include "hostenv/userprofile.h"
@@ -7,41 +8,6 @@ namespace Ordwen::HostEnv {
 namespace {
 
 constexpr qint32 kClientSideCursor = 3;
-
-Variant decodeCell(const Stmt &s, int typeColumn, int valueColumn, const QString &path)
-{
-    const qint64 vt = s.int64(typeColumn);
-    switch (VarType(vt)) {
-    case VarType::Empty:
-        return Variant();
-    case VarType::Null:
-        return Variant::null();
-    case VarType::Int16:
-        return Variant(qint16(s.int64(valueColumn)));
-    case VarType::Int32:
-        return Variant(qint32(s.int64(valueColumn)));
-    case VarType::Int64:
-        return Variant(qint64(s.int64(valueColumn)));
-    case VarType::Single:
-        return Variant(float(s.real(valueColumn)));
-    case VarType::Double:
-        return Variant(s.real(valueColumn));
-    case VarType::Currency:
-        return Variant(Currency {s.int64(valueColumn)});
-    case VarType::String:
-        return Variant(s.text(valueColumn));
-    case VarType::Bool:
-        return Variant(s.int64(valueColumn) != 0);
-    case VarType::Object:
-    case VarType::Variant:
-    case VarType::Array:
-        break;
-    }
-    storeError(ProfileStoreError::NotAStore,
-        QStringLiteral("The profile store %1 is damaged: a value has the unknown type %2")
-            .arg(nativePath(path))
-            .arg(vt));
-}
 
 class LoadJob
 {
@@ -135,14 +101,14 @@ private:
                 }
             }
             if (!t.master) {
-                t.master = readTable(t.tableId);
+                t.master = readTable(t.tableId, t.key);
                 t.origin = originFor(*t.master, t.tableId, t.version);
             }
         }
         return tables;
     }
 
-    ComPtr<Recordset> readTable(qint64 tableId)
+    ComPtr<Recordset> readTable(qint64 tableId, const QString &key)
     {
         ComPtr<Recordset> rs = Recordset::create();
         rs->setCursorLocation(kClientSideCursor);
@@ -182,7 +148,7 @@ private:
                 continue;
             const qint64 pos = s.int64(1);
             if (pos >= 0 && pos < fieldCount)
-                values[pos] = decodeCell(s, 2, 3, m_c.path());
+                values[pos] = readCell(s, 2, 3, m_c.path(), CellPlace {key, rs->field(pos).name});
         }
         flush();
         if (rs->rowCountAll() > 0)

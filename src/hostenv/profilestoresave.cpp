@@ -1,4 +1,6 @@
+#include "hostenv/profilestorecells_p.h"
 #include "hostenv/profilestoreconnection_p.h"
+#include "hostenv/profilestoretexts_p.h"
 
 #include "hostenv/userprofile.h"
 
@@ -43,9 +45,13 @@ public:
                 e.table = asRecordset(items[i]);
                 if (!e.table)
                     storeError(ProfileStoreError::BadItem,
-                        QStringLiteral(
-                            "The entry \"%1\" of the section \"%2\" is not a table and cannot be saved to %3")
+                        storeText(QT_TRANSLATE_NOOP("oru", "节“%2”的条目“%1”不是表，无法保存到 %3"))
                             .arg(e.key, m_key.section, nativePath(m_c.path())));
+            }
+            checkName(e.key);
+            if (e.table) {
+                for (qsizetype f = 0; f < e.table->fieldCount(); ++f)
+                    checkName(e.table->field(f).name);
             }
             entries.append(e);
         }
@@ -56,7 +62,7 @@ public:
             Stmt s(m_c, "SELECT value FROM store_meta WHERE key = 'last_version'");
             if (!s.step(QStringLiteral("read")))
                 storeError(ProfileStoreError::NotAStore,
-                    QStringLiteral("The profile store %1 is damaged: its version counter is missing")
+                    storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：缺少版本计数器"))
                         .arg(nativePath(m_c.path())));
             version = s.int64(0) + 1;
         }
@@ -140,6 +146,14 @@ public:
     }
 
 private:
+    void checkName(const QString &name) const
+    {
+        if (hasLoneSurrogate(name))
+            storeError(ProfileStoreError::BadItem,
+                storeText(QT_TRANSLATE_NOOP("oru", "节“%2”中的名称“%1”含有不成对的 UTF-16 代理项，无法保存到 %3"))
+                    .arg(name, m_key.section, nativePath(m_c.path())));
+    }
+
     struct Stored
     {
         qint64 tableId = 0;
@@ -237,41 +251,11 @@ private:
 
     void bindValue(Stmt &s, int typeIndex, int valueIndex, const Variant &v, const Entry &e, qsizetype field)
     {
-        const VarType t = v.type();
-        s.bind(typeIndex, qint64(t));
-        switch (t) {
-        case VarType::Empty:
-        case VarType::Null:
-            s.bindNull(valueIndex);
+        if (bindCell(s, typeIndex, valueIndex, v))
             return;
-        case VarType::Int16:
-        case VarType::Int32:
-        case VarType::Int64:
-            s.bind(valueIndex, v.toInt64());
-            return;
-        case VarType::Bool:
-            s.bind(valueIndex, qint64(v.toBool() ? 1 : 0));
-            return;
-        case VarType::Currency:
-            s.bind(valueIndex, v.toCurrency().scaled);
-            return;
-        case VarType::Single:
-            s.bind(valueIndex, double(v.toSingle()));
-            return;
-        case VarType::Double:
-            s.bind(valueIndex, v.toDouble());
-            return;
-        case VarType::String:
-            s.bind(valueIndex, v.toString());
-            return;
-        case VarType::Object:
-        case VarType::Variant:
-        case VarType::Array:
-            break;
-        }
         storeError(ProfileStoreError::BadItem,
-            QStringLiteral("The field \"%1\" of the table \"%2\" holds a value of type %3, which cannot be saved to %4")
-                .arg(e.table->field(field).name, e.key, varTypeName(t), nativePath(m_c.path())));
+            storeText(QT_TRANSLATE_NOOP("oru", "表“%2”的字段“%1”存有类型为 %3 的值，无法保存到 %4"))
+                .arg(e.table->field(field).name, e.key, varTypeName(v.type()), nativePath(m_c.path())));
     }
 
     /// Writes the cells of a row; `only` limits that to the fields whose bits are set.

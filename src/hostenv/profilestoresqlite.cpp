@@ -1,4 +1,5 @@
 #include "hostenv/profilestoresqlite_p.h"
+#include "hostenv/profilestoretexts_p.h"
 
 #include "hostenv/userprofile.h"
 
@@ -21,26 +22,54 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-void sqliteError(const QString &path, int rc, const QString &what, const char *message)
+namespace {
+
+/// What failed, in the session language.
+QString participle(const QString &what)
 {
+    static const struct
+    {
+        const char *english;
+        const char *source;
+    } words[] = {
+        {"read", QT_TRANSLATE_NOOP("oru", "读取")},
+        {"written", QT_TRANSLATE_NOOP("oru", "写入")},
+        {"opened", QT_TRANSLATE_NOOP("oru", "打开")},
+        {"created", QT_TRANSLATE_NOOP("oru", "创建")},
+        {"prepared", QT_TRANSLATE_NOOP("oru", "准备")},
+        {"locked for writing", QT_TRANSLATE_NOOP("oru", "锁定以写入")},
+    };
+    for (const auto &w : words) {
+        if (what == QLatin1String(w.english))
+            return storeText(w.source);
+    }
+    return what;
+}
+
+} // namespace
+
+void sqliteError(const QString &path, int rc, const QString &whatFailed, const char *message)
+{
+    const QString what = participle(whatFailed);
     const QString detail = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw SqliteError(ProfileStoreError::Busy,
-            QStringLiteral("The profile store %1 is locked by another process and could not be %2 (%3, code %4)")
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 被另一个进程锁定，无法%2（%3，代码 %4）"))
                 .arg(nativePath(path), what, detail)
                 .arg(rc),
             rc);
     case SQLITE_NOTADB:
         throw SqliteError(ProfileStoreError::NotAStore,
-            QStringLiteral("%1 is not a profile store: it is not an SQLite database").arg(nativePath(path)), rc);
+            storeText(QT_TRANSLATE_NOOP("oru", "%1 不是用户配置存储：它不是 SQLite 数据库")).arg(nativePath(path)), rc);
     case SQLITE_CORRUPT:
         throw SqliteError(ProfileStoreError::NotAStore,
-            QStringLiteral("The profile store %1 is damaged (%2)").arg(nativePath(path), detail), rc);
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏（%2）")).arg(nativePath(path), detail), rc);
     default:
         throw SqliteError(ProfileStoreError::Io,
-            QStringLiteral("The profile store %1 could not be %2 (%3)").arg(nativePath(path), what, detail), rc);
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 无法%2（%3）")).arg(nativePath(path), what, detail),
+            rc);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "hostenv/userprofile.h"
+#include "hostenv/profilestoretexts_p.h"
 
 #include "hostenv/profiledictionary.h"
 #include "hostenv/profilestore_p.h"
+#include "hostenv/profilestorecells_p.h"
 
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"
@@ -28,7 +30,7 @@ qint64 currentUserId()
         return systemData.get(QStringLiteral("CurrentUserID")).toInt64();
     } catch (const AutomationError &e) {
         throw AutomationError(ProfileStoreError::NoUser,
-            QStringLiteral("The current user could not be read from TavBase.ClientBase: %1")
+            storeText(QT_TRANSLATE_NOOP("oru", "无法从 TavBase.ClientBase 读取当前用户：%1"))
                 .arg(e.record().description),
             UserProfile::progId());
     }
@@ -105,6 +107,12 @@ const DispatchTable<UserProfile> &UserProfile::dispatchTable()
                 }},
             {{QStringLiteral("InTransaction"), 7, MemberKind::ReadOnly, VarType::Bool},
                 [](U &u, QList<Variant> &) { return Variant(u.inTransaction()); }},
+            {{QStringLiteral("JoinTransaction"), 8, MemberKind::Method, VarType::Empty,
+                 {{QStringLiteral("ReadOnly"), VarType::Bool, true, false, Variant(false)}}},
+                [](U &u, QList<Variant> &a) {
+                    u.joinTransaction(a[0].toBool());
+                    return Variant();
+                }},
         });
     return table;
 }
@@ -112,6 +120,13 @@ const DispatchTable<UserProfile> &UserProfile::dispatchTable()
 void UserProfile::load(const QString &appKey, const QString &section)
 {
     m_loaded.reset();
+    // A name SQLite would change on the way could reach the section of another name.
+    for (const QString &name : {appKey, section}) {
+        if (hasLoneSurrogate(name))
+            throw AutomationError(ProfileStoreError::BadItem,
+                storeText(QT_TRANSLATE_NOOP("oru", "名称“%1”含有不成对的 UTF-16 代理项，不能用作节名")).arg(name),
+                progId());
+    }
     auto loaded = std::make_unique<Loaded>();
     loaded->key = SectionKey {currentUserId(), appKey, section};
     QMutexLocker lock(&storeMutex());
@@ -124,8 +139,7 @@ void UserProfile::save(const QString &appKey, const QString &section)
 {
     if (!m_loaded || m_loaded->key.appKey != appKey || m_loaded->key.section != section)
         throw AutomationError(ProfileStoreError::NotLoaded,
-            QStringLiteral("The section \"%1\" of \"%2\" cannot be saved: it was not loaded by this object")
-                .arg(section, appKey),
+            storeText(QT_TRANSLATE_NOOP("oru", "无法保存“%2”中的节“%1”：此对象没有加载它")).arg(section, appKey),
             progId());
     QMutexLocker lock(&storeMutex());
     m_loaded->store->saveSection(m_loaded->key, *m_loaded->dictionary);
@@ -138,28 +152,41 @@ ComPtr<ProfileDictionary> UserProfile::dictionary() const
 
 void UserProfile::beginTransaction(bool readOnly)
 {
+    openUnit(readOnly, false);
+}
+
+void UserProfile::joinTransaction(bool readOnly)
+{
+    openUnit(readOnly, true);
+}
+
+void UserProfile::openUnit(bool readOnly, bool join)
+{
     if (inTransaction())
-        transactionError(QStringLiteral("A transaction on the profile store %1 is already open")
+        transactionError(storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开"))
                              .arg(QDir::toNativeSeparators(m_transaction->path())));
     QMutexLocker lock(&storeMutex());
     std::shared_ptr<StoreConnection> store = StoreConnection::forPath(profileStorePath());
-    store->beginTransaction(this, readOnly);
+    if (join)
+        store->joinTransaction(this, readOnly);
+    else
+        store->beginTransaction(this, readOnly);
     m_transaction = std::move(store);
 }
 
 void UserProfile::commitTransaction()
 {
     if (!inTransaction())
-        transactionError(QStringLiteral("There is no open transaction to commit"));
+        transactionError(storeText(QT_TRANSLATE_NOOP("oru", "没有可提交的事务")));
     QMutexLocker lock(&storeMutex());
-    std::shared_ptr<StoreConnection> store = std::move(m_transaction);
-    store->commitTransaction(this);
+    m_transaction->commitTransaction(this);
+    m_transaction.reset();
 }
 
 void UserProfile::rollbackTransaction()
 {
     if (!inTransaction())
-        transactionError(QStringLiteral("There is no open transaction to roll back"));
+        transactionError(storeText(QT_TRANSLATE_NOOP("oru", "没有可回滚的事务")));
     QMutexLocker lock(&storeMutex());
     std::shared_ptr<StoreConnection> store = std::move(m_transaction);
     store->rollbackTransaction(this);

@@ -59,9 +59,16 @@ inline constexpr qint32 NoUser = 31008;
 ///   transaction's loads all read one snapshot of the file, and a Save inside it fails with Transaction. Until the
 ///   transaction ends, every Load and Save of any UserProfile object of this process on that file runs inside it; a
 ///   Save then does not commit. A second BeginTransaction on that file while one is open fails with Transaction.
-/// - `CommitTransaction()` — makes everything since BeginTransaction durable.
-/// - `RollbackTransaction()` — undoes everything since BeginTransaction.
-/// - `InTransaction` (read-only) — whether this object has a transaction open.
+/// - `JoinTransaction([ReadOnly])` — as BeginTransaction when no transaction of this process is open on
+///   the file; while one is open (another object's), opens a unit of this object nested inside it, so
+///   that an operation which opens a unit of its own can run inside a host's transaction: its commit
+///   keeps its writes for the enclosing transaction to commit or roll back, its rollback undoes only
+///   its own. A read-write unit cannot join a read-only transaction (Transaction).
+/// - `CommitTransaction()` — makes everything since BeginTransaction durable (for a joined unit: hands
+///   it to the enclosing transaction). Fails with Transaction while a unit joined inside is still open.
+/// - `RollbackTransaction()` — undoes everything since BeginTransaction (or JoinTransaction), together
+///   with any unit joined inside it.
+/// - `InTransaction` (read-only) — whether this object has a transaction or joined unit open.
 /// An object released with its transaction open rolls it back. A Save that fails inside a transaction
 /// undoes only its own writes; the transaction stays open.
 ///
@@ -89,6 +96,7 @@ public:
     ComPtr<ProfileDictionary> dictionary() const;
 
     void beginTransaction(bool readOnly = false);
+    void joinTransaction(bool readOnly = false);
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const;
@@ -96,6 +104,8 @@ public:
 private:
     struct Loaded;
     std::unique_ptr<Loaded> m_loaded;
+    void openUnit(bool readOnly, bool join);
+
     std::shared_ptr<StoreConnection> m_transaction; // the store whose transaction this object owns
 };
 

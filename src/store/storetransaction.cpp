@@ -7,6 +7,9 @@ namespace Ordwen {
 
 namespace {
 
+// The profile store's error for a transaction call out of turn, here: one is open already.
+constexpr qint32 kTransactionOutOfTurn = 31006;
+
 bool hasMember(const AutoObject &object, const QString &name)
 {
     DispId id = DispIdConst::Unknown;
@@ -19,10 +22,17 @@ StoreTransaction::StoreTransaction(Mode mode) : m_profile(AutoObject::create(use
 {
     if (!hasMember(m_profile, QStringLiteral("BeginTransaction")))
         return;
-    if (mode == Mode::ReadOnly)
-        m_profile.call(QStringLiteral("BeginTransaction"), {Variant(true)});
-    else
-        m_profile.call(QStringLiteral("BeginTransaction"));
+    const QList<Variant> args = mode == Mode::ReadOnly ? QList<Variant> {Variant(true)} : QList<Variant> {};
+    try {
+        const ErrorRecordSaver keep; // a refusal answered by joining below is no failure of the caller's
+        m_profile.call(QStringLiteral("BeginTransaction"), args);
+    } catch (const AutomationError &e) {
+        // The host has a transaction of its own open on the store: the operation joins it as a nested
+        // unit, and the host's commit or rollback decides.
+        if (e.number() != kTransactionOutOfTurn || !hasMember(m_profile, QStringLiteral("JoinTransaction")))
+            throw;
+        m_profile.call(QStringLiteral("JoinTransaction"), args);
+    }
     m_open = true;
 }
 

@@ -11,7 +11,10 @@ namespace Ordwen {
 /// them, a scheme another process saves in between is overwritten, and a failure between two table
 /// writes leaves a scheme half old, half new. The guard creates a host profile object and calls its
 /// `BeginTransaction` before the first read, so that writers of every process take their turns; the
-/// profile objects the routines create meanwhile share the unit. `commit()` ends it with
+/// profile objects the routines create meanwhile share the unit. When the host has a transaction of
+/// its own open on the store (`BeginTransaction` answers that one is open), the guard calls
+/// `JoinTransaction` instead: the unit nests inside the host's, and the host's commit or rollback
+/// decides. `commit()` ends it with
 /// `CommitTransaction`; a guard destroyed without a commit calls `RollbackTransaction`, ignoring any
 /// failure of its own, so that the store is as it was before the operation.
 ///
