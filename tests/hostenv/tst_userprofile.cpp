@@ -1,5 +1,6 @@
 #include "hostenv/profiledictionary.h"
 #include "hostenv/profilestore_p.h"
+#include "hostenv/sharedpropertymanager.h"
 #include "hostenv/userprofile.h"
 
 #include "platform/classregistry.h"
@@ -19,7 +20,11 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -536,13 +541,33 @@ TEST_F(ProfileStoreTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)
         EXPECT_EQ(rows.size(), firstRows);
         EXPECT_EQ(rows[0][3], Variant(firstColour));
     };
+    // What the file holds, read past everything this process remembers (the profile object still
+    // holds the connection, so a reconnect here would not be one).
+    const auto checkFile = [&](const QString &firstColour, int firstRows, int secondRows) {
+        const QList<QList<QString>> rows = query(m_path,
+            "SELECT t.table_key, c.value FROM profile_table t JOIN profile_row r USING(table_id) "
+            "JOIN profile_cell c USING(row_id) WHERE c.position = 3 ORDER BY t.table_key, r.row_id");
+        int firstSeen = 0;
+        int secondSeen = 0;
+        for (const QList<QString> &cell : rows) {
+            if (cell[0] == QStringLiteral("first")) {
+                if (firstSeen++ == 0) {
+                    EXPECT_EQ(cell[1], firstColour);
+                }
+            } else if (cell[0] == QStringLiteral("second")) {
+                ++secondSeen;
+            }
+        }
+        EXPECT_EQ(firstSeen, firstRows);
+        EXPECT_EQ(secondSeen, secondRows);
+    };
     check(0, 12);
-    reopen();
-    check(0, 12);
+    checkFile(QStringLiteral("0"), 12, 12);
 
     // The tables kept their change marks, so the same save succeeds once the file accepts it.
     query(m_path, "DROP TRIGGER tst_refuse");
     p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    checkFile(QStringLiteral("1000"), 13, 13);
     p.reset();
     reopen();
     check(1000, 13);
@@ -701,6 +726,61 @@ TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
     }
 }
 
+/// How a cell's value is written by --profile-dump: its type and its exact bits or code units.
+QString exactForm(const Variant &v)
+{
+    QString out = QString::number(int(v.type())) + QLatin1Char(':');
+    if (v.type() == VarType::Single) {
+        const float f = v.toSingle();
+        quint32 bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return out + QString::number(bits, 16);
+    }
+    if (v.type() == VarType::Double) {
+        const double d = v.toDouble();
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        return out + QString::number(bits, 16);
+    }
+    if (v.type() == VarType::String) {
+        for (const QChar c : v.toString())
+            out += QString::number(c.unicode(), 16) + QLatin1Char(' ');
+        return out;
+    }
+    return out + v.toString();
+}
+
+/// Prints the cells of every table of a section, one per line, in exactForm().
+int runDump(const QString &path, const QString &app, const QString &section)
+{
+    registerFakes();
+    setProfileStorePath(path);
+    try {
+        ComPtr<UserProfile> p = loaded(app, section);
+        for (const QString &key : p->dictionary()->keys()) {
+            for (const QList<Variant> &row : rowsOf(*tableOf(p->dictionary()->item(key)))) {
+                for (const Variant &v : row)
+                    printf("%s\n", exactForm(v).toUtf8().constData());
+            }
+        }
+    } catch (const AutomationError &e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+/// What another process reads of a section, in exactForm().
+QStringList dumpedByAnotherProcess(const QString &path, const QString &app, const QString &section)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--profile-dump"), path, app, section});
+    EXPECT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0);
+    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // ---- files that are not ours ----
 
 struct ForeignFile
@@ -739,7 +819,9 @@ TEST_P(ForeignFileTest, IsRefusedAndLeftUntouched)
 
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-journal")));
+    // Nothing beside it either.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(m_path + QLatin1String(suffix))) << suffix;
 }
 
 void makeDatabase(const QString &path, const char *sql)
@@ -827,11 +909,253 @@ TEST(ProfileStorePath, ComesFromTheCallThenTheEnvironmentThenTheDataFolder)
         qputenv("ORDWEN_PROFILE_STORE", saved);
 }
 
+// ---- values and names kept exactly ----
+
+template<typename To, typename From> To bitsAs(From from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+struct ExactValue
+{
+    const char *what;
+    FieldDef field;
+    Variant value;
+};
+
+TEST_F(ProfileStoreTest, TypedCellsComeBackExactlyInAnotherProcess)
+{
+    registerFakes();
+    const FieldDef dbl {QStringLiteral("FValue"), DataType::Double, 0, -1};
+    const FieldDef sgl {QStringLiteral("FValue"), DataType::Single, 0, -1};
+    const FieldDef txt {QStringLiteral("FValue"), DataType::VarWChar, 50, -1};
+    const double inf = std::numeric_limits<double>::infinity();
+    const ExactValue cases[] = {
+        {"Double NaN with a payload", dbl, bitsAs<double>(quint64(0x7ff8000000000123))},
+        {"Double negative NaN", dbl, bitsAs<double>(quint64(0xfff0000000000001))},
+        {"Double -0", dbl, -0.0},
+        {"Double +0", dbl, 0.0},
+        {"Double +Infinity", dbl, inf},
+        {"Double -Infinity", dbl, -inf},
+        {"Double smallest denormal", dbl, std::numeric_limits<double>::denorm_min()},
+        {"Single NaN with a payload", sgl, bitsAs<float>(quint32(0x7fc00123))},
+        {"Single -0", sgl, -0.0f},
+        {"Single -Infinity", sgl, -std::numeric_limits<float>::infinity()},
+        {"text with leading and trailing blanks", txt, QStringLiteral("  凭证 设置  ")},
+        {"text of blanks, tabs and a newline", txt, QStringLiteral(" \t\n ")},
+        {"text with a lone high surrogate", txt,
+            QString::fromUtf16(u"a\xD800"
+                               "b")},
+        {"text starting with a lone low surrogate", txt,
+            QString::fromUtf16(u"\xDC00"
+                               "a")},
+        {"text ending in a high surrogate", txt, QString::fromUtf16(u"ab\xD83D")},
+        {"text with a surrogate pair", txt,
+            QString::fromUtf16(u"a\xD83D\xDE00"
+                               "b")},
+        {"text with a NUL", txt, QString(QStringLiteral("a\0b").data(), 3)},
+    };
+    QList<std::pair<QString, Variant>> tables;
+    for (const ExactValue &c : cases)
+        tables.append({QString::fromUtf8(c.what), Variant(makeTable({c.field}, {{c.value}})->asDispatch())});
+    store(QStringLiteral("ORU"), QStringLiteral("Exact"), tables);
+
+    const QStringList back = dumpedByAnotherProcess(m_path, QStringLiteral("ORU"), QStringLiteral("Exact"));
+    ASSERT_EQ(back.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back[i], exactForm(cases[i].value)) << cases[i].what;
+    // And in this process once it has let go of what it remembers.
+    reopen();
+    ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("Exact"));
+    for (const ExactValue &c : cases)
+        EXPECT_EQ(
+            exactForm(rowsOf(*tableOf(p->dictionary()->item(QString::fromUtf8(c.what))))[0][0]), exactForm(c.value))
+            << c.what;
+}
+
+TEST_F(ProfileStoreTest, NamesWithALoneSurrogateAreRefusedAndNothingIsStored)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+    const QString lone = QString::fromUtf16(u"x\xD800");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"a table key",
+            [&] {
+                ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+                p->dictionary()->setItem(lone, Variant(colourTable(1)->asDispatch()));
+                p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+            }},
+        {"a field name",
+            [&] {
+                ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+                p->dictionary()->setItem(QStringLiteral("u"),
+                    Variant(makeTable({{lone, DataType::BigInt, 0, -1}}, {{qint64(1)}})->asDispatch()));
+                p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+            }},
+        {"a section", [&] { (void)loaded(QStringLiteral("ORU"), lone); }},
+        {"an application key", [&] { (void)loaded(lone, QStringLiteral("S")); }},
+    };
+    for (const Case &c : cases) {
+        const ErrorRecord r = recordOf(c.call);
+        EXPECT_EQ(r.number, ProfileStoreError::BadItem) << c.what;
+        EXPECT_EQ(r.source, QStringLiteral("TavBase.UserProfile")) << c.what;
+    }
+    EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_table")[0][0], QStringLiteral("1"));
+    EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_section")[0][0], QStringLiteral("1"));
+}
+
+TEST_F(ProfileStoreTest, ASaveThatChangesASectionAdvancesItsVersion)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2)->asDispatch())}});
+    store(
+        QStringLiteral("ORU"), QStringLiteral("Other"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+    const auto versions = [&] {
+        const QList<QList<QString>> v = query(m_path,
+            "SELECT (SELECT value FROM store_meta WHERE key = 'last_version'), "
+            "(SELECT version FROM profile_section WHERE name = 'S'), "
+            "(SELECT t.version FROM profile_table t JOIN profile_section s USING(section_id) WHERE s.name = 'S')");
+        return std::array<qint64, 3> {v[0][0].toLongLong(), v[0][1].toLongLong(), v[0][2].toLongLong()};
+    };
+    const auto before = versions();
+    EXPECT_EQ(before[1], before[0] - 1) << "the other section was saved last";
+
+    ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    tableOf(p->dictionary()->item(QStringLiteral("t")))->setValue(QStringLiteral("FColor"), qint64(99));
+    p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    const auto changed = versions();
+    EXPECT_EQ(changed[0], before[0] + 1);
+    EXPECT_EQ(changed[1], changed[0]) << "the section takes the new version";
+    EXPECT_EQ(changed[2], changed[0]) << "so does the table written";
+
+    p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    EXPECT_EQ(versions(), changed) << "a save that changes nothing hands out no version";
+    store(
+        QStringLiteral("ORU"), QStringLiteral("Other"), {{QStringLiteral("t"), Variant(colourTable(3)->asDispatch())}});
+    const auto other = versions();
+    EXPECT_EQ(other[0], changed[0] + 1);
+    EXPECT_EQ(other[1], changed[1]) << "another section's save leaves this one's version";
+}
+
+// ---- units joined inside an open transaction ----
+
+TEST_F(ProfileStoreTest, AJoinedUnitNestsInTheOpenTransaction)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+    const auto colour = [&] {
+        return rowsOf(*tableOf(
+            loaded(QStringLiteral("ORU"), QStringLiteral("S"))->dictionary()->item(QStringLiteral("t"))))[0][3];
+    };
+    const auto setColour = [&](qint64 v) {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        tableOf(p->dictionary()->item(QStringLiteral("t")))->setValue(QStringLiteral("FColor"), v);
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    };
+    const auto inFile = [&] {
+        return query(m_path,
+            "SELECT c.value FROM profile_cell c JOIN profile_row r USING(row_id) JOIN profile_table t "
+            "USING(table_id) JOIN profile_section s USING(section_id) WHERE s.name = 'S' AND c.position = 3")[0][0];
+    };
+
+    // The host's transaction decides over a unit that joined and committed.
+    ComPtr<UserProfile> host = UserProfile::create();
+    host->beginTransaction();
+    ComPtr<UserProfile> unit = UserProfile::create();
+    const AutoObject u(unit->asDispatch());
+    u.call(QStringLiteral("JoinTransaction"));
+    EXPECT_TRUE(u.get(QStringLiteral("InTransaction")).toBool());
+    setColour(5);
+    EXPECT_EQ(recordOf([&] { host->commitTransaction(); }).number, ProfileStoreError::Transaction)
+        << "the unit joined inside is still open";
+    u.call(QStringLiteral("CommitTransaction"));
+    EXPECT_FALSE(unit->inTransaction());
+    EXPECT_TRUE(host->inTransaction());
+    EXPECT_EQ(colour(), Variant(qint64(5)));
+
+    // A unit's rollback undoes its own writes only.
+    unit->joinTransaction();
+    setColour(6);
+    unit->rollbackTransaction();
+    EXPECT_EQ(colour(), Variant(qint64(5)));
+    host->rollbackTransaction();
+    EXPECT_EQ(colour(), Variant(qint64(0)));
+    EXPECT_EQ(inFile(), QStringLiteral("0"));
+
+    // Committed by the host, the unit's writes are in the file; a rollback of the host takes an open
+    // unit with it.
+    host->beginTransaction();
+    unit->joinTransaction();
+    setColour(7);
+    unit->commitTransaction();
+    host->commitTransaction();
+    EXPECT_EQ(inFile(), QStringLiteral("7"));
+    host->beginTransaction();
+    unit->joinTransaction();
+    setColour(8);
+    host->rollbackTransaction();
+    EXPECT_FALSE(unit->inTransaction());
+    EXPECT_EQ(inFile(), QStringLiteral("7"));
+
+    // A read-write unit cannot join a read-only transaction; a read-only one can.
+    host->beginTransaction(true);
+    EXPECT_EQ(recordOf([&] { unit->joinTransaction(); }).number, ProfileStoreError::Transaction);
+    EXPECT_FALSE(unit->inTransaction());
+    unit->joinTransaction(true);
+    EXPECT_EQ(colour(), Variant(qint64(7)));
+    unit->commitTransaction();
+    host->commitTransaction();
+
+    // With no transaction open, joining is beginning one.
+    unit->joinTransaction();
+    EXPECT_EQ(recordOf([&] { host->beginTransaction(); }).number, ProfileStoreError::Transaction);
+    setColour(9);
+    unit->commitTransaction();
+    EXPECT_EQ(inFile(), QStringLiteral("9"));
+}
+
+// ---- texts ----
+
+TEST_F(ProfileStoreTest, ErrorTextsAreInTheSessionLanguage)
+{
+    registerFakes();
+    struct Case
+    {
+        const char *language;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"CHS", "没有可提交的事务"},
+        {"CHT", "沒有可認可的交易"},
+        {"ENG", "There is no open transaction to commit"},
+    };
+    for (const Case &c : cases) {
+        SharedPropertyManager::setProperty(
+            QStringLiteral("PropsString"), QStringLiteral("Language=%1;").arg(QLatin1String(c.language)));
+        ComPtr<UserProfile> p = UserProfile::create();
+        const ErrorRecord r = recordOf([&] { p->commitTransaction(); });
+        EXPECT_EQ(r.number, ProfileStoreError::Transaction) << c.language;
+        EXPECT_EQ(r.description, QString::fromUtf8(c.expected)) << c.language;
+    }
+    SharedPropertyManager::clear();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--profile-dump")
+        return runDump(
+            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc == 7 && QByteArray(argv[1]) == "--profile-writer")
         return runWriter(QString::fromLocal8Bit(argv[2]), 7, QByteArray(argv[3]).toInt(),
             QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), QByteArray(argv[6]) == "unit");

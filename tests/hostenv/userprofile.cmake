@@ -3,3 +3,5 @@
 ordwen_add_gtest(tst_userprofile
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_userprofile.cpp
   LIBS ordwen_hostenv SQLite::SQLite3)
+# Error texts are looked up in the catalogs beside the libraries, as in an installation.
+add_dependencies(tst_userprofile ordwen_translations)
