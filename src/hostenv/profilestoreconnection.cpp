@@ -7,14 +7,29 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 
 namespace Ordwen::HostEnv {
 
 namespace {
 constexpr qsizetype kMaxOrigins = 8192;
+
+/// A file-size limit (`ulimit -f`) kills the process with SIGXFSZ on the write that passes it, before
+/// anyone can say why. Ignored, the write fails with EFBIG instead, and the save reports an I/O error
+/// (31004) with the store as it was. A host that handles the signal itself keeps its handler.
+void ignoreFileSizeSignal()
+{
+    struct sigaction current
+    {
+    };
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO)
+        && current.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
+}
 } // namespace
 
 QList<FieldDef> fieldsOf(const Recordset &rs)
@@ -114,16 +129,20 @@ std::shared_ptr<SqliteStoreConnection> SqliteStoreConnection::open(const QString
 
 void SqliteStoreConnection::openFile()
 {
+    ignoreFileSizeSignal();
     const QByteArray native = QFile::encodeName(path());
     if (!QFileInfo::exists(path()))
         createStoreFile(path());
-    checkExistingFile(path());
+    // The thorough checks once per file and process: they read every page.
+    static QSet<QString> checked;
+    checkExistingFile(path(), !checked.contains(path()));
 
     sqlite3 *raw = nullptr;
     int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK)
         fail(rc, QStringLiteral("opened"));
+    configureDefensively(db());
     sqlite3_extended_result_codes(db(), 1);
     sqlite3_busy_timeout(db(), kStoreBusyTimeoutMs);
 
@@ -140,6 +159,7 @@ void SqliteStoreConnection::openFile()
         }
     }
     checkFacts(facts, path(), false);
+    checked.insert(path());
 
     // A saved scheme is a user's work: WAL with full syncs, so a crash leaves each save whole or absent.
     // Switching the journal mode can meet another process that is switching it or recovering the log;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace Ordwen::HostEnv {
 
@@ -211,7 +213,102 @@ bool checkHeader(const QString &path)
 
 } // namespace
 
-void checkExistingFile(const QString &path)
+namespace {
+
+struct SchemaObject
+{
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+    friend bool operator==(const SchemaObject &, const SchemaObject &) = default;
+};
+
+QList<SchemaObject> schemaObjects(sqlite3 *db, const QString &path)
+{
+    QList<SchemaObject> out;
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name", -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> s(raw, sqlite3_finalize);
+    const auto text = [&](int i) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(raw, i)) : QString();
+    };
+    while (rc == SQLITE_OK && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        out.append(SchemaObject {text(0), text(1), text(2), text(3)});
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE)
+        sqliteError(path, rc, QStringLiteral("read"), sqlite3_errmsg(db));
+    return out;
+}
+
+/// The objects a new store has, as SQLite records them.
+const QList<SchemaObject> &expectedObjects()
+{
+    static const QList<SchemaObject> objects = [] {
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        SqliteDb db(raw);
+        sqlite3_exec(db.get(), kStoreSchema, nullptr, nullptr, nullptr);
+        return schemaObjects(db.get(), QStringLiteral(":memory:"));
+    }();
+    return objects;
+}
+
+/// Refuses a store whose schema is not exactly the one the store lays down: a trigger, view or table of
+/// anyone else's could run or change what the store reads and writes.
+void checkSchemaObjects(sqlite3 *db, const QString &path)
+{
+    const QList<SchemaObject> found = schemaObjects(db, path);
+    const QList<SchemaObject> &expected = expectedObjects();
+    for (const SchemaObject &o : found) {
+        if (!expected.contains(o))
+            storeError(ProfileStoreError::NotAStore,
+                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 含有本程序不创建的对象 %2（%3），不能使用"))
+                    .arg(nativePath(path), o.name, o.type));
+    }
+    for (const SchemaObject &o : expected) {
+        if (!found.contains(o))
+            storeError(ProfileStoreError::NotAStore,
+                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：缺少 %2")).arg(nativePath(path), o.name));
+    }
+}
+
+/// `PRAGMA quick_check`: the pages, records and indexes hold together.
+void checkIntegrity(sqlite3 *db, const QString &path)
+{
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> s(raw, sqlite3_finalize);
+    QString answer;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(raw, 0));
+        answer = p ? QString::fromUtf8(p) : QString();
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && (rc & 0xFF) != SQLITE_CORRUPT)
+        sqliteError(path, rc, QStringLiteral("read"), sqlite3_errmsg(db));
+    if (answer != QLatin1String("ok"))
+        storeError(ProfileStoreError::NotAStore,
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 未通过完整性检查（%2），不能使用"))
+                .arg(nativePath(path), answer.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : answer));
+}
+
+} // namespace
+
+void configureDefensively(sqlite3 *db)
+{
+    // The file may come from anyone: its schema may not run functions with side effects, nor change
+    // the database's own records, and no extension is loaded.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+}
+
+void checkExistingFile(const QString &path, bool thorough)
 {
     if (checkHeader(path))
         return;
@@ -226,8 +323,17 @@ void checkExistingFile(const QString &path)
         db.reset();
         sqliteError(path, rc, QStringLiteral("opened"), message.isEmpty() ? nullptr : message.constData());
     }
+    configureDefensively(db.get());
     sqlite3_busy_timeout(db.get(), kStoreBusyTimeoutMs);
-    checkFacts(readFacts(db.get(), path), path, true);
+    // One snapshot for all the checks.
+    if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqliteError(path, sqlite3_errcode(db.get()), QStringLiteral("read"), sqlite3_errmsg(db.get()));
+    const FileFacts facts = readFacts(db.get(), path);
+    checkFacts(facts, path, true);
+    if (thorough && !facts.isEmpty()) {
+        checkSchemaObjects(db.get(), path);
+        checkIntegrity(db.get(), path);
+    }
 }
 
 void createSchema(sqlite3 *db, const QString &path)

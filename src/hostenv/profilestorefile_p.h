@@ -28,9 +28,12 @@ struct FileFacts
 FileFacts readFacts(sqlite3 *db, const QString &path);
 /// Fails unless the facts describe a store this program reads; `allowEmpty` lets an empty database pass.
 void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty);
-/// Checks an existing file on a read-only connection, so that nothing is ever written to a file that is
-/// not ours.
-void checkExistingFile(const QString &path);
+/// Checks an existing file, first its header with plain reads, then on a read-only connection, so that
+/// nothing is ever written to (or laid beside) a file that is not ours. `thorough` also checks that the
+/// schema holds exactly the store's own objects and that the file passes SQLite's quick check.
+void checkExistingFile(const QString &path, bool thorough);
+/// The settings every connection to a store file has, before it reads anything.
+void configureDefensively(sqlite3 *db);
 /// Creates the folders of `dir` that are missing, each with mode 0700.
 void makeFolders(const QString &dir);
 /// Creates an empty store file with mode 0600 unless a file is there (another process may have won the

@@ -1,13 +1,45 @@
 #include "hostenv/profilestorecells_p.h"
 #include "hostenv/profilestoreconnection_p.h"
 
+#include "hostenv/profilestoretexts_p.h"
 #include "hostenv/userprofile.h"
+
+#include <limits>
 
 namespace Ordwen::HostEnv {
 
 namespace {
 
 constexpr qint32 kClientSideCursor = 3;
+constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
+constexpr qint64 kInt32Min = std::numeric_limits<qint32>::min();
+constexpr qint64 kInt64Max = std::numeric_limits<qint64>::max();
+
+[[noreturn]] void badBookkeeping(const QString &path, const char *table, const char *column, const QString &value)
+{
+    storeError(ProfileStoreError::NotAStore,
+        storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：%2 的 %3 值 %4 无效"))
+            .arg(nativePath(path), QLatin1String(table), QLatin1String(column), value));
+}
+
+/// The integer of a bookkeeping column, which must lie in [low, high]: the file is input.
+qint64 checkedInt(
+    const Stmt &s, int column, qint64 low, qint64 high, const QString &path, const char *table, const char *name)
+{
+    if (s.columnType(column) != SQLITE_INTEGER)
+        badBookkeeping(path, table, name, s.text(column));
+    const qint64 v = s.int64(column);
+    if (v < low || v > high)
+        badBookkeeping(path, table, name, QString::number(v));
+    return v;
+}
+
+QString checkedText(const Stmt &s, int column, const QString &path, const char *table, const char *name)
+{
+    if (s.columnType(column) != SQLITE_TEXT)
+        badBookkeeping(path, table, name, s.text(column));
+    return s.text(column);
+}
 
 class LoadJob
 {
@@ -31,7 +63,7 @@ public:
                     return dict;
                 }
                 sectionId = s.int64(0);
-                snapshot.version = s.int64(1);
+                snapshot.version = checkedInt(s, 1, 0, kInt64Max, m_c.path(), "profile_section", "version");
             }
             const SectionSnapshot *cached = m_c.snapshot(key);
             if (cached && cached->version == snapshot.version) {
@@ -73,18 +105,21 @@ private:
     {
         QList<TableSnapshot> tables;
         QList<bool> nothing;
+        QList<qint64> rowCounts;
         {
             Stmt s(m_c,
-                "SELECT table_id, table_key, is_nothing, version FROM profile_table WHERE section_id = ?1 ORDER BY "
-                "position");
+                "SELECT table_id, table_key, is_nothing, version, row_count FROM profile_table WHERE section_id = ?1 "
+                "ORDER BY position");
             s.bind(1, sectionId);
+            const QString &path = m_c.path();
             while (s.step(QStringLiteral("read"))) {
                 TableSnapshot t;
-                t.tableId = s.int64(0);
-                t.key = s.text(1);
-                t.version = s.int64(3);
+                t.tableId = checkedInt(s, 0, 1, kInt64Max, path, "profile_table", "table_id");
+                t.key = checkedText(s, 1, path, "profile_table", "table_key");
+                t.version = checkedInt(s, 3, 0, kInt64Max, path, "profile_table", "version");
                 tables.append(t);
-                nothing.append(s.int64(2) != 0);
+                nothing.append(checkedInt(s, 2, 0, 1, path, "profile_table", "is_nothing") != 0);
+                rowCounts.append(checkedInt(s, 4, 0, kInt64Max, path, "profile_table", "row_count"));
             }
         }
         for (qsizetype i = 0; i < tables.size(); ++i) {
@@ -101,27 +136,50 @@ private:
                 }
             }
             if (!t.master) {
-                t.master = readTable(t.tableId, t.key);
+                t.master = readTable(t.tableId, t.key, rowCounts[i]);
                 t.origin = originFor(*t.master, t.tableId, t.version);
             }
         }
         return tables;
     }
 
-    ComPtr<Recordset> readTable(qint64 tableId, const QString &key)
+    ComPtr<Recordset> readTable(qint64 tableId, const QString &key, qint64 rowCount)
     {
+        try {
+            return readTableChecked(tableId, key, rowCount);
+        } catch (const SqliteError &) {
+            throw;
+        } catch (const AutomationError &e) {
+            if (e.record().source == UserProfile::progId())
+                throw;
+            // The table model refused what the file holds (two fields of one name, a text longer than
+            // its field): the file is damaged, not the caller's data.
+            storeError(ProfileStoreError::NotAStore,
+                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”无法读取（%3）"))
+                    .arg(nativePath(m_c.path()), key, e.record().description));
+        }
+    }
+
+    ComPtr<Recordset> readTableChecked(qint64 tableId, const QString &key, qint64 rowCount)
+    {
+        const QString &path = m_c.path();
         ComPtr<Recordset> rs = Recordset::create();
         rs->setCursorLocation(kClientSideCursor);
         {
             Stmt s(m_c,
-                "SELECT name, type, defined_size, attributes FROM profile_field WHERE table_id = ?1 ORDER BY position");
+                "SELECT name, type, defined_size, attributes, position FROM profile_field WHERE table_id = ?1 "
+                "ORDER BY position");
             s.bind(1, tableId);
+            qint64 expected = 0;
             while (s.step(QStringLiteral("read"))) {
+                // Positions run 0, 1, ... without gaps: cells name their field by position.
+                checkedInt(s, 4, expected, expected, path, "profile_field", "position");
+                ++expected;
                 FieldDef f;
-                f.name = s.text(0);
-                f.type = qint32(s.int64(1));
-                f.definedSize = qint32(s.int64(2));
-                f.attributes = qint32(s.int64(3));
+                f.name = checkedText(s, 0, path, "profile_field", "name");
+                f.type = qint32(checkedInt(s, 1, 0, kInt32Max, path, "profile_field", "type"));
+                f.definedSize = qint32(checkedInt(s, 2, 0, kInt32Max, path, "profile_field", "defined_size"));
+                f.attributes = qint32(checkedInt(s, 3, kInt32Min, kInt32Max, path, "profile_field", "attributes"));
                 rs->appendField(f);
             }
         }
@@ -131,26 +189,36 @@ private:
             "SELECT r.row_id, c.position, c.value_type, c.value FROM profile_row r "
             "LEFT JOIN profile_cell c ON c.row_id = r.row_id WHERE r.table_id = ?1 ORDER BY r.row_id, c.position");
         s.bind(1, tableId);
+        bool inRow = false;
         qint64 current = 0;
+        qint64 rows = 0;
         QList<Variant> values;
         const auto flush = [&] {
-            if (current != 0)
+            if (inRow)
                 rs->appendRow(values, current);
         };
         while (s.step(QStringLiteral("read"))) {
-            const qint64 rowId = s.int64(0);
-            if (rowId != current) {
+            // Row ids are the store keys the table hands back on save; 0 means "not stored".
+            const qint64 rowId = checkedInt(s, 0, 1, kInt64Max, path, "profile_row", "row_id");
+            if (!inRow || rowId != current) {
                 flush();
+                inRow = true;
                 current = rowId;
+                ++rows;
                 values = QList<Variant>(fieldCount, Variant::null());
             }
             if (s.columnType(1) == SQLITE_NULL)
-                continue;
-            const qint64 pos = s.int64(1);
-            if (pos >= 0 && pos < fieldCount)
-                values[pos] = readCell(s, 2, 3, m_c.path(), CellPlace {key, rs->field(pos).name});
+                continue; // a row without cells: every field Null
+            const qint64 pos = checkedInt(s, 1, 0, qint64(fieldCount) - 1, path, "profile_cell", "position");
+            values[pos] = readCell(s, 2, 3, path, CellPlace {key, rs->field(pos).name});
         }
         flush();
+        if (rows != rowCount)
+            storeError(ProfileStoreError::NotAStore,
+                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”应有 %3 行，实有 %4 行"))
+                    .arg(nativePath(path), key)
+                    .arg(rowCount)
+                    .arg(rows));
         if (rs->rowCountAll() > 0)
             rs->moveFirst();
         return rs;

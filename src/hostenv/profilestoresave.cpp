@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace Ordwen::HostEnv {
 
@@ -63,6 +64,15 @@ public:
             if (!s.step(QStringLiteral("read")))
                 storeError(ProfileStoreError::NotAStore,
                     storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：缺少版本计数器"))
+                        .arg(nativePath(m_c.path())));
+            if (s.columnType(0) != SQLITE_INTEGER || s.int64(0) < 0)
+                storeError(ProfileStoreError::NotAStore,
+                    storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：%2 的 %3 值 %4 无效"))
+                        .arg(nativePath(m_c.path()), QStringLiteral("store_meta"), QStringLiteral("last_version"),
+                            s.text(0)));
+            if (s.int64(0) == std::numeric_limits<qint64>::max())
+                storeError(ProfileStoreError::NotAStore,
+                    storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 的版本计数器已用尽"))
                         .arg(nativePath(m_c.path())));
             version = s.int64(0) + 1;
         }

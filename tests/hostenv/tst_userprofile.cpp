@@ -9,6 +9,7 @@
 #include "platform/recordset.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -1122,6 +1124,224 @@ TEST_F(ProfileStoreTest, AJoinedUnitNestsInTheOpenTransaction)
     EXPECT_EQ(inFile(), QStringLiteral("9"));
 }
 
+// ---- hostile store files ----
+
+/// A store file made from a good one (or from nothing) by a small fixture.
+struct HostileFile
+{
+    const char *what;
+    /// SQL run on a copy of a good store, or null when `make` builds the file.
+    const char *sql;
+    std::function<void(const QString &path)> make;
+};
+
+void PrintTo(const HostileFile &f, std::ostream *os)
+{
+    *os << f.what;
+}
+
+class HostileFileTest : public ProfileStoreTest, public ::testing::WithParamInterface<HostileFile>
+{
+protected:
+    /// A good store with one section of every cell type, written by this process and then copied to a
+    /// path the process has never opened (so that it is checked as a file seen for the first time).
+    QString goodStoreCopy()
+    {
+        const QList<FieldDef> fields = {
+            {QStringLiteral("FShort"), DataType::SmallInt, 0, -1},
+            {QStringLiteral("FLong"), DataType::Integer, 0, -1},
+            {QStringLiteral("FSingle"), DataType::Single, 0, -1},
+            {QStringLiteral("FDouble"), DataType::Double, 0, -1},
+            {QStringLiteral("FText"), DataType::VarWChar, 30, -1},
+            {QStringLiteral("FFlag"), DataType::Boolean, 0, -1},
+        };
+        store(QStringLiteral("ORU"), QStringLiteral("S"),
+            {{QStringLiteral("t"),
+                Variant(makeTable(fields,
+                    {{qint16(5), qint32(7), 1.5f, 2.5, QStringLiteral("text"), true},
+                        {qint16(6), qint32(8), 2.5f, 3.5, QStringLiteral("more"), false}})
+                            ->asDispatch())}});
+        reopen(); // the last connection checkpoints the log into the file and removes it
+        const QString copy = m_dir.filePath(QStringLiteral("hostile.db"));
+        EXPECT_TRUE(QFile::copy(m_path, copy));
+        return copy;
+    }
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_P(HostileFileTest, IsRefusedWithAClearErrorAndLeftUntouched)
+{
+    registerFakes();
+    const HostileFile &c = GetParam();
+    QString path;
+    if (c.sql) {
+        path = goodStoreCopy();
+        // Through a connection of its own without the store's safeguards, as anyone could write a file.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    } else {
+        path = m_dir.filePath(QStringLiteral("special"));
+        c.make(path);
+    }
+    const QFileInfo info(path);
+    const QByteArray before = info.isFile() ? contentOf(path) : QByteArray();
+    setProfileStorePath(path);
+
+    ComPtr<UserProfile> p = UserProfile::create();
+    const ErrorRecord r = recordOf([&] { p->load(QStringLiteral("ORU"), QStringLiteral("S")); });
+    EXPECT_EQ(r.number, ProfileStoreError::NotAStore) << r.description.toStdString();
+    EXPECT_EQ(r.source, QStringLiteral("TavBase.UserProfile"));
+    EXPECT_TRUE(r.description.contains(info.absoluteFilePath())) << r.description.toStdString();
+    EXPECT_FALSE(p->dictionary());
+    // Refused again, not taken once it has been seen.
+    EXPECT_EQ(
+        recordOf([&] { p->load(QStringLiteral("ORU"), QStringLiteral("S")); }).number, ProfileStoreError::NotAStore);
+    if (info.isFile()) {
+        EXPECT_EQ(contentOf(path), before) << "the file was changed";
+    }
+}
+
+void makeFileOf(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileStore, HostileFileTest,
+    ::testing::Values(
+        // Values of the bookkeeping.
+        HostileFile {"a first row with the id 0",
+            "UPDATE profile_cell SET row_id = 0 WHERE row_id = (SELECT min(row_id) FROM profile_row);"
+            "UPDATE profile_row SET row_id = 0 WHERE row_id = (SELECT min(row_id) FROM profile_row);",
+            {}},
+        HostileFile {"a row with a negative id",
+            "UPDATE profile_cell SET row_id = -5 WHERE row_id = (SELECT max(row_id) FROM profile_row);"
+            "UPDATE profile_row SET row_id = -5 WHERE row_id = (SELECT max(row_id) FROM profile_row);",
+            {}},
+        HostileFile {"a row count that differs from the rows", "UPDATE profile_table SET row_count = 3;", {}},
+        HostileFile {"a table key that is a blob", "UPDATE profile_table SET table_key = x'74';", {}},
+        HostileFile {"an is_nothing of 7", "UPDATE profile_table SET is_nothing = 7;", {}},
+        HostileFile {"a section version that is text", "UPDATE profile_section SET version = 'x';", {}},
+        HostileFile {"a defined size of 2^32", "UPDATE profile_field SET defined_size = 4294967296;", {}},
+        HostileFile {"a negative defined size", "UPDATE profile_field SET defined_size = -1 WHERE position = 4;", {}},
+        HostileFile {
+            "a field type beyond 32 bits", "UPDATE profile_field SET type = 4294967298 WHERE position = 0;", {}},
+        HostileFile {"a gap in the field positions", "UPDATE profile_field SET position = 9 WHERE position = 5;", {}},
+        HostileFile {"two fields of one name", "UPDATE profile_field SET name = 'FShort' WHERE position = 1;", {}},
+        HostileFile {"a cell beyond the fields", "UPDATE profile_cell SET position = 6 WHERE position = 5;", {}},
+        // Cells of the wrong type or size.
+        HostileFile {
+            "an Int32 cell of 10^12", "UPDATE profile_cell SET value = 1000000000000 WHERE value_type = 3;", {}},
+        HostileFile {"an Int16 cell of 70000", "UPDATE profile_cell SET value = 70000 WHERE value_type = 2;", {}},
+        HostileFile {"a Single cell holding text", "UPDATE profile_cell SET value = 'abc' WHERE value_type = 4;", {}},
+        HostileFile {
+            "a Single cell beyond single precision", "UPDATE profile_cell SET value = 1e300 WHERE value_type = 4;", {}},
+        HostileFile {"a Double cell holding a blob of 3 bytes",
+            "UPDATE profile_cell SET value = x'010203' WHERE value_type = 5;", {}},
+        HostileFile {"a Boolean cell of 2", "UPDATE profile_cell SET value = 2 WHERE value_type = 11;", {}},
+        HostileFile {"a text cell holding a number", "UPDATE profile_cell SET value = 12 WHERE value_type = 8;", {}},
+        HostileFile {"a value type of 2^62",
+            "UPDATE profile_cell SET value_type = 4611686018427387904 WHERE value_type = 3;", {}},
+        HostileFile {
+            "a value type that is a fraction", "UPDATE profile_cell SET value_type = 3.5 WHERE value_type = 3;", {}},
+        // Objects the store does not create.
+        HostileFile {
+            "a trigger", "CREATE TRIGGER hostile AFTER INSERT ON profile_cell BEGIN DELETE FROM profile_row; END;", {}},
+        HostileFile {"a view", "CREATE VIEW hostile AS SELECT * FROM profile_cell;", {}},
+        HostileFile {"a table of another program", "CREATE TABLE hostile(x);", {}},
+        HostileFile {"an index of another program", "CREATE INDEX hostile ON profile_cell(value);", {}},
+        HostileFile {"a table of the store with a column added", "ALTER TABLE profile_cell ADD COLUMN extra;", {}},
+        HostileFile {"a table of the store missing", "DROP INDEX profile_row_by_table;", {}},
+        // Damage that only an integrity check sees.
+        HostileFile {"an index over another table's pages",
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+            "'sqlite_autoindex_profile_section_1') WHERE name = 'profile_row_by_table';",
+            {}},
+        // Files that are no store at all.
+        HostileFile {"a file of one byte", nullptr, [](const QString &path) { makeFileOf(path, "x"); }},
+        HostileFile {"a file of zeros", nullptr, [](const QString &path) { makeFileOf(path, QByteArray(4096, '\0')); }},
+        HostileFile {"an empty SQLite database", nullptr,
+            [](const QString &path) { makeDatabase(path, "PRAGMA user_version = 0; VACUUM;"); }},
+        HostileFile {"a FIFO", nullptr,
+            [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        HostileFile {"a folder", nullptr, [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }}),
+    [](const ::testing::TestParamInfo<HostileFile> &p) {
+        std::string name;
+        for (const char *c = p.param.what; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        }
+        return name;
+    });
+
+TEST_F(ProfileStoreTest, AVersionCounterAtItsMaximumStopsTheSaveAndChangesNothing)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+    ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    query(m_path, "UPDATE store_meta SET value = 9223372036854775807 WHERE key = 'last_version'");
+    tableOf(p->dictionary()->item(QStringLiteral("t")))->setValue(QStringLiteral("FColor"), qint64(5));
+    const ErrorRecord r = recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); });
+    EXPECT_EQ(r.number, ProfileStoreError::NotAStore) << r.description.toStdString();
+    EXPECT_EQ(query(m_path, "SELECT value FROM profile_cell WHERE position = 3")[0][0], QStringLiteral("0"));
+}
+
+/// Saves a table of `kilobytes` KB of text under a file-size limit of `limit` bytes, printing the error.
+int runUnderFileSizeLimit(const QString &path, qint64 limit, int kilobytes)
+{
+    registerFakes();
+    setProfileStorePath(path);
+    try {
+        (void)loaded(QStringLiteral("ORU"), QStringLiteral("S")); // opens the store within the limit
+        struct rlimit rl
+        {
+        };
+        rl.rlim_cur = rlim_t(limit);
+        rl.rlim_max = rlim_t(limit);
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            return 3;
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        const QList<FieldDef> fields = {{QStringLiteral("FText"), DataType::LongVarWChar, 0, -1}};
+        QList<QList<Variant>> rows;
+        for (int i = 0; i < kilobytes; ++i)
+            rows.append({QString(512, QChar(u'a' + i % 26))});
+        p->dictionary()->setItem(QStringLiteral("big"), Variant(makeTable(fields, rows)->asDispatch()));
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+        printf("saved\n");
+    } catch (const AutomationError &e) {
+        printf("%d\n", e.number());
+        fprintf(stderr, "%s\n", e.what());
+    }
+    return 0;
+}
+
+TEST_F(ProfileStoreTest, AFileSizeLimitIsReportedAsAnIoError)
+{
+    registerFakes();
+    store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(12)->asDispatch())}});
+    reopen();
+    const QByteArray before = contentOf(m_path);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--profile-fsize"), m_path, QString::number(before.size() + 64 * 1024), QStringLiteral("512")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "killed by a signal";
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(child.readAllStandardOutput().trimmed(), QByteArray::number(ProfileStoreError::Io));
+    ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+    EXPECT_EQ(p->dictionary()->keys(), QStringList {QStringLiteral("t")}) << "the store is as it was";
+}
+
 // ---- texts ----
 
 TEST_F(ProfileStoreTest, ErrorTextsAreInTheSessionLanguage)
@@ -1153,6 +1373,9 @@ TEST_F(ProfileStoreTest, ErrorTextsAreInTheSessionLanguage)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--profile-fsize")
+        return runUnderFileSizeLimit(
+            QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(), QByteArray(argv[4]).toInt());
     if (argc == 5 && QByteArray(argv[1]) == "--profile-dump")
         return runDump(
             QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
