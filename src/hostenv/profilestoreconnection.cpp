@@ -10,13 +10,42 @@
 #include <QSet>
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <random>
+#include <thread>
 
 namespace Ordwen::HostEnv {
 
 namespace {
 constexpr qsizetype kMaxOrigins = 8192;
+
+// Writers of the processes take turns at the write lock through a lock of their own, an open file
+// description lock on one byte of the store file that SQLite never uses (past its own lock bytes at
+// 1 GiB). Waiting at SQLite's lock instead starved writers under load: SQLite's timeout handler backs
+// off to 100 ms between tries, so a process that had waited long only looked now and then while
+// newcomers took every lock as it was given back; and every try opens a read transaction for a moment,
+// so a crowd of waiters keeps the checkpoint from resetting the log, which makes every commit slower.
+// Waiting here touches neither: each waiter tries the turn after a short random pause (0.1 to 1 ms),
+// however long it has waited, so each has the same chance each time the turn is handed on.
+constexpr off_t kWriterTurnByte = 0x40000800;
+
+bool tryTurn(int fd, short type)
+{
+    struct flock lock
+    {
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kWriterTurnByte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
 
 /// A file-size limit (`ulimit -f`) kills the process with SIGXFSZ on the write that passes it, before
 /// anyone can say why. Ignored, the write fails with EFBIG instead, and the save reports an I/O error
@@ -63,10 +92,14 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(nativePath(c.path())));
     if (m_nested)
         c.markTransactionWritten();
+    if (!m_nested)
+        c.takeWriterTurn();
     const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
     const int rc = sqlite3_exec(c.db(), sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        c.endWriterTurn();
         c.fail(rc, QStringLiteral("locked for writing"));
+    }
 }
 
 WriteScope::~WriteScope()
@@ -81,8 +114,10 @@ WriteScope::~WriteScope()
         }
         m_c.exec("ROLLBACK TO profile_save");
         m_c.exec("RELEASE profile_save");
-    } else if (!sqlite3_get_autocommit(m_c.db())) {
-        m_c.exec("ROLLBACK");
+    } else {
+        if (!sqlite3_get_autocommit(m_c.db()))
+            m_c.exec("ROLLBACK");
+        m_c.endWriterTurn();
     }
 }
 
@@ -92,6 +127,8 @@ void WriteScope::commit()
     if (rc != SQLITE_OK)
         m_c.fail(rc, QStringLiteral("written"));
     m_done = true;
+    if (!m_nested)
+        m_c.endWriterTurn();
 }
 
 ReadScope::ReadScope(SqliteStoreConnection &c) : m_c(c), m_own(!c.inTransaction())
@@ -116,8 +153,11 @@ SqliteStoreConnection::SqliteStoreConnection(QString path) : StoreConnection(std
 
 SqliteStoreConnection::~SqliteStoreConnection()
 {
-    // Statements go before the connection they belong to.
+    // Statements go before the connection they belong to, the connection before the descriptor.
     m_statements.clear();
+    m_db.reset();
+    if (m_turnFd >= 0)
+        ::close(m_turnFd);
 }
 
 std::shared_ptr<SqliteStoreConnection> SqliteStoreConnection::open(const QString &path)
@@ -145,6 +185,9 @@ void SqliteStoreConnection::openFile()
     configureDefensively(db());
     sqlite3_extended_result_codes(db(), 1);
     sqlite3_busy_timeout(db(), kStoreBusyTimeoutMs);
+    // Kept open as long as the connection: closing any descriptor of the file would drop the locks
+    // SQLite holds on it in this process.
+    m_turnFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
 
     FileFacts facts = readFacts(db(), path());
     if (facts.isEmpty()) {
@@ -225,10 +268,36 @@ void SqliteStoreConnection::forgetRemembered()
     m_origins.clear();
 }
 
+void SqliteStoreConnection::takeWriterTurn()
+{
+    if (m_hasTurn || m_turnFd < 0)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    thread_local std::minstd_rand random(std::random_device {}());
+    while (!tryTurn(m_turnFd, F_WRLCK)) {
+        if (errno != EAGAIN && errno != EACCES)
+            return; // no such locks here: SQLite's own waiting decides
+        if (waited.elapsed() >= kStoreBusyTimeoutMs)
+            sqliteError(path(), SQLITE_BUSY, QStringLiteral("locked for writing"), "other writers kept their turn");
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 2000));
+    }
+    m_hasTurn = true;
+}
+
+void SqliteStoreConnection::endWriterTurn() noexcept
+{
+    if (!m_hasTurn || !sqlite3_get_autocommit(db()))
+        return;
+    tryTurn(m_turnFd, F_UNLCK);
+    m_hasTurn = false;
+}
+
 void SqliteStoreConnection::noteTransactionLost()
 {
     m_units.clear();
     forgetRemembered();
+    endWriterTurn();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -257,9 +326,13 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(nativePath(path())));
     // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
     // writer nor holds one up. Its snapshot is taken at its first read.
+    if (!readOnly)
+        takeWriterTurn();
     const int rc = sqlite3_exec(db(), readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        endWriterTurn();
         fail(rc, readOnly ? QStringLiteral("read") : QStringLiteral("locked for writing"));
+    }
     m_units.append(Unit {owner, readOnly, false});
 }
 
@@ -306,6 +379,7 @@ void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
         fail(rc, QStringLiteral("written"));
     }
     m_units.clear();
+    endWriterTurn();
 }
 
 void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexcept
@@ -322,6 +396,7 @@ void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexce
         }
         if (m_units.isEmpty()) {
             exec("ROLLBACK");
+            endWriterTurn();
         } else {
             exec("ROLLBACK TO profile_unit");
             exec("RELEASE profile_unit");

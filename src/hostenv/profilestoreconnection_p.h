@@ -61,6 +61,10 @@ public:
     bool transactionIsReadOnly() const;
     /// A save inside the open transaction: a rollback must forget what the process remembers.
     void markTransactionWritten();
+    /// Waits for this process's turn to write (see the implementation); failures pass on as Busy.
+    void takeWriterTurn();
+    /// Hands the turn on once no write transaction is open any more.
+    void endWriterTurn() noexcept;
     /// SQLite gave the open transaction up after a hard error.
     void noteTransactionLost();
 
@@ -82,6 +86,8 @@ private:
     explicit SqliteStoreConnection(QString path);
     void openFile();
 
+    int m_turnFd = -1; // the store file, for the writers' turns
+    bool m_hasTurn = false;
     SqliteDb m_db;
     StatementCache m_statements;
     struct Unit

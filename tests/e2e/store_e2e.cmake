@@ -7,3 +7,13 @@ if(TARGET ordwen-script)
     PASS_REGULAR_EXPRESSION "^ok\n$"
     TIMEOUT 120)
 endif()
+
+# A short load run: processes saving, loading and listing at once; no save may fail, every acknowledged
+# save must be there and whole. The long run (16 processes for 60 s) is run by hand:
+#   tests/e2e/store_load.sh build/bin/ordwen-script 16 60
+if(TARGET ordwen-script)
+  add_test(NAME e2e_store_load COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/store_load.sh $<TARGET_FILE:ordwen-script> 6 8)
+  set_tests_properties(e2e_store_load PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    TIMEOUT 300)
+endif()
