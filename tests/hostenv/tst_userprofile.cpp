@@ -1342,6 +1342,248 @@ TEST_F(ProfileStoreTest, AFileSizeLimitIsReportedAsAnIoError)
     EXPECT_EQ(p->dictionary()->keys(), QStringList {QStringLiteral("t")}) << "the store is as it was";
 }
 
+// ---- faults of the file system ----
+
+/// A VFS over the default one that fails the n-th write, sync or lock with a given code, for the
+/// connections opened while it is registered as the default.
+namespace faultvfs {
+
+enum class Op : quint8 { Write, Sync, Lock };
+
+struct State
+{
+    bool armed = false;
+    Op op = Op::Write;
+    int failAt = 0;
+    int seen = 0;
+    int fired = 0;
+    int code = SQLITE_IOERR;
+};
+State g_state;
+sqlite3_vfs *g_real = nullptr;
+sqlite3_vfs g_vfs;
+sqlite3_io_methods g_methods;
+
+struct File
+{
+    sqlite3_file base;
+    sqlite3_file *real;
+};
+
+sqlite3_file *real(sqlite3_file *f)
+{
+    return reinterpret_cast<File *>(f)->real;
+}
+
+bool fails(Op op)
+{
+    if (!g_state.armed || op != g_state.op || ++g_state.seen != g_state.failAt)
+        return false;
+    ++g_state.fired;
+    return true;
+}
+
+int xClose(sqlite3_file *f)
+{
+    return real(f)->pMethods->xClose(real(f));
+}
+int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 at)
+{
+    return real(f)->pMethods->xRead(real(f), p, n, at);
+}
+int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 at)
+{
+    return fails(Op::Write) ? g_state.code : real(f)->pMethods->xWrite(real(f), p, n, at);
+}
+int xTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
+int xSync(sqlite3_file *f, int flags)
+{
+    return fails(Op::Sync) ? g_state.code : real(f)->pMethods->xSync(real(f), flags);
+}
+int xFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    return real(f)->pMethods->xFileSize(real(f), size);
+}
+int xLock(sqlite3_file *f, int level)
+{
+    return fails(Op::Lock) ? g_state.code : real(f)->pMethods->xLock(real(f), level);
+}
+int xUnlock(sqlite3_file *f, int level)
+{
+    return real(f)->pMethods->xUnlock(real(f), level);
+}
+int xCheckReservedLock(sqlite3_file *f, int *out)
+{
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+}
+int xFileControl(sqlite3_file *f, int op, void *arg)
+{
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
+int xSectorSize(sqlite3_file *f)
+{
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int xDeviceCharacteristics(sqlite3_file *f)
+{
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+int xShmMap(sqlite3_file *f, int region, int size, int extend, void volatile **p)
+{
+    return real(f)->pMethods->xShmMap(real(f), region, size, extend, p);
+}
+int xShmLock(sqlite3_file *f, int offset, int n, int flags)
+{
+    // The log's locks: the write lock of a transaction among them.
+    if ((flags & SQLITE_SHM_LOCK) && (flags & SQLITE_SHM_EXCLUSIVE) && fails(Op::Lock))
+        return g_state.code;
+    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+}
+void xShmBarrier(sqlite3_file *f)
+{
+    real(f)->pMethods->xShmBarrier(real(f));
+}
+int xShmUnmap(sqlite3_file *f, int deleteFlag)
+{
+    return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
+}
+int xFetch(sqlite3_file *f, sqlite3_int64 at, int n, void **p)
+{
+    return real(f)->pMethods->xFetch(real(f), at, n, p);
+}
+int xUnfetch(sqlite3_file *f, sqlite3_int64 at, void *p)
+{
+    return real(f)->pMethods->xUnfetch(real(f), at, p);
+}
+
+int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *f = reinterpret_cast<File *>(file);
+    f->real = reinterpret_cast<sqlite3_file *>(f + 1);
+    f->real->pMethods = nullptr;
+    const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
+    f->base.pMethods = f->real->pMethods ? &g_methods : nullptr;
+    return rc;
+}
+
+/// Registers the VFS as the default, once; arm() and disarm() choose the fault.
+void install()
+{
+    if (g_real)
+        return;
+    g_real = sqlite3_vfs_find(nullptr);
+    g_vfs = *g_real;
+    g_vfs.zName = "ordwen-test-faults";
+    g_vfs.szOsFile = int(sizeof(File)) + g_real->szOsFile;
+    g_vfs.xOpen = xOpen;
+    g_methods = sqlite3_io_methods {3, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
+        xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier,
+        xShmUnmap, xFetch, xUnfetch};
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+
+void arm(Op op, int failAt, int code)
+{
+    g_state = State {true, op, failAt, 0, 0, code};
+}
+
+int disarm()
+{
+    g_state.armed = false;
+    return g_state.fired;
+}
+
+} // namespace faultvfs
+
+struct FaultCase
+{
+    const char *what;
+    faultvfs::Op op;
+    int code;
+    bool waitedOut; // a lock that is busy once is waited for, not reported
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class FileFaultTest : public ProfileStoreTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(FileFaultTest, EveryFailedWriteIsReportedAndLeavesTheStoreWhole)
+{
+    registerFakes();
+    faultvfs::install();
+    const FaultCase &c = GetParam();
+    const char *cells = "SELECT t.table_key || '/' || r.row_id || '/' || c.position || '=' || ifnull(c.value, 'NULL') "
+                        "FROM profile_table t JOIN profile_row r USING(table_id) JOIN profile_cell c USING(row_id) "
+                        "ORDER BY t.table_key, r.row_id, c.position";
+    int faultsMet = 0;
+    int faultsFired = 0;
+    for (int n = 1; n < 500; ++n) {
+        SCOPED_TRACE(n);
+        setProfileStorePath(m_dir.filePath(QStringLiteral("faults%1.db").arg(n)));
+        const QString path = QFileInfo(profileStorePath()).absoluteFilePath();
+        store(QStringLiteral("ORU"), QStringLiteral("S"),
+            {{QStringLiteral("kept"), Variant(colourTable(12)->asDispatch())},
+                {QStringLiteral("dropped"), Variant(colourTable(4)->asDispatch())}});
+        const QList<QList<QString>> before = query(path, cells);
+
+        // A save that changes, adds and deletes rows and deletes a whole table.
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        Recordset *kept = tableOf(p->dictionary()->item(QStringLiteral("kept")));
+        kept->setValue(QStringLiteral("FColor"), qint64(4242));
+        kept->appendRow({qint64(7), QStringLiteral("added"), qint64(1), qint64(77)});
+        kept->moveFirst();
+        kept->moveNext();
+        kept->deleteCurrent();
+        p->dictionary()->remove(QStringLiteral("dropped"));
+
+        faultvfs::arm(c.op, n, c.code);
+        const ErrorRecord r = recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); });
+        const bool fired = faultvfs::disarm() > 0;
+        faultsFired += fired ? 1 : 0;
+        const QList<QList<QString>> after = query(path, cells);
+        if (r.number != 0) {
+            EXPECT_TRUE(r.number == ProfileStoreError::Io || r.number == ProfileStoreError::Busy) << r.number;
+            EXPECT_EQ(r.source, QStringLiteral("TavBase.UserProfile"));
+            EXPECT_TRUE(r.description.contains(path)) << r.description.toStdString();
+            EXPECT_EQ(after, before) << "a failed save left part of itself";
+            ++faultsMet;
+            // Once the fault is gone, the same save goes through.
+            p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+        } else {
+            EXPECT_NE(after, before) << "a save reported as done wrote nothing";
+        }
+        p.reset();
+        reopen();
+        ComPtr<UserProfile> q = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        EXPECT_EQ(q->dictionary()->keys(), QStringList {QStringLiteral("kept")});
+        EXPECT_EQ(rowsOf(*tableOf(q->dictionary()->item(QStringLiteral("kept"))))[0][3], Variant(qint64(4242)));
+        q.reset();
+        closeIdleStoreConnections();
+        if (!fired)
+            break; // the save needed fewer operations of this kind than n: every one has failed once
+    }
+    EXPECT_GT(faultsFired, 0) << "no fault reached the save";
+    if (c.waitedOut)
+        EXPECT_EQ(faultsMet, 0) << "a lock busy for a moment failed a save";
+    else
+        EXPECT_EQ(faultsMet, faultsFired) << "a failed operation went unreported";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileStore, FileFaultTest,
+    ::testing::Values(FaultCase {"WriteFull", faultvfs::Op::Write, SQLITE_FULL, false},
+        FaultCase {"WriteIoError", faultvfs::Op::Write, SQLITE_IOERR_WRITE, false},
+        FaultCase {"SyncIoError", faultvfs::Op::Sync, SQLITE_IOERR_FSYNC, false},
+        FaultCase {"LockBusy", faultvfs::Op::Lock, SQLITE_BUSY, true}),
+    [](const ::testing::TestParamInfo<FaultCase> &p) { return std::string(p.param.what); });
+
 // ---- texts ----
 
 TEST_F(ProfileStoreTest, ErrorTextsAreInTheSessionLanguage)
