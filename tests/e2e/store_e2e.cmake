@@ -17,3 +17,16 @@ if(TARGET ordwen-script)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
     TIMEOUT 300)
 endif()
+
+# Crash test: the saving process killed at random moments, every acknowledged operation must hold and
+# every scheme be whole; and a deliberately non-atomic save that the same check must catch. The long
+# run (1,000 kills) is run by hand:
+#   tests/e2e/store_crash.sh build/bin/ordwen-script 1000
+if(TARGET ordwen-script)
+  add_test(NAME e2e_store_crash COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/store_crash.sh $<TARGET_FILE:ordwen-script> 20)
+  add_test(NAME e2e_store_crash_sabotaged
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/store_crash.sh $<TARGET_FILE:ordwen-script> 30 sabotage)
+  set_tests_properties(e2e_store_crash e2e_store_crash_sabotaged PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    TIMEOUT 300)
+endif()
