@@ -81,12 +81,18 @@ export QT_QPA_PLATFORM=offscreen
 cat "$work/host.err"
 
 # Wait for the job to leave the queue and its PDF to appear.
-for _ in $(seq 1 300); do
+# cups-pdf writes the file while the job is still listed; a finished PDF ends with its trailer.
+done_pdf=
+for _ in $(seq 1 600); do
   pdf=$(find "$work/out" -name '*.pdf' -size +1k 2>/dev/null | head -1)
-  [ -n "$pdf" ] && [ -z "$(lpstat -o 2>/dev/null)" ] && break
+  if [ -n "$pdf" ] && [ -z "$(lpstat -o 2>/dev/null)" ] && tail -c 64 "$pdf" | grep -aq '%%EOF'; then
+    done_pdf=$pdf
+    break
+  fi
   sleep 0.2
 done
-[ -n "${pdf:-}" ] || { echo "the printer produced no PDF" >&2; tail -40 "$work/log/error_log" >&2; exit 1; }
+pdf=$done_pdf
+[ -n "$pdf" ] || { echo "the printer produced no finished PDF within 120 s" >&2; tail -40 "$work/log/error_log" >&2; exit 1; }
 
 # The sample voucher with its margins is 261 mm wide: on A4 it is printed across the paper, so the
 # page the printer made is A4 landscape, 842 × 595 points.
