@@ -4,6 +4,7 @@
 #include "recordsetfilter_p.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace Ordwen {
@@ -165,9 +166,10 @@ struct Recordset::Data
 
     QString filterText;
     std::shared_ptr<const FilterLang::Bound> filter;
-    // Filter texts bound to the fields. Binding depends on the field definitions alone, which are fixed
-    // while a table is open, so clones share the cache and a filter is bound once per table lineage.
-    using BoundCache = QHash<QString, std::shared_ptr<const FilterLang::Bound>>;
+    // Filter texts bound to the fields, one set per text comparison. Binding depends on the field
+    // definitions alone, which are fixed while a table is open, so clones share the cache and a filter
+    // is bound once per table lineage.
+    using BoundCache = std::array<QHash<QString, std::shared_ptr<const FilterLang::Bound>>, 2>;
     std::shared_ptr<BoundCache> boundCache = std::make_shared<BoundCache>();
 
     // The rows the filter admitted when it was set, plus rows added since; all rows without a filter.
@@ -823,18 +825,24 @@ QString Recordset::filter() const
     return d->filterText;
 }
 
-void Recordset::setFilter(const QString &text)
+TextComparison Recordset::filterTextComparison() const
+{
+    return d->filter ? d->filter->textComparison() : TextComparison::IgnoreCase;
+}
+
+void Recordset::setFilter(const QString &text, TextComparison comparison)
 {
     d->requireOpen();
     // Parse and bind first: a malformed filter must leave the previous one in force.
     std::shared_ptr<const FilterLang::Bound> bound;
-    if (auto it = d->boundCache->constFind(text); it != d->boundCache->constEnd()) {
+    auto &cache = (*d->boundCache)[comparison == TextComparison::Exact ? 1 : 0];
+    if (auto it = cache.constFind(text); it != cache.constEnd()) {
         bound = *it;
     } else if (const auto parsed = FilterLang::parse(text)) {
-        bound = std::make_shared<const FilterLang::Bound>(*parsed, *this);
-        if (d->boundCache->size() >= 256)
-            d->boundCache->clear();
-        d->boundCache->insert(text, bound);
+        bound = std::make_shared<const FilterLang::Bound>(*parsed, d->fields, comparison);
+        if (cache.size() >= 256)
+            cache.clear();
+        cache.insert(text, bound);
     }
     d->takeInPending();
     d->compact();

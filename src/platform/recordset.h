@@ -1,51 +1,9 @@
 #pragma once
 
 #include "dispatchtable.h"
+#include "recordsetfields.h"
 
 namespace Ordwen {
-
-/// Data type codes of table fields (the table model's own numbering).
-namespace DataType {
-inline constexpr qint32 SmallInt = 2;
-inline constexpr qint32 Integer = 3;
-inline constexpr qint32 Single = 4;
-inline constexpr qint32 Double = 5;
-inline constexpr qint32 Currency = 6;
-inline constexpr qint32 Date = 7;
-inline constexpr qint32 Boolean = 11;
-inline constexpr qint32 TinyInt = 16;
-inline constexpr qint32 UnsignedTinyInt = 17;
-inline constexpr qint32 BigInt = 20;
-inline constexpr qint32 Char = 129;
-inline constexpr qint32 WChar = 130;
-inline constexpr qint32 Numeric = 131;
-inline constexpr qint32 VarChar = 200;
-inline constexpr qint32 LongVarChar = 201;
-inline constexpr qint32 VarWChar = 202;
-inline constexpr qint32 LongVarWChar = 203;
-} // namespace DataType
-
-/// Field attribute bits; -1 means unspecified.
-namespace FieldAttr {
-inline constexpr qint32 Unspecified = -1;
-inline constexpr qint32 Fixed = 0x10;
-inline constexpr qint32 IsNullable = 0x20;
-inline constexpr qint32 MayBeNull = 0x40;
-inline constexpr qint32 UnknownUpdatable = 0x08;
-} // namespace FieldAttr
-
-/// Error number of a table-model failure (bad filter, operation not allowed in the current state,
-/// value that does not fit its field).
-inline constexpr qint32 RecordsetError = 3001;
-
-/// Definition of one field.
-struct ORDWEN_PLATFORM_EXPORT FieldDef
-{
-    QString name;
-    qint32 type = DataType::VarWChar;
-    qint32 definedSize = 0;
-    qint32 attributes = FieldAttr::Unspecified;
-};
 
 /// The in-memory table model, registered as "ADODB.Recordset": fields appended before Open, a
 /// client-side cursor over positioned rows, a pending new row, and filters.
@@ -74,7 +32,7 @@ public:
 
     static const DispatchTable<Recordset> &dispatchTable();
     static ComPtr<Recordset> create();
-    static QString progId() { return QStringLiteral("ADODB.Recordset"); }
+    static QString progId() { return QString::fromLatin1(RecordsetProgId); }
     static const QUuid &classId();
     /// Registers "ADODB.Recordset" in the process's class registry.
     static void registerClass();
@@ -106,7 +64,11 @@ public:
     bool bof() const;
     qint32 recordCount() const;
     QString filter() const;
-    void setFilter(const QString &filter);
+    /// Sets the filter; `comparison` says how its texts compare (see TextComparison). The `Filter`
+    /// property always ignores letter case.
+    void setFilter(const QString &filter, TextComparison comparison = TextComparison::IgnoreCase);
+    /// How the texts of the filter in force compare.
+    TextComparison filterTextComparison() const;
     /// Field of the current row (or of the pending new row) by position or name.
     Variant value(const Variant &field) const;
     void setValue(const Variant &field, const Variant &value);

@@ -1,5 +1,7 @@
 #include "recordsetfilter_p.h"
 
+#include "errorinfo.h"
+
 #include <QMutex>
 
 #include <cmath>
@@ -12,7 +14,7 @@ namespace {
 
 [[noreturn]] void filterError(const QString &what)
 {
-    raiseError(RecordsetError, QStringLiteral("Filter: ") + what, Recordset::progId());
+    raiseError(RecordsetError, QStringLiteral("Filter: ") + what, QString::fromLatin1(RecordsetProgId));
 }
 
 bool isNameChar(QChar c)
@@ -411,7 +413,8 @@ bool indexKeyOf(FieldClass cls, const Variant &v, IndexKey *key)
     return false;
 }
 
-Bound::Bound(const Node &root, const Recordset &table) : m_root(bindNode(root, table))
+Bound::Bound(const Node &root, const QList<FieldDef> &fields, TextComparison comparison)
+    : m_comparison(comparison), m_root(bindNode(root, fields))
 {
     // Only a bare comparison or the direct comparisons of a top-level And constrain every matching row.
     const auto addTerm = [this](const BNode &n) {
@@ -444,20 +447,26 @@ Bound::Bound(const Node &root, const Recordset &table) : m_root(bindNode(root, t
     }
 }
 
-Bound::BNode Bound::bindNode(const Node &n, const Recordset &table)
+Bound::BNode Bound::bindNode(const Node &n, const QList<FieldDef> &fields)
 {
     BNode b;
     b.kind = n.kind;
     if (n.kind != Node::Kind::Compare) {
         b.children.reserve(n.children.size());
         for (const Node &c : n.children)
-            b.children.push_back(bindNode(c, table));
+            b.children.push_back(bindNode(c, fields));
         return b;
     }
-    b.field = table.fieldIndex(n.field);
+    // Field names match without regard to letter case, as the table finds them.
+    const QString folded = n.field.toCaseFolded();
+    b.field = -1;
+    for (qsizetype i = 0; i < fields.size() && b.field < 0; ++i) {
+        if (fields[i].name.toCaseFolded() == folded)
+            b.field = i;
+    }
     if (b.field < 0)
         filterError(QStringLiteral("the table has no field '%1'").arg(n.field));
-    const FieldDef &def = table.field(b.field);
+    const FieldDef &def = fields[b.field];
     if (!fieldClassOf(def.type, &b.cls))
         filterError(QStringLiteral("field '%1' has a type that cannot be compared").arg(def.name));
     b.op = n.op;
@@ -465,6 +474,10 @@ Bound::BNode Bound::bindNode(const Node &n, const Recordset &table)
     if (n.op == CompareOp::Like) {
         // LIKE compares the text of the value, whatever the field's type. The pattern is folded unit by
         // unit, as likeMatch() folds the value.
+        if (m_comparison == TextComparison::Exact) {
+            b.text = lit.text;
+            return b;
+        }
         b.text.resize(lit.text.size());
         for (qsizetype i = 0; i < lit.text.size(); ++i)
             b.text[i] = lit.text[i].toCaseFolded();
@@ -504,7 +517,7 @@ bool Bound::matches(const QList<Variant> &values) const
     return eval(m_root, values);
 }
 
-bool Bound::eval(const BNode &n, const QList<Variant> &values)
+bool Bound::eval(const BNode &n, const QList<Variant> &values) const
 {
     switch (n.kind) {
     case Node::Kind::And:
@@ -525,13 +538,13 @@ bool Bound::eval(const BNode &n, const QList<Variant> &values)
     return false;
 }
 
-bool Bound::compare(const BNode &n, const Variant &v)
+bool Bound::compare(const BNode &n, const Variant &v) const
 {
     // Null matches no comparison, not even <>.
     if (v.isNull() || v.isEmpty())
         return false;
     if (n.op == CompareOp::Like)
-        return likeMatch(v.toString(), n.text);
+        return likeMatch(v.toString(), n.text, m_comparison);
     switch (n.cls) {
     case FieldClass::Text: {
         const QString text = v.toString();
@@ -543,7 +556,9 @@ bool Bound::compare(const BNode &n, const Variant &v)
             if (text.size() != n.text.size())
                 return n.op == CompareOp::NotEqual;
         }
-        return compareResult(n.op, QString::compare(text, n.text, Qt::CaseInsensitive));
+        return compareResult(n.op,
+            QString::compare(
+                text, n.text, m_comparison == TextComparison::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive));
     }
     case FieldClass::Integer:
         if (n.isInteger)
@@ -560,9 +575,10 @@ bool Bound::compare(const BNode &n, const Variant &v)
     return false;
 }
 
-bool likeMatch(QStringView value, QStringView pattern)
+bool likeMatch(QStringView value, QStringView pattern, TextComparison comparison)
 {
-    const auto fold = [](QChar c) { return c.toCaseFolded(); };
+    const bool exact = comparison == TextComparison::Exact;
+    const auto fold = [exact](QChar c) { return exact ? c : c.toCaseFolded(); };
     const auto isWild = [](QChar c) { return c == u'*' || c == u'%'; };
     // Greedy matching with one backtrack point: the last wildcard seen and where its run started.
     qsizetype v = 0, p = 0, starP = -1, starV = 0;

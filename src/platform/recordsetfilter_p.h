@@ -1,9 +1,10 @@
 #pragma once
 
-// The filter language of the table model: parsing (cached per text), binding to a table's fields, and
-// evaluation against rows. Private to the platform library.
+// The filter language of the table model: parsing (cached per text), binding to a table's field
+// definitions, and evaluation against rows. Private to the platform library.
 
-#include "recordset.h"
+#include "recordsetfields.h"
+#include "variant.h"
 
 #include <QHash>
 #include <QList>
@@ -61,12 +62,15 @@ using IndexKey = quint64;
 /// The index key of a stored value of a field of class `cls`; false for Null.
 bool indexKeyOf(FieldClass cls, const Variant &value, IndexKey *key);
 
-/// A filter bound to a table's fields, with literals converted to the fields' classes.
+/// A filter bound to a table's field definitions, with literals converted to the fields' classes. It
+/// depends on nothing else of a table, so it serves every table with the same fields.
 class Bound
 {
 public:
     /// Throws error RecordsetError for unknown fields or literals that do not fit their field.
-    Bound(const Node &root, const Recordset &table);
+    Bound(const Node &root, const QList<FieldDef> &fields, TextComparison comparison);
+
+    TextComparison textComparison() const { return m_comparison; }
 
     bool matches(const QList<Variant> &values) const;
 
@@ -87,23 +91,24 @@ private:
         qsizetype field = 0;
         FieldClass cls = FieldClass::Text;
         CompareOp op = CompareOp::Equal;
-        QString text; // Text class, and the folded pattern of LIKE
+        QString text; // Text class, and the pattern of LIKE (folded unless comparing exactly)
         double number = 0;
         float single = 0;
         qint64 integer = 0;
         bool isInteger = false;
     };
 
-    BNode bindNode(const Node &n, const Recordset &table);
-    static bool eval(const BNode &n, const QList<Variant> &values);
-    static bool compare(const BNode &n, const Variant &v);
+    BNode bindNode(const Node &n, const QList<FieldDef> &fields);
+    bool eval(const BNode &n, const QList<Variant> &values) const;
+    bool compare(const BNode &n, const Variant &v) const;
 
+    TextComparison m_comparison;
     BNode m_root;
     QList<EqualityTerm> m_terms;
 };
 
-/// Case-insensitive match with * and % standing for any run of characters; `foldedPattern` is already
-/// case-folded, one UTF-16 unit at a time.
-bool likeMatch(QStringView value, QStringView foldedPattern);
+/// Match with * and % standing for any run of characters. Under IgnoreCase `pattern` is already
+/// case-folded, one UTF-16 unit at a time, and the value is folded the same way.
+bool likeMatch(QStringView value, QStringView pattern, TextComparison comparison = TextComparison::IgnoreCase);
 
 } // namespace Ordwen::FilterLang

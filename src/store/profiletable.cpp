@@ -177,10 +177,10 @@ qint32 ProfileTable::recordCount() const
     return AutoObject(m_obj).get(QStringLiteral("RecordCount")).toInt32();
 }
 
-void ProfileTable::setFilter(const QString &filter)
+void ProfileTable::setFilter(const QString &filter, TextComparison comparison)
 {
     if (m_rs)
-        m_rs->setFilter(filter);
+        m_rs->setFilter(filter, comparison);
     else
         AutoObject(m_obj).put(QStringLiteral("Filter"), filter);
 }

@@ -42,7 +42,9 @@ public:
     void moveNext();
     bool eof() const;
     qint32 recordCount() const;
-    void setFilter(const QString &filter);
+    /// Sets the filter. Tables of our own model compare its texts as `comparison` says; a recordset of
+    /// another implementation gets the text through its `Filter` property and compares by its own rules.
+    void setFilter(const QString &filter, TextComparison comparison = TextComparison::IgnoreCase);
 
     /// Field of the current row by name (found without regard to letter case) or by position.
     Variant value(const QString &field) const;

@@ -217,7 +217,7 @@ void SaveMergedProfileTable(
     s.profile.call(kSave, {appKey, section});
 }
 
-void removeProfileRows(const QString &appKey, const QString &section, const QString &filter)
+void removeProfileRows(const QString &appKey, const QString &section, const QString &filter, TextComparison comparison)
 {
     LoadedSection s = loadSection(appKey, section);
     if (filter.isEmpty()) {
@@ -229,7 +229,7 @@ void removeProfileRows(const QString &appKey, const QString &section, const QStr
         for (qint32 i = 1; i <= count; ++i) {
             const Variant key = s.dictionary.call(kKeyAt, {i});
             ProfileTable table(tableOf(s.dictionary.call(kItem, {key})));
-            table.setFilter(filter);
+            table.setFilter(filter, comparison);
             if (table.recordCount() > 0) {
                 table.moveFirst();
                 while (!table.eof()) {
@@ -245,10 +245,10 @@ void removeProfileRows(const QString &appKey, const QString &section, const QStr
     s.profile.call(kSave, {appKey, section});
 }
 
-void DeleteProfileRows(QString appKey, QString section, QString filter)
+void DeleteProfileRows(QString appKey, QString section, QString filter, TextComparison comparison)
 {
     try {
-        removeProfileRows(appKey, section, filter);
+        removeProfileRows(appKey, section, filter, comparison);
     } catch (const AutomationError &e) {
         // A deletion reports nothing; a failure before Save leaves the store as it was.
         logIgnoredFailure(e);

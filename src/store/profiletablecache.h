@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ordwen_global.h"
+#include "platform/recordsetfields.h"
 #include "platform/unknown.h"
 
 #include <QString>
@@ -46,11 +47,13 @@ ORDWEN_EXPORT void SaveMergedProfileTable(
     const QString &appKey, const QString &section, const QString &tableKey, const ComPtr<IDispatch> &table);
 
 /// Deletes from a section: every table for an empty `filter`, the table of that key when `filter`
-/// names one, otherwise the rows that pass `filter` in every table. Reports nothing; a failure leaves
-/// the store as it was.
-ORDWEN_EXPORT void DeleteProfileRows(QString appKey, QString section, QString filter);
+/// names one, otherwise the rows that pass `filter` (its texts compared as `comparison` says) in every
+/// table. Reports nothing; a failure leaves the store as it was.
+ORDWEN_EXPORT void DeleteProfileRows(
+    QString appKey, QString section, QString filter, TextComparison comparison = TextComparison::IgnoreCase);
 /// DeleteProfileRows for callers that tell the user the outcome: failures pass on.
-ORDWEN_EXPORT void removeProfileRows(const QString &appKey, const QString &section, const QString &filter);
+ORDWEN_EXPORT void removeProfileRows(const QString &appKey, const QString &section, const QString &filter,
+    TextComparison comparison = TextComparison::IgnoreCase);
 
 /// Drops cached tables: the whole cache for an empty `appKey`; the table of the section; or, for an
 /// empty section, the table of every key that starts with `appKey` (letter case counts; the keys stay).

@@ -130,7 +130,7 @@ bool saveScheme(VoucherPage &page, const QString &schemeName)
             main.setName(SettingsStore::mainSection());
         }
 
-        main.setFilter(mainSavingFilter(name));
+        main.setFilter(mainSavingFilter(name), TextComparison::Exact);
         if (main.recordCount() == 0)
             main.addNew();
         for (const VoucherPageMember *m : membersInStoreOrder()) {
@@ -149,7 +149,7 @@ bool saveScheme(VoucherPage &page, const QString &schemeName)
         const qint32 userId = SessionUserID();
         // The row of this user, scheme and index, added when there is none.
         auto selectIndexRow = [&](ProfileTable &table, qint32 index) {
-            table.setFilter(indexSavingFilter(userId, name, index));
+            table.setFilter(indexSavingFilter(userId, name, index), TextComparison::Exact);
             if (table.recordCount() == 0) {
                 table.addNew();
                 table.setValue(kUserIdColumn, userId);
@@ -215,7 +215,7 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
         }
 
         const QString name = schemeName.isEmpty() ? page.defaultSettingName() : schemeName;
-        main.setFilter(mainLoadingFilter(name));
+        main.setFilter(mainLoadingFilter(name), TextComparison::Exact);
         if (main.recordCount() == 0)
             return false;
 
@@ -230,7 +230,7 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
         }
         ProfileTable colors = tableOrNew(SettingsStore::colorSection(), colorTableColumns());
         for (qint32 j = 1; j <= ColorCount; ++j) {
-            colors.setFilter(indexLoadingFilter(name, j));
+            colors.setFilter(indexLoadingFilter(name, j), TextComparison::Exact);
             if (colors.recordCount() > 0)
                 read.setColor(j, colors.value(QStringLiteral("FColor")).toInt32());
         }
@@ -241,7 +241,7 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
         const ErrorRecordSaver keepErrorRecord; // a skipped font property is no error of the load
         for (qint32 i = 1; i <= FontCount; ++i) {
             const AutoObject f(scratch->font(i));
-            fontRows.setFilter(indexLoadingFilter(name, i));
+            fontRows.setFilter(indexLoadingFilter(name, i), TextComparison::Exact);
             if (fontRows.recordCount() == 0)
                 continue;
             // Each property on its own: a null or unacceptable value keeps the font's own.
@@ -266,7 +266,8 @@ bool deleteScheme(VoucherPage &page, const QString &schemeName)
         StoreTransaction unit;
         // Unlike DeleteProfileRows, whose failures go unseen: a deletion the store refused is reported,
         // so that the user does not take a scheme that is still listed for deleted.
-        removeProfileRows(SettingsStore::appKey(), SettingsStore::mainSection(), mainDeletingFilter(name));
+        removeProfileRows(
+            SettingsStore::appKey(), SettingsStore::mainSection(), mainDeletingFilter(name), TextComparison::Exact);
         unit.commit();
         InvalidateProfileCache(SettingsStore::appKey(), QString());
         return true;

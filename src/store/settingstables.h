@@ -65,7 +65,9 @@ ORDWEN_EXPORT ComPtr<IDispatch> carryIntoCurrentMainLayout(const ComPtr<IDispatc
 /// `name` with every single quote doubled, so that it stays one quoted value in a filter.
 ORDWEN_EXPORT QString quotedFilterName(const QString &name);
 
-/// Filter texts that select a scheme's rows; `name` is given as stored, unquoted.
+/// Filter texts that select a scheme's rows; `name` is given as stored, unquoted. The scheme operations
+/// set them with TextComparison::Exact, so that they select only rows of exactly that name; the texts
+/// themselves are the same for any table.
 ORDWEN_EXPORT QString mainSavingFilter(const QString &name);
 ORDWEN_EXPORT QString mainLoadingFilter(const QString &name);
 ORDWEN_EXPORT QString mainDeletingFilter(const QString &name);

@@ -3,6 +3,8 @@
 
 #include "tst_recordset_helpers.h"
 
+#include "platform/dispatchcall.h"
+
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,67 @@ INSTANTIATE_TEST_SUITE_P(Language, MalformedFilter,
         BadFilter {"Idx = 12abc", "not a number"}, BadFilter {"= 1", "field name is expected"},
         BadFilter {"Name = x", "value"}, BadFilter {"[Name = 'x'", "not closed"},
         BadFilter {"Idx = 1 Or Or Idx = 2", "field name"}));
+
+struct ComparisonCase
+{
+    const char *filter;
+    QStringList ignoringCase; // Name of the selected rows under IgnoreCase
+    QStringList exactly; // and under Exact
+};
+
+void PrintTo(const ComparisonCase &c, std::ostream *os)
+{
+    *os << '"' << c.filter << '"';
+}
+
+class TextComparisonSelects : public ::testing::TestWithParam<ComparisonCase>
+{
+};
+
+TEST_P(TextComparisonSelects, AsItsModeSays)
+{
+    const ComparisonCase &c = GetParam();
+    // Small enough to be scanned, and large enough to go through a field's index.
+    for (const int copies : {1, 40}) {
+        SCOPED_TRACE(copies);
+        QList<QList<Variant>> rows;
+        for (int i = 0; i < copies; ++i) {
+            for (const char16_t *name : {u"Main", u"MAIN", u"main ", u"Caf\u00e9", u"Cafe\u0301",
+                     u"\uff2d\uff41\uff49\uff4e", u"\uff2d\uff21\uff29\uff2e"})
+                rows.append({Variant(name), Variant(qint64(i))});
+        }
+        ComPtr<Recordset> rs = makeTable(
+            {{QStringLiteral("Name"), DataType::VarWChar, 30}, {QStringLiteral("Idx"), DataType::BigInt}}, rows);
+        const auto repeated = [&](const QStringList &names) {
+            QStringList out;
+            for (int i = 0; i < copies; ++i)
+                out += names;
+            return out;
+        };
+        const QString filter = QString::fromUtf8(c.filter);
+        rs->setFilter(filter, TextComparison::Exact);
+        EXPECT_EQ(rs->filterTextComparison(), TextComparison::Exact);
+        EXPECT_EQ(column(*rs, QStringLiteral("Name")), repeated(c.exactly));
+        // The mode belongs to that filter: the next one, and the Filter property, ignore letter case.
+        rs->setFilter(filter);
+        EXPECT_EQ(rs->filterTextComparison(), TextComparison::IgnoreCase);
+        EXPECT_EQ(column(*rs, QStringLiteral("Name")), repeated(c.ignoringCase));
+        rs->setFilter(filter, TextComparison::Exact);
+        AutoObject(rs->asDispatch()).put(QStringLiteral("Filter"), filter);
+        EXPECT_EQ(column(*rs, QStringLiteral("Name")), repeated(c.ignoringCase));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, TextComparisonSelects,
+    ::testing::Values(ComparisonCase {"Name = 'Main'", {u"Main"_qs, u"MAIN"_qs}, {u"Main"_qs}},
+        ComparisonCase {"Name = 'main '", {u"main "_qs}, {u"main "_qs}},
+        ComparisonCase {"Name = 'main'", {u"Main"_qs, u"MAIN"_qs}, {}},
+        ComparisonCase {"Name <> 'MAIN' And Name LIKE 'm*'", {u"main "_qs}, {u"main "_qs}},
+        ComparisonCase {"Name LIKE 'M*'", {u"Main"_qs, u"MAIN"_qs, u"main "_qs}, {u"Main"_qs, u"MAIN"_qs}},
+        ComparisonCase {"Name = 'Caf\u00e9'", {u"Caf\u00e9"_qs}, {u"Caf\u00e9"_qs}},
+        ComparisonCase {"Name = '\uff2d\uff41\uff49\uff4e'",
+            {u"\uff2d\uff41\uff49\uff4e"_qs, u"\uff2d\uff21\uff29\uff2e"_qs}, {u"\uff2d\uff41\uff49\uff4e"_qs}},
+        ComparisonCase {"Name > 'MAIN' And Name < 'Maio'", {u"main "_qs}, {u"Main"_qs}}));
 
 TEST(FilterState, FilterTextReadsBackAndClearsWithEmptyText)
 {

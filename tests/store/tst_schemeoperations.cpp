@@ -241,6 +241,66 @@ TEST_F(SchemeTest, NamesWithApostrophesAreSchemesLikeAnyOther)
     EXPECT_THAT(reports(), IsEmpty());
 }
 
+/// Two names that look alike or differ only in letter case, blanks or Unicode form.
+struct AlikeNamesCase
+{
+    const char *what;
+    QString first;
+    QString second;
+};
+
+void PrintTo(const AlikeNamesCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class AlikeNamesTest : public StoreFixture, public ::testing::WithParamInterface<AlikeNamesCase>
+{
+};
+
+TEST_P(AlikeNamesTest, AreTwoSchemesThatNoOperationMixes)
+{
+    const AlikeNamesCase &c = GetParam();
+    setSessionUserID(3);
+    ASSERT_TRUE(markedPage(1)->saveSetting(c.first));
+    ASSERT_TRUE(markedPage(2)->saveSetting(c.second));
+    // Saving the first again must update its own rows, not those of the second.
+    ASSERT_TRUE(markedPage(3)->saveSetting(c.first));
+    EXPECT_EQ(listed(*VoucherPage::create()), QStringList({c.first, c.second}));
+
+    for (const auto &[name, marker] : {std::pair(c.first, 3), std::pair(c.second, 2)}) {
+        SCOPED_TRACE(marker);
+        const ComPtr<VoucherPage> loaded = VoucherPage::create();
+        ASSERT_TRUE(loaded->getSetting(name));
+        EXPECT_EQ(loaded->settingName(), name);
+        expectSameScheme(*markedPage(marker), *loaded);
+        EXPECT_THAT(rowsNamed(storedSection(kMain), name), SizeIs(1));
+        EXPECT_THAT(rowsNamed(storedSection(kColor), name), SizeIs(12));
+        EXPECT_THAT(rowsNamed(storedSection(kFont), name), SizeIs(4));
+    }
+
+    // Deleting one leaves the other listed and whole.
+    ASSERT_TRUE(VoucherPage::create()->deleteSetting(c.second));
+    EXPECT_EQ(listed(*VoucherPage::create()), QStringList({c.first}));
+    EXPECT_FALSE(VoucherPage::create()->getSetting(c.second));
+    const ComPtr<VoucherPage> kept = VoucherPage::create();
+    ASSERT_TRUE(kept->getSetting(c.first));
+    expectSameScheme(*markedPage(3), *kept);
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AlikeNamesTest,
+    ::testing::Values(AlikeNamesCase {"letter case", u"Main"_qs, u"MAIN"_qs},
+        AlikeNamesCase {"lower first", u"main"_qs, u"Main"_qs},
+        AlikeNamesCase {"trailing blank", u"Main"_qs, u"Main "_qs},
+        AlikeNamesCase {"leading blank", u"Main"_qs, u" Main"_qs},
+        AlikeNamesCase {"composed and decomposed accent", u"Caf\u00e9"_qs, u"Cafe\u0301"_qs},
+        AlikeNamesCase {"full-width and ASCII", u"Main"_qs, u"\uff2d\uff41\uff49\uff4e"_qs},
+        AlikeNamesCase {"full-width letter case", u"\uff2d\uff41\uff49\uff4e"_qs, u"\uff2d\uff21\uff29\uff2e"_qs},
+        AlikeNamesCase {"Greek letter case", u"\u03a3\u03c7\u03ad\u03b4\u03b9\u03bf"_qs,
+            u"\u03c3\u03c7\u03ad\u03b4\u03b9\u03bf"_qs},
+        AlikeNamesCase {"Chinese name and case of a Latin suffix", u"\u51ed\u8bc1a"_qs, u"\u51ed\u8bc1A"_qs}));
+
 TEST_F(SchemeTest, AMissingSchemeIsFalseWithoutAReportAndChangesNothing)
 {
     const ComPtr<VoucherPage> page = markedPage(5);
