@@ -78,23 +78,65 @@ QString formatGeneral(double v, int digits)
     return mant + exp;
 }
 
+/// "&H" (hexadecimal) and "&O" (octal) texts. As in a numeric literal, the value takes the narrowest
+/// signed width that holds its bits: up to 16 bits it is an Integer ("&HFFFF" is -1), up to 32 bits a
+/// Long ("&H80000005" is -2147483643); more bits overflow (error 6).
+bool parseRadixText(QStringView t, double *out)
+{
+    if (t.size() < 3 || t[0] != u'&')
+        return false;
+    const QChar tag = t[1].toUpper();
+    const int radix = tag == u'H' ? 16 : tag == u'O' ? 8 : 0;
+    if (radix == 0)
+        return false;
+    quint64 v = 0;
+    bool overflow = false;
+    for (QChar c : t.mid(2)) {
+        int d = -1;
+        if (c >= u'0' && c <= u'9')
+            d = c.unicode() - '0';
+        else if (radix == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F')
+            d = c.toUpper().unicode() - 'A' + 10;
+        if (d < 0 || d >= radix)
+            return false;
+        if (v > 0xFFFFFFFFull)
+            overflow = true; // keep reading: a later bad digit makes it no number at all
+        else
+            v = v * quint64(radix) + quint64(d);
+    }
+    if (overflow || v > 0xFFFFFFFFull)
+        raiseError(StdError::Overflow);
+    *out = v <= 0xFFFF ? double(qint16(quint16(v))) : double(qint32(quint32(v)));
+    return true;
+}
+
 double parseNumber(const QString &text, bool *ok)
 {
-    const QString t = text.trimmed();
+    QStringView t = QStringView(text).trimmed();
     *ok = false;
     if (t.isEmpty())
         return 0;
-    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
-        const qint64 v = t.mid(2).toLongLong(ok, 16);
-        return double(v);
+    if (t.startsWith(u'&')) {
+        double v = 0;
+        *ok = parseRadixText(t, &v);
+        return v;
     }
-    double v = t.toDouble(ok);
+    // An amount in parentheses is negative, as accountants write it: "(5)" is -5.
+    bool negate = false;
+    if (t.size() >= 3 && t.front() == u'(' && t.back() == u')') {
+        t = t.mid(1, t.size() - 2).trimmed();
+        if (t.isEmpty() || t.front() == u'-' || t.front() == u'+' || t.front() == u'(' || t.front() == u'&')
+            return 0;
+        negate = true;
+    }
+    const QString plain = t.toString();
+    double v = plain.toDouble(ok);
     if (!*ok)
-        v = QLocale().toDouble(t, ok);
+        v = QLocale().toDouble(plain, ok);
     // Qt reads "nan" and "inf" as numbers; to an automation caller they are text.
     if (*ok && !std::isfinite(v))
         *ok = false;
-    return v;
+    return negate ? -v : v;
 }
 
 // A plain decimal text ("-12.3456", "0.00005") as currency, digit by digit: a double holds only
@@ -205,6 +247,22 @@ QString formatSingle(float v)
 }
 QString formatDouble(double v)
 {
+    // Small magnitudes are written out in full down to 1E-15 ("0.000056789", not "5.6789E-05"), with
+    // the same fifteen significant digits; below that, and from 1E+15 up, E-notation.
+    if (v != 0.0 && std::isfinite(v) && std::fabs(v) < 1e-4) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14E", std::fabs(v));
+        const QString s = QString::fromLatin1(buf);
+        const qsizetype e = s.indexOf(QLatin1Char('E'));
+        const int exp = s.mid(e + 1).toInt();
+        if (exp < 0 && exp >= -15) {
+            QString digits = s.left(e).remove(QLatin1Char('.'));
+            while (digits.endsWith(QLatin1Char('0')))
+                digits.chop(1);
+            return (v < 0 ? QStringLiteral("-0.") : QStringLiteral("0.")) + QString(-exp - 1, QLatin1Char('0'))
+                + digits;
+        }
+    }
     return formatGeneral(v, 15);
 }
 

@@ -49,6 +49,10 @@ struct ORDWEN_PLATFORM_EXPORT Currency
 /// The coercions follow what automation callers rely on: numbers convert between each other, rounding
 /// half to even when an integer is wanted (error 6 when it does not fit); texts convert to numbers and
 /// back; Null where a value is wanted fails with error 94; impossible conversions fail with error 13.
+/// Texts read as numbers are decimal (with an optional exponent, in the C or the current locale's
+/// spelling), "&H" hexadecimal or "&O" octal (16 bits give an Integer and 32 bits a Long, so the high
+/// bit makes them negative: "&H8002" is -32766, "&H80000005" is -2147483643), or an amount in
+/// parentheses, which is negative ("(5)" is -5).
 class ORDWEN_PLATFORM_EXPORT Variant
 {
 public:
@@ -123,7 +127,8 @@ ORDWEN_PLATFORM_EXPORT double roundHalfEven(double v);
 /// The text of a single-precision number as the standard conversion gives it: at most seven
 /// significant digits, trailing zeros dropped, no grouping ("2.5", "0.3937008", "1E+10").
 ORDWEN_PLATFORM_EXPORT QString formatSingle(float v);
-/// The same for doubles, with at most fifteen significant digits.
+/// The same for doubles, with at most fifteen significant digits; magnitudes from 1E-15 to below 1E-4
+/// are written out in full ("0.000056789").
 ORDWEN_PLATFORM_EXPORT QString formatDouble(double v);
 
 } // namespace Ordwen

@@ -140,6 +140,66 @@ TEST(VariantTest, TextAndNumbers)
     });
 }
 
+TEST(VariantTest, RadixTextsParenthesesAndSmallDoublesFollowThePlatformRules)
+{
+    checkCoercions({
+        // Hexadecimal and octal texts take the narrowest signed width that holds their bits.
+        {Variant(u"&H80000005"), VarType::Int32, Variant(qint32(-2147483643))},
+        {Variant(u"&h80000005"), VarType::Double, Variant(-2147483643.0)},
+        {Variant(u"&H8002"), VarType::Int16, Variant(qint16(-32766))},
+        {Variant(u"&H8002"), VarType::Int32, Variant(qint32(-32766))},
+        {Variant(u"&HFFFF"), VarType::Int32, Variant(qint32(-1))},
+        {Variant(u"&H7FFF"), VarType::Int16, Variant(qint16(32767))},
+        {Variant(u"&H10000"), VarType::Int32, Variant(qint32(65536))},
+        {Variant(u"&HFFFFFFFF"), VarType::Int32, Variant(qint32(-1))},
+        {Variant(u" &H7fffffff "), VarType::Int32, Variant(qint32(2147483647))},
+        {Variant(u"&H100000000"), VarType::Int32, {}, StdError::Overflow},
+        {Variant(u"&H1FFFFFFFFFFFFFFFFFFFF"), VarType::Double, {}, StdError::Overflow},
+        {Variant(u"&H80000005"), VarType::Int16, {}, StdError::Overflow},
+        {Variant(u"&O300"), VarType::Int32, Variant(qint32(192))},
+        {Variant(u"&o17"), VarType::Int16, Variant(qint16(15))},
+        {Variant(u"&O177777"), VarType::Int32, Variant(qint32(-1))},
+        {Variant(u"&O37777777777"), VarType::Int32, Variant(qint32(-1))},
+        {Variant(u"&O40000000000"), VarType::Int32, {}, StdError::Overflow},
+        {Variant(u"&O8"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"&HG"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"&H"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"&H-1"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"&H 1"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"&X1"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"&H1G0000000000"), VarType::Int32, {}, StdError::TypeMismatch},
+        // An amount in parentheses is negative.
+        {Variant(u"(5)"), VarType::Int32, Variant(qint32(-5))},
+        {Variant(u" ( 2.5 ) "), VarType::Double, Variant(-2.5)},
+        {Variant(u"(1e3)"), VarType::Double, Variant(-1000.0)},
+        {Variant(u"(5)"), VarType::Currency, Variant(cy(-50000))},
+        {Variant(u"(0)"), VarType::Bool, Variant(false)},
+        {Variant(u"(-5)"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"((5))"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"()"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"(5"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"5)"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"(&H10)"), VarType::Int32, {}, StdError::TypeMismatch},
+        // Doubles below 0.0001 are written out down to 1E-15, with fifteen significant digits.
+        {Variant(5.6789e-05), VarType::String, Variant(u"0.000056789")},
+        {Variant(-5.6789e-05), VarType::String, Variant(u"-0.000056789")},
+        {Variant(0.0001), VarType::String, Variant(u"0.0001")},
+        {Variant(1e-5), VarType::String, Variant(u"0.00001")},
+        {Variant(1.0 / 3.0 * 1e-6), VarType::String, Variant(u"0.000000333333333333333")},
+        {Variant(9.999999999999999e-5), VarType::String, Variant(u"0.0001")},
+        {Variant(1e-15), VarType::String, Variant(u"0.000000000000001")},
+        {Variant(1.5e-16), VarType::String, Variant(u"1.5E-16")},
+        {Variant(1e15), VarType::String, Variant(u"1E+15")},
+        {Variant(u"0.000056789"), VarType::Double, Variant(5.6789e-05)},
+    });
+    // What a double writes reads back as the same double.
+    for (double d : {5.6789e-05, 1.0 / 7.0 * 1e-9, -3.25e-13, 1e-15}) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(Variant(formatDouble(d)).toDouble(), Variant(Variant(d).toString()).toDouble());
+        EXPECT_NEAR(Variant(formatDouble(d)).toDouble(), d, std::fabs(d) * 1e-14);
+    }
+}
+
 TEST(VariantTest, SingleTextHasSevenSignificantDigits)
 {
     struct Case
