@@ -12,6 +12,9 @@ namespace Ordwen::FilterLang {
 
 namespace {
 
+// Deeper nesting is refused rather than risking the stack.
+constexpr int MaxNesting = 256;
+
 [[noreturn]] void filterError(const QString &what)
 {
     raiseError(RecordsetError, QStringLiteral("Filter: ") + what, QString::fromLatin1(RecordsetProgId));
@@ -20,6 +23,11 @@ namespace {
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
+}
+
+bool isWild(QChar c)
+{
+    return c == u'*' || c == u'%';
 }
 
 class Parser
@@ -101,7 +109,14 @@ private:
         skipBlanks();
         if (m_pos < m_s.size() && m_s[m_pos] == u'(') {
             const qsizetype open = m_pos++;
+            // Each level costs a few stack frames here and when the filter is bound and evaluated; real
+            // filters nest a handful of levels.
+            if (++m_depth > MaxNesting)
+                filterError(QStringLiteral("parentheses nest deeper than %1 levels at position %2")
+                                .arg(MaxNesting)
+                                .arg(open + 1));
             Node inner = parseOr();
+            --m_depth;
             skipBlanks();
             if (m_pos >= m_s.size() || m_s[m_pos] != u')')
                 filterError(QStringLiteral("'(' at position %1 is not closed").arg(open + 1));
@@ -258,6 +273,7 @@ private:
 
     const QString &m_s;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 struct ParseCache
@@ -577,28 +593,78 @@ bool Bound::compare(const BNode &n, const Variant &v) const
 
 bool likeMatch(QStringView value, QStringView pattern, TextComparison comparison)
 {
+    // The pattern is literal runs between wildcards. The first run must begin the value and the last
+    // must end it; each run between them is taken at its leftmost place after the previous one, which
+    // is never worse for the runs that follow. Every search is Knuth-Morris-Pratt, so the cost is linear
+    // in the value and the pattern together.
     const bool exact = comparison == TextComparison::Exact;
-    const auto fold = [exact](QChar c) { return exact ? c : c.toCaseFolded(); };
-    const auto isWild = [](QChar c) { return c == u'*' || c == u'%'; };
-    // Greedy matching with one backtrack point: the last wildcard seen and where its run started.
-    qsizetype v = 0, p = 0, starP = -1, starV = 0;
-    while (v < value.size()) {
-        if (p < pattern.size() && isWild(pattern[p])) {
-            starP = ++p;
-            starV = v;
-        } else if (p < pattern.size() && fold(value[v]) == pattern[p]) {
-            ++v;
-            ++p;
-        } else if (starP >= 0) {
-            p = starP;
-            v = ++starV;
-        } else {
+    const auto unit = [&](qsizetype i) { return exact ? value[i] : value[i].toCaseFolded(); };
+    const qsizetype n = value.size();
+    const qsizetype m = pattern.size();
+
+    qsizetype firstEnd = 0;
+    while (firstEnd < m && !isWild(pattern[firstEnd]))
+        ++firstEnd;
+    if (firstEnd == m) {
+        if (n != m)
             return false;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (unit(i) != pattern[i])
+                return false;
         }
+        return true;
     }
-    while (p < pattern.size() && isWild(pattern[p]))
-        ++p;
-    return p == pattern.size();
+    qsizetype lastStart = m;
+    while (!isWild(pattern[lastStart - 1]))
+        --lastStart;
+    const qsizetype lastLen = m - lastStart;
+    if (n < firstEnd + lastLen)
+        return false;
+    for (qsizetype i = 0; i < firstEnd; ++i) {
+        if (unit(i) != pattern[i])
+            return false;
+    }
+    const qsizetype end = n - lastLen;
+    for (qsizetype i = 0; i < lastLen; ++i) {
+        if (unit(end + i) != pattern[lastStart + i])
+            return false;
+    }
+
+    std::vector<qsizetype> border;
+    qsizetype v = firstEnd;
+    qsizetype q = firstEnd;
+    for (;;) {
+        while (q < lastStart && isWild(pattern[q]))
+            ++q;
+        if (q >= lastStart)
+            return true;
+        qsizetype segEnd = q;
+        while (segEnd < lastStart && !isWild(pattern[segEnd]))
+            ++segEnd;
+        const QStringView seg = pattern.mid(q, segEnd - q);
+        const qsizetype k = seg.size();
+        // border[i]: length of the longest proper border of seg[0..i].
+        border.assign(size_t(k), 0);
+        for (qsizetype i = 1, b = 0; i < k; ++i) {
+            while (b > 0 && seg[i] != seg[b])
+                b = border[size_t(b - 1)];
+            if (seg[i] == seg[b])
+                ++b;
+            border[size_t(i)] = b;
+        }
+        qsizetype matched = 0;
+        while (matched < k && v < end) {
+            const QChar c = unit(v);
+            while (matched > 0 && c != seg[matched])
+                matched = border[size_t(matched - 1)];
+            if (c == seg[matched])
+                ++matched;
+            ++v;
+        }
+        if (matched < k)
+            return false;
+        q = segEnd;
+    }
 }
 
 } // namespace Ordwen::FilterLang

@@ -199,6 +199,188 @@ INSTANTIATE_TEST_SUITE_P(Language, TextComparisonSelects,
             {u"\uff2d\uff41\uff49\uff4e"_qs, u"\uff2d\uff21\uff29\uff2e"_qs}, {u"\uff2d\uff41\uff49\uff4e"_qs}},
         ComparisonCase {"Name > 'MAIN' And Name < 'Maio'", {u"main "_qs}, {u"Main"_qs}}));
 
+/// `count` parentheses around `inner`, or, with `orTree`, a chain "(Idx = 1 Or (Idx = 2 Or (...)))".
+QString nested(int count, bool orTree)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += orTree ? QStringLiteral("(Idx = %1 Or ").arg(i + 100) : QStringLiteral("(");
+    s += QStringLiteral("Idx = 3");
+    s += QString(count, u')');
+    return s;
+}
+
+TEST(FilterNesting, IsBoundedWithAClearError)
+{
+    struct Case
+    {
+        int depth;
+        bool orTree;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {1, false, true},
+        {256, false, true},
+        {256, true, true},
+        {257, false, false},
+        {257, true, false},
+        {8000, false, false},
+        {8000, true, false},
+        {100000, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.depth << (c.orTree ? " Or" : " parentheses"));
+        ComPtr<Recordset> rs = sampleTable();
+        rs->setFilter(QStringLiteral("Name = 'beta'"));
+        const ErrorRecord e = recordOf([&] { rs->setFilter(nested(c.depth, c.orTree)); });
+        if (c.accepted) {
+            EXPECT_EQ(e.number, 0) << e.description.toStdString();
+            EXPECT_EQ(column(*rs, QStringLiteral("Name")), QStringList({u"A'B"_qs, u"Gamma Ray"_qs}));
+        } else {
+            EXPECT_EQ(e.number, RecordsetError);
+            EXPECT_TRUE(e.description.contains(u"nest deeper than 256 levels")) << e.description.toStdString();
+            EXPECT_EQ(rs->filter(), u"Name = 'beta'");
+            EXPECT_EQ(rs->recordCount(), 1);
+        }
+    }
+}
+
+/// LIKE as its definition says: * and % stand for any run, every other unit for itself.
+bool referenceLike(const QString &value, const QString &pattern, bool exact)
+{
+    const auto eq = [&](QChar a, QChar b) { return exact ? a == b : a.toCaseFolded() == b.toCaseFolded(); };
+    // can[j]: pattern[0..j) matches value[0..i)
+    std::vector<char> can(size_t(pattern.size() + 1), 0);
+    can[0] = 1;
+    for (qsizetype j = 1; j <= pattern.size(); ++j)
+        can[size_t(j)] = can[size_t(j - 1)] && (pattern[j - 1] == u'*' || pattern[j - 1] == u'%');
+    for (qsizetype i = 1; i <= value.size(); ++i) {
+        std::vector<char> next(can.size(), 0);
+        for (qsizetype j = 1; j <= pattern.size(); ++j) {
+            const QChar p = pattern[j - 1];
+            if (p == u'*' || p == u'%')
+                next[size_t(j)] = next[size_t(j - 1)] || can[size_t(j)];
+            else
+                next[size_t(j)] = can[size_t(j - 1)] && eq(value[i - 1], p);
+        }
+        can = std::move(next);
+    }
+    return can.back();
+}
+
+TEST(FilterLike, SelectsWhatItsDefinitionSays)
+{
+    struct Case
+    {
+        const char16_t *value;
+        const char16_t *pattern;
+        bool ignoringCase;
+        bool exactly;
+    };
+    const Case cases[] = {
+        {u"abc", u"abc", true, true},
+        {u"abc", u"ABC", true, false},
+        {u"abc", u"ab", false, false},
+        {u"abc", u"*", true, true},
+        {u"", u"*", true, true},
+        {u"", u"%%", true, true},
+        {u"", u"a*", false, false},
+        {u"abc", u"a*c", true, true},
+        {u"ac", u"a*c", true, true},
+        {u"abcabc", u"*bc", true, true},
+        {u"abcab", u"*bc", false, false},
+        {u"aXbXc", u"a%b*c", true, true},
+        {u"aaa", u"a*a*a", true, true},
+        {u"aa", u"a*a*a", false, false},
+        {u"mississippi", u"*issip*", true, true},
+        {u"mississippi", u"m*iss*ppi", true, true},
+        {u"mississippi", u"m*sip*sip*", false, false},
+        {u"aabaabaaab", u"*aab*aaab", true, true},
+        {u"abab", u"*abab*", true, true},
+        {u"abcd", u"ab*cd", true, true},
+        {u"abd", u"ab*bd", false, false},
+        {u"Stra\u00dfe", u"STRA\u00df*", true, false},
+        {u"x*y", u"x*y", true, true},
+    };
+    ComPtr<Recordset> rs = makeTable({{QStringLiteral("Text"), DataType::LongVarWChar}});
+    rs->addNew();
+    for (const Case &c : cases) {
+        const QString value = QString::fromUtf16(c.value);
+        const QString pattern = QString::fromUtf16(c.pattern);
+        SCOPED_TRACE(value.toStdString() + " LIKE " + pattern.toStdString());
+        rs->setFilter(QString());
+        rs->moveFirst();
+        rs->setValue(Variant(u"Text"), value);
+        rs->update();
+        const QString filter = QStringLiteral("Text LIKE '%1'").arg(pattern);
+        rs->setFilter(filter);
+        EXPECT_EQ(rs->recordCount() == 1, c.ignoringCase);
+        EXPECT_EQ(referenceLike(value, pattern, false), c.ignoringCase);
+        rs->setFilter(filter, TextComparison::Exact);
+        EXPECT_EQ(rs->recordCount() == 1, c.exactly);
+        EXPECT_EQ(referenceLike(value, pattern, true), c.exactly);
+    }
+}
+
+TEST(FilterLike, AgreesWithItsDefinitionOnRandomTexts)
+{
+    QRandomGenerator gen(20261222);
+    const auto randomText = [&](int maxLen, const char16_t *alphabet) {
+        const QString a = QString::fromUtf16(alphabet);
+        QString s;
+        const int len = int(gen.bounded(maxLen + 1));
+        for (int i = 0; i < len; ++i)
+            s += a[qsizetype(gen.bounded(int(a.size())))];
+        return s;
+    };
+    QList<QList<Variant>> rows;
+    QStringList values;
+    for (int i = 0; i < 200; ++i) {
+        values.append(randomText(12, u"abAB"));
+        rows.append({Variant(values.last())});
+    }
+    ComPtr<Recordset> rs = makeTable({{QStringLiteral("Text"), DataType::LongVarWChar}}, rows);
+    for (int round = 0; round < 300; ++round) {
+        const QString pattern = randomText(7, u"abAB*%");
+        for (const bool exact : {false, true}) {
+            SCOPED_TRACE(pattern.toStdString() + (exact ? " exactly" : " ignoring case"));
+            rs->setFilter(QStringLiteral("Text LIKE '%1'").arg(pattern),
+                exact ? TextComparison::Exact : TextComparison::IgnoreCase);
+            QStringList expected;
+            for (const QString &v : std::as_const(values)) {
+                if (referenceLike(v, pattern, exact))
+                    expected.append(v);
+            }
+            ASSERT_EQ(column(*rs, QStringLiteral("Text")), expected);
+        }
+    }
+}
+
+TEST(FilterLike, LongValuesAndPatternsMatchCorrectly)
+{
+    // Texts where matching with backtracking would try every start of a long run.
+    const QString value = QString(200000, u'a');
+    struct Case
+    {
+        QString pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {u'*' + QString(20000, u'a') + QStringLiteral("b*"), false},
+        {u'*' + QString(20000, u'a') + u'*', true},
+        {u'*' + QString(20000, u'a'), true},
+        {QString(20000, u'a') + u'*' + QString(180000, u'a'), true},
+        {QString(20000, u'a') + u'*' + QString(180001, u'a'), false},
+        {QStringLiteral("*a*") + QString(100000, u'a') + QStringLiteral("*a*a"), true},
+    };
+    ComPtr<Recordset> rs = makeTable({{QStringLiteral("Text"), DataType::LongVarWChar}}, {{Variant(value)}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern.size());
+        rs->setFilter(QStringLiteral("Text LIKE '%1'").arg(c.pattern));
+        EXPECT_EQ(rs->recordCount() == 1, c.matches);
+    }
+}
+
 TEST(FilterState, FilterTextReadsBackAndClearsWithEmptyText)
 {
     ComPtr<Recordset> rs = sampleTable();
