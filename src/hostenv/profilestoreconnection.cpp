@@ -246,7 +246,7 @@ void SqliteStoreConnection::forgetSection(const SectionKey &key)
 
 const TableOrigin *SqliteStoreConnection::origin(const Recordset *table) const
 {
-    const auto it = m_origins.constFind(table);
+    const auto it = m_origins.constFind(RecordsetStorage::token(*table));
     return it == m_origins.constEnd() ? nullptr : &*it;
 }
 
@@ -254,12 +254,12 @@ void SqliteStoreConnection::rememberOrigin(const Recordset *table, const TableOr
 {
     if (m_origins.size() >= kMaxOrigins)
         m_origins.clear(); // only costs a whole rewrite of tables handed out before
-    m_origins.insert(table, origin);
+    m_origins.insert(RecordsetStorage::token(*table), origin);
 }
 
 void SqliteStoreConnection::forgetOrigin(const Recordset *table)
 {
-    m_origins.remove(table);
+    m_origins.remove(RecordsetStorage::token(*table));
 }
 
 void SqliteStoreConnection::forgetRemembered()

@@ -5,7 +5,7 @@
 #include "hostenv/profilestore_p.h"
 #include "hostenv/profilestoresqlite_p.h"
 
-#include "platform/recordset.h"
+#include "platform/recordset_p.h"
 
 #include <QHash>
 #include <QList>
@@ -99,9 +99,9 @@ private:
     // The open transaction first, then the units joined inside it, innermost last.
     QList<Unit> m_units;
     QHash<SectionKey, SectionSnapshot> m_snapshots;
-    // Keyed by address; an entry left by a released table is harmless because use checks the table's
-    // row keys.
-    QHash<const Recordset *, TableOrigin> m_origins;
+    // Keyed by the table's token, which no other table ever carries; an entry left by a released table
+    // is never found again and goes when the map is cleared.
+    QHash<quint64, TableOrigin> m_origins;
 };
 
 /// One write: a transaction of its own, or a savepoint inside the process's open transaction. Rolls

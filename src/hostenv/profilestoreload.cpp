@@ -93,7 +93,7 @@ public:
         o.fields = fieldsOf(rs);
         if (rs.isOpen()) {
             // A table just loaded holds nothing but loaded rows.
-            const Recordset::StoreKeySummary keys = rs.storeKeySummary();
+            const RecordsetStorage::StoreKeySummary keys = RecordsetStorage::storeKeySummary(rs);
             o.keyCount = keys.count;
             o.keyHash = keys.checksum;
         }
@@ -195,7 +195,7 @@ private:
         QList<Variant> values;
         const auto flush = [&] {
             if (inRow)
-                rs->appendRow(values, current);
+                RecordsetStorage::appendRow(*rs, values, current);
         };
         while (s.step(QStringLiteral("read"))) {
             // Row ids are the store keys the table hands back on save; 0 means "not stored".

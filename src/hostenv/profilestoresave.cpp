@@ -131,7 +131,7 @@ public:
             if (e.table) {
                 if (e.first) {
                     if (e.table->isOpen())
-                        e.table->acceptChanges(e.newKeys);
+                        RecordsetStorage::acceptChanges(*e.table, e.newKeys);
                     t.origin = savedOrigin(e);
                     if (e.keysConsistent)
                         m_c.rememberOrigin(e.table, t.origin);
@@ -182,7 +182,7 @@ private:
         bool first = false; // first entry of this recordset object in the dictionary
         bool incremental = false;
         bool keysConsistent = true;
-        QList<Recordset::StoredRow> rows; // a whole rewrite's rows, taken once
+        QList<RecordsetStorage::StoredRow> rows; // a whole rewrite's rows, taken once
         QList<qint64> newKeys;
     };
 
@@ -194,7 +194,7 @@ private:
         o.version = e.stored.version;
         o.fields = fieldsOf(*e.table);
         // Taken after acceptChanges(): every row now carries the key it has in the store.
-        const Recordset::StoreKeySummary keys = e.table->storeKeySummary();
+        const RecordsetStorage::StoreKeySummary keys = RecordsetStorage::storeKeySummary(*e.table);
         o.keyCount = keys.count;
         o.keyHash = keys.checksum;
         return o;
@@ -254,7 +254,7 @@ private:
             return false;
         // The keys must be the stored rows (those still there and those deleted), in stored order, with
         // added rows after them; the table keeps that summary as it goes, so this costs nothing per row.
-        const Recordset::StoreKeySummary keys = e.table->storeKeySummary();
+        const RecordsetStorage::StoreKeySummary keys = RecordsetStorage::storeKeySummary(*e.table);
         return keys.ordered && keys.count == o.keyCount && keys.checksum == o.keyHash
             && keys.count == e.stored.rowCount;
     }
@@ -296,13 +296,13 @@ private:
     {
         bool changed = false;
         qint64 rows = e.stored.rowCount;
-        for (qint64 k : e.table->deletedStoreKeys()) {
+        for (qint64 k : RecordsetStorage::deletedStoreKeys(*e.table)) {
             Stmt s(m_c, "DELETE FROM profile_row WHERE row_id = ?1 AND table_id = ?2");
             s.bind(1, k).bind(2, e.stored.tableId).run(QStringLiteral("written"));
             changed = true;
             --rows;
         }
-        for (const Recordset::StoredRow &row : e.table->changedRows()) {
+        for (const RecordsetStorage::StoredRow &row : RecordsetStorage::changedRows(*e.table)) {
             if (row.storeKey == 0) {
                 e.newKeys.append(insertRow(e.stored.tableId, row.values, e));
                 changed = true;
@@ -347,8 +347,8 @@ private:
                 s.bind(5, qint64(f.definedSize)).bind(6, qint64(f.attributes)).run(QStringLiteral("written"));
             }
             if (e.table->isOpen()) {
-                e.rows = e.table->allRows();
-                for (const Recordset::StoredRow &row : std::as_const(e.rows)) {
+                e.rows = RecordsetStorage::allRows(*e.table);
+                for (const RecordsetStorage::StoredRow &row : std::as_const(e.rows)) {
                     if (row.storeKey == 0 || !e.first) {
                         const qint64 id = insertRow(e.stored.tableId, row.values, e);
                         if (row.storeKey == 0)

@@ -1,10 +1,12 @@
 #include "recordset.h"
+#include "recordset_p.h"
 
 #include "classregistry.h"
 #include "recordsetfilter_p.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 
 namespace Ordwen {
@@ -97,7 +99,7 @@ Variant coerceTo(const FieldDef &f, const Variant &v)
     return Variant(std::move(s));
 }
 
-using Row = Recordset::StoredRow;
+using Row = RecordsetStorage::StoredRow;
 
 /// The rows of a table in chunks of implicitly shared lists: a clone shares them all, and changing one
 /// row of a clone copies its chunk and the list of chunks, not every row of a large table.
@@ -137,6 +139,20 @@ using FieldIndex = QHash<IndexKey, QList<int>>;
 
 } // namespace
 
+// The caches of the table model, and when each is dropped:
+// - parsed filter texts (recordsetfilter.cpp), one table for the process: cleared whole when it reaches
+//   4096 texts; a parse depends on the text alone, so nothing else invalidates it.
+// - bound filters (boundCache), per text and text comparison, shared by a table and its clones: replaced
+//   by an empty one when a field is appended, when the table closes, and cleared at 256 texts.
+// - field spellings (spellings), the positions of field names as callers spelled them, shared like the
+//   bound filters and dropped at the same moments; it stops growing at 1024 spellings.
+// - hash indexes per field (sharedIndexes), built by the first filter on a field with an equality term
+//   over at least IndexThreshold rows; shared by clones until one of them changes its rows (it then
+//   copies them, detachIndexes()), kept up to date by the table's own edits, dropped when it closes.
+// - the row list without dead rows (allRowsCache), made by allRows() while rows are dead or a new row is
+//   pending; dropped by every change of rows (changed()).
+// - the filter's view (viewSlots), the rows the filter admitted when it was set plus rows added since;
+//   made afresh by every setFilter() and dropped when the table closes.
 struct Recordset::Data
 {
     QList<FieldDef> fields;
@@ -159,7 +175,7 @@ struct Recordset::Data
     // Slots marked dirty since loading or the last acceptChanges(), in the order they were marked, so
     // that a save looks at what changed only.
     QList<int> changedSlots;
-    Recordset::StoreKeySummary keys;
+    RecordsetStorage::StoreKeySummary keys;
     qint64 lastLoadedKey = 0;
     bool addedSinceLoad = false;
     mutable std::optional<QList<Row>> allRowsCache; // while the table has dead rows or a pending row
@@ -520,7 +536,11 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // Recordset
 
-Recordset::Recordset() : d(new Data) { }
+namespace {
+std::atomic<quint64> lastToken {0};
+}
+
+Recordset::Recordset() : d(new Data), m_token(++lastToken) { }
 
 Recordset::~Recordset()
 {
@@ -891,13 +911,47 @@ void Recordset::setValue(const Variant &field, const Variant &value)
     d->reindexValue(slot, f, before, r.values.at(f));
 }
 
-QList<Recordset::StoredRow> Recordset::allRows() const
+// ---------------------------------------------------------------------------------------------------------
+// What the store sees
+
+struct RecordsetStorageAccess
 {
+    static QList<RecordsetStorage::StoredRow> allRows(const Recordset &rs);
+    static void appendRow(Recordset &rs, const QList<Variant> &values, qint64 storeKey);
+    static QList<qint64> deletedStoreKeys(const Recordset &rs);
+    static void acceptChanges(Recordset &rs, const QList<qint64> &newKeys);
+    static QList<RecordsetStorage::StoredRow> changedRows(const Recordset &rs);
+    static RecordsetStorage::StoreKeySummary storeKeySummary(const Recordset &rs);
+    static quint64 token(const Recordset &rs) { return rs.m_token; }
+};
+
+qsizetype Recordset::rowCountAll() const
+{
+    return d->live + (d->pending ? 1 : 0);
+}
+
+QList<QList<Variant>> Recordset::rowValues() const
+{
+    QList<QList<Variant>> out;
+    out.reserve(rowCountAll());
+    for (const RecordsetStorage::StoredRow &r : RecordsetStorageAccess::allRows(*this))
+        out.append(r.values);
+    return out;
+}
+
+void Recordset::appendRow(const QList<Variant> &values)
+{
+    RecordsetStorageAccess::appendRow(*this, values, 0);
+}
+
+QList<RecordsetStorage::StoredRow> RecordsetStorageAccess::allRows(const Recordset &rs)
+{
+    Recordset::Data *d = rs.d;
     if (d->live == d->rows.size() && !d->pending)
         return d->rows.toList();
     if (!d->allRowsCache) {
-        QList<StoredRow> out;
-        out.reserve(rowCountAll());
+        QList<RecordsetStorage::StoredRow> out;
+        out.reserve(rs.rowCountAll());
         for (qsizetype s = 0; s < d->rows.size(); ++s) {
             if (!d->isDead(s))
                 out.append(d->rows.at(s));
@@ -909,13 +963,9 @@ QList<Recordset::StoredRow> Recordset::allRows() const
     return *d->allRowsCache;
 }
 
-qsizetype Recordset::rowCountAll() const
+void RecordsetStorageAccess::appendRow(Recordset &rs, const QList<Variant> &values, qint64 storeKey)
 {
-    return d->live + (d->pending ? 1 : 0);
-}
-
-void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
-{
+    Recordset::Data *d = rs.d;
     d->requireOpen();
     if (values.size() != d->fields.size())
         fail(QStringLiteral("A row of %1 values does not fit a table of %2 fields.")
@@ -938,7 +988,7 @@ void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
             d->keys.ordered = false;
         d->lastLoadedKey = storeKey;
         ++d->keys.count;
-        d->keys.checksum += mixStoreKey(storeKey);
+        d->keys.checksum += RecordsetStorage::mixStoreKey(storeKey);
     }
     ++d->live;
     d->changed();
@@ -954,13 +1004,15 @@ void Recordset::appendRow(const QList<Variant> &values, qint64 storeKey)
         d->placeAt(d->viewAll ? slot : d->viewSlots.size() - 1);
 }
 
-QList<qint64> Recordset::deletedStoreKeys() const
+QList<qint64> RecordsetStorageAccess::deletedStoreKeys(const Recordset &rs)
 {
+    Recordset::Data *d = rs.d;
     return d->deletedKeys;
 }
 
-void Recordset::acceptChanges(const QList<qint64> &newKeys)
+void RecordsetStorageAccess::acceptChanges(Recordset &rs, const QList<qint64> &newKeys)
 {
+    Recordset::Data *d = rs.d;
     QList<int> slots = d->changedSlots;
     std::sort(slots.begin(), slots.end());
     slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
@@ -986,14 +1038,14 @@ void Recordset::acceptChanges(const QList<qint64> &newKeys)
                 d->keys.ordered = false;
             d->lastLoadedKey = r.storeKey;
             ++d->keys.count;
-            d->keys.checksum += mixStoreKey(r.storeKey);
+            d->keys.checksum += RecordsetStorage::mixStoreKey(r.storeKey);
         }
         r.dirty = false;
         r.changedFields = 0;
     }
     for (qint64 key : std::as_const(d->deletedKeys)) {
         --d->keys.count;
-        d->keys.checksum -= mixStoreKey(key);
+        d->keys.checksum -= RecordsetStorage::mixStoreKey(key);
     }
     d->deletedKeys.clear();
     d->changedSlots.clear();
@@ -1001,28 +1053,30 @@ void Recordset::acceptChanges(const QList<qint64> &newKeys)
     d->changed();
 }
 
-QList<Recordset::StoredRow> Recordset::changedRows() const
+QList<RecordsetStorage::StoredRow> RecordsetStorageAccess::changedRows(const Recordset &rs)
 {
+    Recordset::Data *d = rs.d;
     QList<int> slots = d->changedSlots;
     std::sort(slots.begin(), slots.end());
     slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
-    QList<StoredRow> out;
+    QList<RecordsetStorage::StoredRow> out;
     out.reserve(slots.size() + (d->pending ? 1 : 0));
     for (int s : std::as_const(slots)) {
         if (!d->isDead(s))
             out.append(d->rows.at(s));
     }
     if (d->pending)
-        out.append(StoredRow {0, true, *d->pending});
+        out.append(RecordsetStorage::StoredRow {0, true, *d->pending});
     return out;
 }
 
-Recordset::StoreKeySummary Recordset::storeKeySummary() const
+RecordsetStorage::StoreKeySummary RecordsetStorageAccess::storeKeySummary(const Recordset &rs)
 {
+    Recordset::Data *d = rs.d;
     return d->keys;
 }
 
-quint64 Recordset::mixStoreKey(qint64 key)
+quint64 RecordsetStorage::mixStoreKey(qint64 key)
 {
     // splitmix64: keys are small consecutive numbers, so they are mixed before they are summed.
     quint64 z = quint64(key) + 0x9E3779B97F4A7C15ull;
@@ -1030,6 +1084,39 @@ quint64 Recordset::mixStoreKey(qint64 key)
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
+
+namespace RecordsetStorage {
+
+quint64 token(const Recordset &table)
+{
+    return RecordsetStorageAccess::token(table);
+}
+QList<StoredRow> allRows(const Recordset &table)
+{
+    return RecordsetStorageAccess::allRows(table);
+}
+void appendRow(Recordset &table, const QList<Variant> &values, qint64 storeKey)
+{
+    RecordsetStorageAccess::appendRow(table, values, storeKey);
+}
+QList<qint64> deletedStoreKeys(const Recordset &table)
+{
+    return RecordsetStorageAccess::deletedStoreKeys(table);
+}
+void acceptChanges(Recordset &table, const QList<qint64> &newKeys)
+{
+    RecordsetStorageAccess::acceptChanges(table, newKeys);
+}
+QList<StoredRow> changedRows(const Recordset &table)
+{
+    return RecordsetStorageAccess::changedRows(table);
+}
+StoreKeySummary storeKeySummary(const Recordset &table)
+{
+    return RecordsetStorageAccess::storeKeySummary(table);
+}
+
+} // namespace RecordsetStorage
 
 ComPtr<Recordset> Recordset::cloneTable() const
 {

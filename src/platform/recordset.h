@@ -73,57 +73,25 @@ public:
     Variant value(const Variant &field) const;
     void setValue(const Variant &field, const Variant &value);
 
-    // Whole-table access for persistence, regardless of filter and position.
-    //
-    // A store marks each row it loads with its own key (never 0). The table then tracks what changed
-    // since: rows whose values were assigned are dirty, rows added since carry the key 0, and the keys of
-    // deleted rows are remembered. After writing the changes the store calls acceptChanges().
-    struct StoredRow
-    {
-        qint64 storeKey = 0; ///< 0: added since the table was loaded
-        bool dirty = false; ///< a value was assigned since loading (always true for added rows)
-        QList<Variant> values;
-        /// Bit i: field i took a different value since loading (every bit for fields past the 64th), so
-        /// that a store rewrites only those.
-        quint64 changedFields = 0;
-    };
-    /// Every row in table order, a pending new row last as if it had been taken in.
-    QList<StoredRow> allRows() const;
+    // Whole-table access, regardless of filter and position. What a store needs beyond this (the keys of
+    // stored rows and what changed since loading) is in recordset_p.h.
+
+    /// The values of every row in table order, a pending new row last as if it had been taken in.
+    QList<QList<Variant>> rowValues() const;
     /// Number of rows, a pending new row included.
     qsizetype rowCountAll() const;
-    /// Appends a loaded row to an open table; values are coerced to the field types like assignments.
-    void appendRow(const QList<Variant> &values, qint64 storeKey = 0);
-    /// Keys of loaded rows deleted since loading (or since the last acceptChanges()).
-    QList<qint64> deletedStoreKeys() const;
-    /// Marks every row clean; `newKeys` gives, in table order, the keys of the rows that had key 0
-    /// (a pending new row is taken in first).
-    void acceptChanges(const QList<qint64> &newKeys);
-    /// The rows whose values were assigned or that were added since loading (or since the last
-    /// acceptChanges()), in table order, a pending new row last; deleted rows are not among them.
-    /// Costs what changed, not the size of the table.
-    QList<StoredRow> changedRows() const;
-    /// What the table holds of the store's keys: the number and checksum (a sum of mixStoreKey) of the
-    /// keys of its loaded rows, deleted ones included until acceptChanges(); and whether the loaded rows
-    /// came in rising key order, before any added row.
-    struct StoreKeySummary
-    {
-        qint64 count = 0;
-        quint64 checksum = 0;
-        bool ordered = true;
-    };
-    StoreKeySummary storeKeySummary() const;
-    /// The term a store key adds to the checksum.
-    static quint64 mixStoreKey(qint64 key);
+    /// Appends a row to an open table, as AddNew and assignments would; values are coerced to the field
+    /// types like assignments.
+    void appendRow(const QList<Variant> &values);
     /// An independent copy of fields, rows, change marks, filter and position. Rows are shared until
     /// one side changes them, so copying a large table costs little.
     ComPtr<Recordset> cloneTable() const;
 
 private:
+    friend struct RecordsetStorageAccess;
     struct Data;
     Data *d;
+    const quint64 m_token;
 };
 
 } // namespace Ordwen
-
-// Rows move by memcpy when the row list grows.
-Q_DECLARE_TYPEINFO(Ordwen::Recordset::StoredRow, Q_RELOCATABLE_TYPE);

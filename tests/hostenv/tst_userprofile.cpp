@@ -112,7 +112,7 @@ Recordset *tableOf(const Variant &item)
 QList<QList<Variant>> rowsOf(const Recordset &rs)
 {
     QList<QList<Variant>> out;
-    for (const Recordset::StoredRow &r : rs.allRows())
+    for (const RecordsetStorage::StoredRow &r : RecordsetStorage::allRows(rs))
         out.append(r.values);
     return out;
 }
@@ -306,11 +306,11 @@ TEST_F(ProfileStoreTest, TablesComeBackWithTheirFieldsTypesAndValues)
             EXPECT_EQ(back[r][f], expected) << "row " << r << " field " << fields[f].name.toStdString();
         }
     }
-    for (const Recordset::StoredRow &row : rs->allRows()) {
+    for (const RecordsetStorage::StoredRow &row : RecordsetStorage::allRows(*rs)) {
         EXPECT_FALSE(row.dirty);
         EXPECT_NE(row.storeKey, 0);
     }
-    EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
+    EXPECT_TRUE(RecordsetStorage::deletedStoreKeys(*rs).isEmpty());
 }
 
 TEST_F(ProfileStoreTest, SectionsAreKeptApartByUserApplicationAndSection)
@@ -382,8 +382,8 @@ TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
         rs->setValue(QStringLiteral("FColor"), qint64(99)); // left pending: Save takes it in
         p->dictionary()->remove(QStringLiteral("Old"));
         p->save(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"));
-        EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
-        for (const Recordset::StoredRow &row : rs->allRows())
+        EXPECT_TRUE(RecordsetStorage::deletedStoreKeys(*rs).isEmpty());
+        for (const RecordsetStorage::StoredRow &row : RecordsetStorage::allRows(*rs))
             EXPECT_TRUE(row.storeKey != 0 && !row.dirty);
     }
     for (int pass = 0; pass < 2; ++pass) { // from the process's snapshot, then from the file

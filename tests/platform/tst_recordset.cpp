@@ -330,9 +330,9 @@ ComPtr<Recordset> loadedTable()
 {
     ComPtr<Recordset> rs
         = makeTable({{QStringLiteral("FName"), DataType::VarWChar, 30}, {QStringLiteral("FIndex"), DataType::BigInt}});
-    rs->appendRow({Variant(u"a"), Variant(u"1")}, 11); // coerced like an assignment
-    rs->appendRow({Variant(u"b"), Variant(qint32(2))}, 12);
-    rs->appendRow({Variant(u"c"), Variant::null()}, 13);
+    RecordsetStorage::appendRow(*rs, {Variant(u"a"), Variant(u"1")}, 11); // coerced like an assignment
+    RecordsetStorage::appendRow(*rs, {Variant(u"b"), Variant(qint32(2))}, 12);
+    RecordsetStorage::appendRow(*rs, {Variant(u"c"), Variant::null()}, 13);
     return rs;
 }
 
@@ -342,7 +342,7 @@ TEST(RecordsetPersistence, TracksDirtyAddedAndDeletedRowsUntilAccepted)
     // A table loaded into an empty view stands on its first row.
     EXPECT_EQ(rs->value(Variant(u"FName")).toString(), u"a");
     EXPECT_EQ(rs->value(Variant(u"FIndex")), Variant(qint64(1)));
-    for (const auto &r : rs->allRows())
+    for (const auto &r : RecordsetStorage::allRows(*rs))
         EXPECT_FALSE(r.dirty);
 
     rs->setFilter(QStringLiteral("FName = 'b'"));
@@ -355,7 +355,7 @@ TEST(RecordsetPersistence, TracksDirtyAddedAndDeletedRowsUntilAccepted)
     rs->addNew(); // pending, listed last
     rs->setValue(Variant(u"FName"), Variant(u"e"));
 
-    const QList<Recordset::StoredRow> rows = rs->allRows();
+    const QList<RecordsetStorage::StoredRow> rows = RecordsetStorage::allRows(*rs);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rs->rowCountAll(), 4);
     const struct
@@ -369,31 +369,34 @@ TEST(RecordsetPersistence, TracksDirtyAddedAndDeletedRowsUntilAccepted)
         EXPECT_EQ(rows[i].dirty, expected[i].dirty) << i;
         EXPECT_EQ(rows[i].values[0].toString(), QString::fromUtf16(expected[i].name)) << i;
     }
-    EXPECT_EQ(rs->deletedStoreKeys(), QList<qint64> {13});
+    EXPECT_EQ(RecordsetStorage::deletedStoreKeys(*rs), QList<qint64> {13});
 
     // Wrong key counts or a zero key change nothing.
-    EXPECT_EQ(errorOf([&] { rs->acceptChanges({21}); }), RecordsetError);
-    EXPECT_EQ(errorOf([&] { rs->acceptChanges({21, 0}); }), RecordsetError);
-    EXPECT_EQ(rs->allRows()[1].dirty, true);
+    EXPECT_EQ(errorOf([&] { RecordsetStorage::acceptChanges(*rs, {21}); }), RecordsetError);
+    EXPECT_EQ(errorOf([&] { RecordsetStorage::acceptChanges(*rs, {21, 0}); }), RecordsetError);
+    EXPECT_EQ(RecordsetStorage::allRows(*rs)[1].dirty, true);
 
-    rs->acceptChanges({21, 22});
-    const QList<Recordset::StoredRow> after = rs->allRows();
+    RecordsetStorage::acceptChanges(*rs, {21, 22});
+    const QList<RecordsetStorage::StoredRow> after = RecordsetStorage::allRows(*rs);
     ASSERT_EQ(after.size(), 4);
     EXPECT_EQ(after[2].storeKey, 21);
     EXPECT_EQ(after[3].storeKey, 22);
     for (const auto &r : after)
         EXPECT_FALSE(r.dirty);
-    EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
+    EXPECT_TRUE(RecordsetStorage::deletedStoreKeys(*rs).isEmpty());
 }
 
 TEST(RecordsetPersistence, AppendRowRejectsRowsThatDoNotFit)
 {
     ComPtr<Recordset> rs = loadedTable();
-    EXPECT_EQ(errorOf([&] { rs->appendRow({Variant(u"x")}, 20); }), RecordsetError);
-    EXPECT_EQ(errorOf([&] { rs->appendRow({Variant(u"x"), Variant(u"many")}, 20); }), StdError::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { RecordsetStorage::appendRow(*rs, {Variant(u"x")}, 20); }), RecordsetError);
+    EXPECT_EQ(errorOf([&] {
+        RecordsetStorage::appendRow(*rs, {Variant(u"x"), Variant(u"many")}, 20);
+    }),
+        StdError::TypeMismatch);
     EXPECT_EQ(rs->rowCountAll(), 3);
     rs->appendRow({Variant(u"x"), Variant()}); // key 0: an added row
-    EXPECT_TRUE(rs->allRows().last().dirty);
+    EXPECT_TRUE(RecordsetStorage::allRows(*rs).last().dirty);
 }
 
 TEST(RecordsetPersistence, CloneIsIndependentAndKeepsFilterAndPosition)
@@ -411,13 +414,13 @@ TEST(RecordsetPersistence, CloneIsIndependentAndKeepsFilterAndPosition)
     copy->addNew();
     EXPECT_EQ(rs->value(Variant(u"FName")).toString(), u"b");
     EXPECT_EQ(rs->recordCount(), 2);
-    EXPECT_FALSE(rs->allRows()[1].dirty);
-    EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
+    EXPECT_FALSE(RecordsetStorage::allRows(*rs)[1].dirty);
+    EXPECT_TRUE(RecordsetStorage::deletedStoreKeys(*rs).isEmpty());
 
     rs->setValue(Variant(u"FName"), Variant(u"mine"));
     copy->setFilter(QString());
     EXPECT_EQ(column(*copy, u"FName"_qs), (QStringList {u"a"_qs, u"c"_qs, u"<null>"_qs}));
-    EXPECT_EQ(copy->deletedStoreKeys(), QList<qint64> {12});
+    EXPECT_EQ(RecordsetStorage::deletedStoreKeys(*copy), QList<qint64> {12});
     rs->setFilter(QString());
     EXPECT_EQ(column(*rs, u"FName"_qs), (QStringList {u"a"_qs, u"mine"_qs, u"c"_qs}));
 }
@@ -511,18 +514,18 @@ TEST(RecordsetChangeMarks, ChangedRowsAndKeySummaryFollowEditsAddsDeletesAndAcce
     using namespace Ordwen::RecordsetTest;
     ComPtr<Recordset> rs = makeTable({{QStringLiteral("FName"), DataType::VarWChar, 20}});
     for (qint64 key : {1, 2, 3, 4, 5})
-        rs->appendRow({QStringLiteral("r%1").arg(key)}, key);
+        RecordsetStorage::appendRow(*rs, {QStringLiteral("r%1").arg(key)}, key);
     auto checksum = [](std::initializer_list<qint64> keys) {
         quint64 sum = 0;
         for (qint64 k : keys)
-            sum += Recordset::mixStoreKey(k);
+            sum += RecordsetStorage::mixStoreKey(k);
         return sum;
     };
-    Recordset::StoreKeySummary s = rs->storeKeySummary();
+    RecordsetStorage::StoreKeySummary s = RecordsetStorage::storeKeySummary(*rs);
     EXPECT_EQ(s.count, 5);
     EXPECT_EQ(s.checksum, checksum({1, 2, 3, 4, 5}));
     EXPECT_TRUE(s.ordered);
-    EXPECT_TRUE(rs->changedRows().isEmpty());
+    EXPECT_TRUE(RecordsetStorage::changedRows(*rs).isEmpty());
 
     rs->setFilter(QStringLiteral("FName = 'r2'"));
     rs->setValue(Variant(u"FName"), Variant(u"two"));
@@ -533,31 +536,54 @@ TEST(RecordsetChangeMarks, ChangedRowsAndKeySummaryFollowEditsAddsDeletesAndAcce
     rs->addNew();
     rs->setValue(Variant(u"FName"), Variant(u"new"));
 
-    const QList<Recordset::StoredRow> changed = rs->changedRows();
+    const QList<RecordsetStorage::StoredRow> changed = RecordsetStorage::changedRows(*rs);
     ASSERT_EQ(changed.size(), 2);
     EXPECT_EQ(changed[0].storeKey, 2);
     EXPECT_EQ(changed[0].values[0].toString(), QStringLiteral("deux"));
     EXPECT_EQ(changed[1].storeKey, 0) << "the pending row comes last";
-    EXPECT_EQ(rs->storeKeySummary().count, 5) << "a deleted key counts until the changes are accepted";
+    EXPECT_EQ(RecordsetStorage::storeKeySummary(*rs).count, 5) << "a deleted key counts until the changes are accepted";
 
-    rs->acceptChanges({10});
-    s = rs->storeKeySummary();
+    RecordsetStorage::acceptChanges(*rs, {10});
+    s = RecordsetStorage::storeKeySummary(*rs);
     EXPECT_EQ(s.count, 5);
     EXPECT_EQ(s.checksum, checksum({1, 2, 3, 5, 10}));
     EXPECT_TRUE(s.ordered);
-    EXPECT_TRUE(rs->changedRows().isEmpty());
-    EXPECT_TRUE(rs->deletedStoreKeys().isEmpty());
+    EXPECT_TRUE(RecordsetStorage::changedRows(*rs).isEmpty());
+    EXPECT_TRUE(RecordsetStorage::deletedStoreKeys(*rs).isEmpty());
 
     // A clone keeps its own marks.
     ComPtr<Recordset> copy = rs->cloneTable();
     copy->moveFirst();
     copy->setValue(Variant(u"FName"), Variant(u"changed in the copy"));
-    EXPECT_EQ(copy->changedRows().size(), 1);
-    EXPECT_TRUE(rs->changedRows().isEmpty());
+    EXPECT_EQ(RecordsetStorage::changedRows(*copy).size(), 1);
+    EXPECT_TRUE(RecordsetStorage::changedRows(*rs).isEmpty());
 
     // Keys that do not rise, or a loaded row after an added one, break the order.
     ComPtr<Recordset> odd = makeTable({{QStringLiteral("FName"), DataType::VarWChar, 20}});
-    odd->appendRow({QStringLiteral("a")}, 7);
-    odd->appendRow({QStringLiteral("b")}, 3);
-    EXPECT_FALSE(odd->storeKeySummary().ordered);
+    RecordsetStorage::appendRow(*odd, {QStringLiteral("a")}, 7);
+    RecordsetStorage::appendRow(*odd, {QStringLiteral("b")}, 3);
+    EXPECT_FALSE(RecordsetStorage::storeKeySummary(*odd).ordered);
+}
+
+TEST(RecordsetStorageToken, NamesOneTableForTheLifeOfTheProcess)
+{
+    ComPtr<Recordset> first = makeTable({{QStringLiteral("A"), DataType::VarWChar, 10}}, {{Variant(u"x")}});
+    const quint64 firstToken = RecordsetStorage::token(*first);
+    const Recordset *firstAddress = first.get();
+    const ComPtr<Recordset> clone = first->cloneTable();
+    EXPECT_NE(RecordsetStorage::token(*clone), firstToken);
+    first->close();
+    first->open();
+    EXPECT_EQ(RecordsetStorage::token(*first), firstToken);
+
+    // A table made where a released one lived does not inherit its token.
+    first.reset();
+    bool sawReusedAddress = false;
+    QList<ComPtr<Recordset>> later;
+    for (int i = 0; i < 64 && !sawReusedAddress; ++i) {
+        later.append(Recordset::create());
+        EXPECT_NE(RecordsetStorage::token(*later.last()), firstToken);
+        EXPECT_NE(RecordsetStorage::token(*later.last()), RecordsetStorage::token(*clone));
+        sawReusedAddress = later.last().get() == firstAddress;
+    }
 }

@@ -416,7 +416,7 @@ protected:
             {{QStringLiteral("FUserID"), DataType::BigInt}, {QStringLiteral("FSettingName"), DataType::VarWChar, 30},
                 {QStringLiteral("FIndex"), DataType::BigInt}, {QStringLiteral("FColor"), DataType::BigInt}});
         for (int i = 0; i < 600; ++i)
-            rs->appendRow(
+            RecordsetStorage::appendRow(*rs,
                 {qint64(i % 3), QStringLiteral("Scheme%1").arg(i / 12 % 20), qint64(i % 12 + 1), qint64(i)}, i + 1);
     }
 
@@ -424,7 +424,7 @@ protected:
     QList<qint64> expected(qint64 user, const QString &name, qint64 index) const
     {
         QList<qint64> colors;
-        for (const auto &row : rs->allRows()) {
+        for (const auto &row : RecordsetStorage::allRows(*rs)) {
             if (!row.values[0].isNull() && row.values[0].toInt64() == user
                 && row.values[1].toString().compare(name, Qt::CaseInsensitive) == 0 && row.values[2].toInt64() == index)
                 colors << row.values[3].toInt64();
@@ -526,7 +526,7 @@ TEST_F(IndexedLookups, DeletingManyRowsKeepsViewsAndLookupsRight)
         if (!rs->eof())
             rs->moveNext();
     }
-    EXPECT_EQ(rs->deletedStoreKeys().size(), 200);
+    EXPECT_EQ(RecordsetStorage::deletedStoreKeys(*rs).size(), 200);
     EXPECT_EQ(rs->rowCountAll(), 400);
     rs->moveFirst();
     EXPECT_EQ(rs->recordCount(), 100);
@@ -578,7 +578,7 @@ TEST_F(IndexedLookups, ClonesShareBuiltIndexesButNotEachOthersChanges)
     EXPECT_EQ(a->recordCount(), 0);
 
     // The same for the table itself: rows it adds after cloning reach neither clone nor index of theirs.
-    rs->appendRow({qint64(0), QStringLiteral("Scheme3"), qint64(1), qint64(-1)}, 9999);
+    RecordsetStorage::appendRow(*rs, {qint64(0), QStringLiteral("Scheme3"), qint64(1), qint64(-1)}, 9999);
     rs->setFilter(filter);
     EXPECT_EQ(rs->recordCount(), original + 1);
     a->setFilter(filter);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/recordset.h"
+#include "platform/recordset_p.h"
 #include "platformtest.h"
 
 #include <QStringList>

@@ -81,12 +81,12 @@ QList<std::pair<qint64, qint64>> rowsNamed(const ComPtr<HostEnv::ProfileDictiona
         Recordset *t = dynamic_cast<Recordset *>(item.toObject().get());
         if (!t)
             continue;
-        for (const Recordset::StoredRow &r : t->allRows()) {
-            if (r.values[t->fieldIndex(QStringLiteral("FSettingName"))].toString() != name)
+        for (const QList<Variant> &values : t->rowValues()) {
+            if (values[t->fieldIndex(QStringLiteral("FSettingName"))].toString() != name)
                 continue;
             const qsizetype index = t->fieldIndex(QStringLiteral("FIndex"));
-            const Variant user = r.values[t->fieldIndex(QStringLiteral("FUserID"))];
-            rows.append({user.isNull() ? -1 : user.toInt64(), index < 0 ? 0 : r.values[index].toInt64()});
+            const Variant user = values[t->fieldIndex(QStringLiteral("FUserID"))];
+            rows.append({user.isNull() ? -1 : user.toInt64(), index < 0 ? 0 : values[index].toInt64()});
         }
     }
     return rows;
@@ -483,10 +483,10 @@ TEST_P(OlderLayoutTest, SavingCarriesEverySchemeIntoTheCurrentLayout)
                 carriedLayout, m, 0, m.columnType == DataType::VarWChar ? Variant(QString()) : Variant(qint32(0)));
     expectedOld->setLayout(carriedLayout);
     expectSameScheme(*expectedOld, *old, false);
-    const Recordset::StoredRow oldRow = main->allRows().at(0);
+    const QList<Variant> oldRow = main->rowValues().at(0);
     for (const QString &dropped : c.dropped) {
         const SettingsColumn &column = mainTableColumns().at(main->fieldIndex(dropped));
-        EXPECT_EQ(oldRow.values.at(main->fieldIndex(dropped)),
+        EXPECT_EQ(oldRow.at(main->fieldIndex(dropped)),
             column.type == DataType::VarWChar ? Variant(QString()) : Variant(qint64(0)))
             << dropped.toStdString();
     }
