@@ -14,10 +14,7 @@ const QUuid &ProfileDictionary::classId()
 
 ProfileDictionary *ProfileDictionary::fromDispatch(IDispatch *object)
 {
-    // Only our own class carries this type information.
-    if (object && object->GetTypeInfo() == &dispatchTable().typeInfo())
-        return static_cast<ProfileDictionary *>(object);
-    return nullptr;
+    return ourObject<ProfileDictionary>(object);
 }
 
 const DispatchTable<ProfileDictionary> &ProfileDictionary::dispatchTable()

@@ -17,10 +17,7 @@ Recordset *asRecordset(const Variant &item)
 {
     if (!item.isObject())
         return nullptr;
-    IDispatch *object = item.toObject().get();
-    if (object && object->GetTypeInfo() == &Recordset::dispatchTable().typeInfo())
-        return static_cast<Recordset *>(object);
-    return nullptr;
+    return ourObject<Recordset>(item.toObject().get());
 }
 
 class SaveJob

@@ -179,7 +179,10 @@ public:
             return Status::Pointer;
         *out = nullptr;
         const TypeInfo &ti = Derived::dispatchTable().typeInfo();
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ti.iid() || ti.aliasIids().contains(iid)) {
+        if (iid == ourClassIid<Derived>()) {
+            // Only for ourObject(), which takes the pointer as the class itself.
+            *out = static_cast<Derived *>(this);
+        } else if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ti.iid() || ti.aliasIids().contains(iid)) {
             *out = static_cast<Interface *>(this);
         } else if (!static_cast<Derived *>(this)->queryExtra(iid, out)) {
             return Status::NoInterface;

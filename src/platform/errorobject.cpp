@@ -59,8 +59,8 @@ ErrorRecord recordOfErrorObject(IDispatch *object)
     ComPtr<IDispatch> p(object);
     if (!p)
         return {};
-    if (p->GetTypeInfo() == &ErrorObject::dispatchTable().typeInfo())
-        return static_cast<ErrorObject *>(p.get())->record();
+    if (const ErrorObject *e = ourObject<ErrorObject>(p.get()))
+        return e->record();
     AutoObject o(p);
     ErrorRecord r;
     r.number = o.get(QStringLiteral("Number")).toInt32();

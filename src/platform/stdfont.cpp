@@ -120,14 +120,8 @@ QFont StdFont::toQFont() const
 
 StdFont *asStdFont(IDispatch *object)
 {
-    if (!object)
-        return nullptr;
-    ComPtr<IDispatch> probe(object);
-    ComPtr<IFont> font = probe.query<IFont>(IID_IFont);
-    // Only our own class answers IID_IFont with this layout; other fonts are used through dispatch.
-    if (font && font->GetTypeInfo() == &StdFont::dispatchTable().typeInfo())
-        return static_cast<StdFont *>(font.get());
-    return nullptr;
+    // Other fonts are used through dispatch.
+    return ourObject<StdFont>(object);
 }
 
 QFont qFontOf(IDispatch *font)

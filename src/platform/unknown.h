@@ -2,6 +2,7 @@
 
 #include "automation_global.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -114,6 +115,34 @@ private:
 ORDWEN_PLATFORM_EXPORT IUnknown *identityOf(IUnknown *object);
 /// True when both are null or both are the same object.
 ORDWEN_PLATFORM_EXPORT bool sameObject(IUnknown *a, IUnknown *b);
+
+/// The identifier under which an object of our class T hands out a pointer to T itself. It names no
+/// interface and is asked for by ourObject() alone.
+template<class T> const QUuid &ourClassIid()
+{
+    static const QUuid id = QUuid::createUuidV5(T::dispatchTable().typeInfo().iid(), QByteArrayLiteral("our class"));
+    return id;
+}
+
+/// The object behind `object` as our class T, or null when it is not one.
+///
+/// Only an object of the class itself answers (through ourClassIid<T>()), so that a wrapper that
+/// forwards the type information or the calls of one of our objects is never taken for it, and the
+/// object found must be `object` itself by identity. The pointer is borrowed: it stays valid as long as
+/// the caller's reference to `object` does. This is the one way to get our own class back from an
+/// interface pointer; never compare type information and cast.
+template<class T> T *ourObject(IUnknown *object)
+{
+    if (!object)
+        return nullptr;
+    void *out = nullptr;
+    if (!Status::succeeded(object->QueryInterface(ourClassIid<T>(), &out)) || !out)
+        return nullptr;
+    T *self = static_cast<T *>(out);
+    const bool same = sameObject(object, self->asDispatch().get());
+    self->Release(); // the query's reference; the caller's keeps the object when it is the same one
+    return same ? self : nullptr;
+}
 
 /// Counts living objects of all our classes, for DllCanUnloadNow.
 class ORDWEN_PLATFORM_EXPORT ObjectCounter

@@ -118,9 +118,7 @@ ComPtr<VoucherPage> VoucherPage::create()
 
 VoucherPage *VoucherPage::fromDispatch(IDispatch *object)
 {
-    if (!object || object->GetTypeInfo() != &dispatchTable().typeInfo())
-        return nullptr;
-    return static_cast<VoucherPage *>(static_cast<IVoucherPage *>(object));
+    return ourObject<VoucherPage>(object);
 }
 
 // ---------------------------------------------------------------------------------------------------

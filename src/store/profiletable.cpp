@@ -21,11 +21,7 @@ void ProfileTable::raiseMissingColumn(const QString &field) const
 
 Recordset *asRecordset(IDispatch *object)
 {
-    // Only our own class carries this type information; the cast then makes sure that it is not a
-    // wrapper handing out the type information of the table it wraps.
-    if (object && object->GetTypeInfo() == &Recordset::dispatchTable().typeInfo())
-        return dynamic_cast<Recordset *>(object);
-    return nullptr;
+    return ourObject<Recordset>(object);
 }
 
 ProfileTable::ProfileTable(ComPtr<IDispatch> table) : m_obj(std::move(table)), m_rs(asRecordset(m_obj.get())) { }

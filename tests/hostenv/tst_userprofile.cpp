@@ -5,6 +5,7 @@
 
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"
+#include "platform/forwardingwrapper.h"
 #include "platform/platformtest.h"
 #include "platform/recordset.h"
 
@@ -104,9 +105,9 @@ ComPtr<Recordset> colourTable(int rows, qint64 colourBase = 0)
 
 Recordset *tableOf(const Variant &item)
 {
-    IDispatch *object = item.toObject().get();
-    EXPECT_TRUE(object && object->GetTypeInfo() == &Recordset::dispatchTable().typeInfo()) << "not a recordset";
-    return static_cast<Recordset *>(object);
+    Recordset *table = ourObject<Recordset>(item.toObject().get());
+    EXPECT_TRUE(table) << "not a recordset";
+    return table;
 }
 
 QList<QList<Variant>> rowsOf(const Recordset &rs)
@@ -511,6 +512,32 @@ TEST_F(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
     ComPtr<UserProfile> again = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
     EXPECT_EQ(again->dictionary()->keys(), QStringList {QStringLiteral("t")});
     EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), 2);
+}
+
+TEST_F(ProfileStoreTest, AWrapperOfATableIsRefusedCleanlyNotTakenForTheTable)
+{
+    // A host wraps a table and forwards its type information and calls; the store must not take the
+    // wrapper for its own table (reading it as one would crash), whether or not the wrapper also hands
+    // out the table for other interfaces.
+    registerFakes();
+    for (const bool forwardQueries : {false, true}) {
+        SCOPED_TRACE(forwardQueries);
+        ComPtr<UserProfile> p = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        p->dictionary()->setItem(QStringLiteral("t"), Variant(colourTable(5)->asDispatch()));
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+        const ComPtr<IDispatch> wrapper
+            = TestObjects::ForwardingWrapper::wrap(colourTable(3)->asDispatch(), forwardQueries);
+        ASSERT_EQ(wrapper->GetTypeInfo(), &Recordset::dispatchTable().typeInfo());
+        p->dictionary()->setItem(QStringLiteral("wrapped"), Variant(wrapper));
+        const ErrorRecord r = recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); });
+        EXPECT_EQ(r.number, ProfileStoreError::BadItem);
+        EXPECT_TRUE(r.description.contains(QStringLiteral("\"wrapped\""))) << r.description.toStdString();
+        p.reset();
+        reopen();
+        ComPtr<UserProfile> again = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        EXPECT_EQ(again->dictionary()->keys(), QStringList {QStringLiteral("t")});
+        EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), 5);
+    }
 }
 
 TEST_F(ProfileStoreTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)

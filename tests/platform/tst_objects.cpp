@@ -3,6 +3,8 @@
 #include "platform/collection.h"
 #include "platform/dispatchcall.h"
 #include "platform/errorobject.h"
+#include "platform/forwardingwrapper.h"
+#include "platform/recordset.h"
 #include "platform/stdfont.h"
 
 using namespace Ordwen;
@@ -313,4 +315,66 @@ TEST(ErrorObjectTest, PropertiesAndRaise)
     err.put(QStringLiteral("Description"), Variant(u"needs an object"));
     EXPECT_EQ(recordOfErrorObject(err.get()).number, 424);
     EXPECT_EQ(recordOfErrorObject(err.get()).description, QStringLiteral("needs an object"));
+}
+
+namespace {
+
+/// ourObject<T> answers for `object` itself and for nothing that merely forwards to it.
+template<class T> void expectOnlyTheObjectItself(T *object)
+{
+    const auto references = [object] {
+        object->AddRef();
+        return object->Release();
+    };
+    const quint32 before = references();
+    const ComPtr<IDispatch> dispatch = object->asDispatch();
+    EXPECT_EQ(ourObject<T>(dispatch.get()), object);
+    EXPECT_EQ(ourObject<T>(nullptr), nullptr);
+    for (const bool forwardQueries : {false, true}) {
+        SCOPED_TRACE(forwardQueries);
+        const ComPtr<IDispatch> wrapper = TestObjects::ForwardingWrapper::wrap(dispatch, forwardQueries);
+        ASSERT_EQ(wrapper->GetTypeInfo(), dispatch->GetTypeInfo());
+        EXPECT_EQ(ourObject<T>(wrapper.get()), nullptr);
+    }
+    // Neither the query nor the answer keeps a reference.
+    EXPECT_EQ(references(), before + 1); // the one `dispatch` holds
+}
+
+} // namespace
+
+TEST(OurObjectTest, AnswersOnlyForTheRealClass)
+{
+    const ComPtr<Recordset> table = Recordset::create();
+    const ComPtr<StdFont> font = StdFont::create();
+    const ComPtr<Collection> collection = Collection::create();
+    expectOnlyTheObjectItself(table.get());
+    expectOnlyTheObjectItself(font.get());
+    expectOnlyTheObjectItself(collection.get());
+    // An object of another class of ours is not taken for this one.
+    EXPECT_EQ(ourObject<Recordset>(font->asDispatch().get()), nullptr);
+    EXPECT_EQ(ourObject<StdFont>(collection->asDispatch().get()), nullptr);
+    EXPECT_EQ(ourObject<Collection>(table->asDispatch().get()), nullptr);
+}
+
+TEST(OurObjectTest, WrappedFontsAndErrorObjectsAreUsedThroughDispatch)
+{
+    const ComPtr<StdFont> font = StdFont::create();
+    AutoObject(font->asDispatch()).put(QStringLiteral("Name"), QStringLiteral("Wrapped Face"));
+    AutoObject(font->asDispatch()).put(QStringLiteral("Size"), Currency::fromDouble(13.5));
+    const ComPtr<IDispatch> wrappedFont = TestObjects::ForwardingWrapper::wrap(font->asDispatch());
+    EXPECT_EQ(asStdFont(wrappedFont.get()), nullptr);
+    EXPECT_EQ(asStdFont(font->asDispatch().get()), font.get());
+    const QFont q = qFontOf(wrappedFont.get());
+    EXPECT_EQ(q.family(), QStringLiteral("Wrapped Face"));
+    EXPECT_EQ(q.pointSizeF(), 13.5);
+
+    ErrorRecord record;
+    record.number = 31006;
+    record.description = QStringLiteral("described");
+    record.source = QStringLiteral("Somewhere");
+    const ComPtr<IDispatch> error = ErrorObject::create(record)->asDispatch();
+    const ErrorRecord through = recordOfErrorObject(TestObjects::ForwardingWrapper::wrap(error).get());
+    EXPECT_EQ(through.number, 31006);
+    EXPECT_EQ(through.description, QStringLiteral("described"));
+    EXPECT_EQ(through.source, QStringLiteral("Somewhere"));
 }

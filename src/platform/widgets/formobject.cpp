@@ -109,9 +109,8 @@ ComPtr<IDispatch> wrapWidget(QWidget *widget)
 
 QWidget *widgetOf(IDispatch *object)
 {
-    if (!object || object->GetTypeInfo() != &FormObject::dispatchTable().typeInfo())
-        return nullptr;
-    return static_cast<FormObject *>(object)->widget();
+    FormObject *form = ourObject<FormObject>(object);
+    return form ? form->widget() : nullptr;
 }
 
 } // namespace Ordwen
