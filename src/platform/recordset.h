@@ -20,10 +20,12 @@ namespace Ordwen {
 /// nothing is truncated. Setting a filter moves to the first row that passes it.
 ///
 /// Filter texts: comparisons `Field op value` with op one of = <> < > <= >= LIKE (wildcards * and %),
-/// joined by And or Or (And binds closer), parentheses allowed; texts in single quotes with a doubled
-/// quote standing for a quote; numbers; keywords and field names without regard to letter case. The
-/// empty text "" clears the filter. A malformed filter fails with error RecordsetError naming the problem
-/// and leaves the previous filter in force.
+/// joined by And or Or (And binds closer), parentheses allowed (nested at most 256 deep); texts in single
+/// quotes with a doubled quote standing for a quote; numbers; keywords and field names without regard to
+/// letter case. Texts compare without regard to letter case unless setFilter() is asked for an exact
+/// comparison (TextComparison). LIKE costs time linear in the value and the pattern. The empty text ""
+/// clears the filter. A malformed filter fails with error RecordsetError naming the problem and leaves
+/// the previous filter in force.
 class ORDWEN_PLATFORM_EXPORT Recordset final : public AutomationObject<Recordset>
 {
 public:
