@@ -198,10 +198,10 @@ Recordset *loadedTable(const ComPtr<HostEnv::UserProfile> &profile, const QStrin
 {
     profile->load(SettingsStore::appKey(), section);
     const Variant item = profile->dictionary()->value(section);
-    IDispatch *object = item.isObject() ? item.toObject().get() : nullptr;
-    if (!object || object->GetTypeInfo() != &Recordset::dispatchTable().typeInfo())
+    Recordset *table = ourObject<Recordset>(item.isObject() ? item.toObject().get() : nullptr);
+    if (!table)
         die(QStringLiteral("the section %1 holds no table of ours").arg(section));
-    return static_cast<Recordset *>(object);
+    return table;
 }
 
 void LayerStoreLoad(benchmark::State &state, int size)
