@@ -7,7 +7,7 @@
 #include "platform/dispatchcall.h"
 #include "platform/forwardingwrapper.h"
 #include "platform/platformtest.h"
-#include "platform/recordset.h"
+#include "platform/recordset_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
