@@ -9,6 +9,7 @@
 #include "host/hostutility.h"
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
+#include "hostenv/languageinfo.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/errorinfo.h"
@@ -275,9 +276,12 @@ int main(int argc, char **argv)
     registerComponentClasses();
     if (options.store)
         HostEnv::setProfileStorePath(QFileInfo(*options.store).absoluteFilePath());
-    // The session as the client publishes it; the component reads the language from it.
-    HostEnv::setSessionProperties((options.language ? QStringLiteral("Language=%1;").arg(*options.language) : QString())
-        + QStringLiteral("UserID=%1;").arg(options.user));
+    // The session as the client publishes it; the component reads the language from it. Without
+    // --lang the client's language is the user's locale, as the language information reports it, so
+    // that the default scheme's name is the one ordwen-script finds under the same locale.
+    const QString language = options.language ? *options.language : HostEnv::LanguageInfo::currentLanguage();
+    HostEnv::setSessionProperties(
+        QStringLiteral("Language=%1;").arg(language) + QStringLiteral("UserID=%1;").arg(options.user));
     HostEnv::setCurrentUserId(options.user);
 
     const int status = run(options, std::move(voucher));
