@@ -1,12 +1,15 @@
 // The dialog layer's services to the settings object: ShowSetupWindow and the measuring surface.
 
 #include "dialog/dialoglayer.h"
+#include "dialog/frmvchpgsetup.h"
 
-#include "host/mmts.h"
 #include "platform/errorinfo.h"
+#include "platform/widgets/application.h"
 #include "settings/layerservices.h"
 #include "settings/measuringsurface.h"
 #include "settings/voucherpage.h"
+
+#include <memory>
 
 namespace Ordwen {
 
@@ -15,13 +18,20 @@ namespace {
 class PageSetupWindow final : public SetupWindow
 {
 public:
-    bool show(VoucherPage &, bool, bool) override
+    bool show(VoucherPage &target, bool isAdjustVoucher, bool isVoucherList) override
     {
-        // The interactive page-setup dialog is not part of this build yet; say so rather than open an
-        // empty window that a host could not close.
-        raiseError(StdError::InvalidCall,
-            TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "本版本中没有页面设置对话框"))),
-            QStringLiteral("Ordwen"));
+        if (!ensureGuiApplication())
+            raiseError(StdError::Automation,
+                QStringLiteral("The page-setup dialog needs an application object that can show widgets"),
+                QStringLiteral("Ordwen"));
+        // A new instance for every call: nothing of an earlier dialog survives. The flags come first,
+        // because loading reads them.
+        auto dialog = std::make_unique<frmVchPgSetup>();
+        dialog->setAdjustVoucher(isAdjustVoucher);
+        dialog->setVoucherList(isVoucherList);
+        dialog->setVoucherPage(&target);
+        dialog->showModal();
+        return target.returnOK();
     }
 };
 
