@@ -39,26 +39,27 @@ struct FieldBinding
 
 /// Every bound control, in the order the fill shows them: captions, titles, lengths, column widths,
 /// the entries per voucher, the option groups.
-std::span<const FieldBinding> fieldBindings();
+ORDWEN_EXPORT std::span<const FieldBinding> fieldBindings();
 
 /// The caption a caption box edits under the adjustment flags: the date box edits the adjustment
 /// voucher caption for a single adjustment voucher, the period box the adjustment period caption for
 /// an adjustment voucher list.
-Caption boundCaption(Caption box, bool adjustVoucher, bool voucherList);
+ORDWEN_EXPORT Caption boundCaption(Caption box, bool adjustVoucher, bool voucherList);
 
 /// The text a text box shows for `page` (captions and titles).
-QString fieldText(const VoucherPage &page, const FieldBinding &b, bool adjustVoucher, bool voucherList);
-void setFieldText(VoucherPage &page, const FieldBinding &b, bool adjustVoucher, bool voucherList, const QString &text);
+ORDWEN_EXPORT QString fieldText(const VoucherPage &page, const FieldBinding &b, bool adjustVoucher, bool voucherList);
+ORDWEN_EXPORT void setFieldText(
+    VoucherPage &page, const FieldBinding &b, bool adjustVoucher, bool voucherList, const QString &text);
 /// A length or column width in the page's current unit.
-float fieldLength(const VoucherPage &page, const FieldBinding &b);
-void setFieldLength(VoucherPage &page, const FieldBinding &b, float value);
-qint32 optionValue(const VoucherPage &page, OptionGroup g);
-void setOptionValue(VoucherPage &page, OptionGroup g, qint32 value);
+ORDWEN_EXPORT float fieldLength(const VoucherPage &page, const FieldBinding &b);
+ORDWEN_EXPORT void setFieldLength(VoucherPage &page, const FieldBinding &b, float value);
+ORDWEN_EXPORT qint32 optionValue(const VoucherPage &page, OptionGroup g);
+ORDWEN_EXPORT void setOptionValue(VoucherPage &page, OptionGroup g, qint32 value);
 
 /// A single-precision number as the form shows it: at most seven significant digits, trailing zeros
 /// dropped, no digit grouping, the user's decimal separator.
-QString numberText(float value);
+ORDWEN_EXPORT QString numberText(float value);
 /// A font size in points as the previews show it: up to four decimals, trailing zeros dropped.
-QString pointSizeText(double points);
+ORDWEN_EXPORT QString pointSizeText(double points);
 
 } // namespace Ordwen

@@ -720,8 +720,13 @@ void frmVchPgSetup::ApplyCaptions()
                 setCaption("Label1(11)", tt(m_adjustVoucher && !m_voucherList ? AdjustPeriodLabel : DateLabel), used);
             });
         }
-        for (const ControlCaption &c : pages[p].captions)
-            ignoringFailure([&] { setCaption(c.control, tt(c.source), used); });
+        // Labels first: a box is reached through its label's letter.
+        for (bool labels : {true, false}) {
+            for (const ControlCaption &c : pages[p].captions) {
+                if (bool(qobject_cast<QLabel *>(control(QString::fromLatin1(c.control)))) == labels)
+                    ignoringFailure([&] { setCaption(c.control, tt(c.source), used); });
+            }
+        }
     }
     const QString placeholder = tt(FontPreviewPlaceholder);
     for (QLabel *preview : m_lblFont)
