@@ -9,6 +9,7 @@ pkgs=(
   wine64-tools libwine-dev
   fonts-wqy-microhei fonts-dejavu-core
   cups printer-driver-cups-pdf ghostscript
+  xvfb xdotool at-spi2-core python3-pyatspi dbus
 )
 missing=()
 for p in "${pkgs[@]}"; do

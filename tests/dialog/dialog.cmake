@@ -10,3 +10,11 @@ ordwen_add_gtest(tst_dialog
 add_executable(dialog_snapshot ${CMAKE_CURRENT_LIST_DIR}/snapshot_main.cpp)
 target_link_libraries(dialog_snapshot PRIVATE ordwen ordwen_hostenv Qt6::Widgets Qt6::Test)
 target_include_directories(dialog_snapshot PRIVATE ${PROJECT_SOURCE_DIR}/src)
+
+# On a real X server with real key events; skipped where no X server can be started.
+if(TARGET ordwen-script)
+  add_test(NAME dialog_x11_keys
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/xdialog.sh $<TARGET_FILE:ordwen-script> ${CMAKE_CURRENT_LIST_DIR}/xdialog.js)
+  set_tests_properties(dialog_x11_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT "ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")
+endif()

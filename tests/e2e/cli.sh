@@ -27,7 +27,7 @@ expect_match() { grep -Eq -- "$3" "$dir/$1.$2" || fail "$1: standard $2 [$(cat "
 
 script() { printf '%s\n' "$2" >"$dir/$1.js"; echo "$dir/$1.js"; }
 
-usage='usage: ordwen-script \[--store FILE\] \[--lang CODE\] \[--props TEXT\] \[--user ID\] SCRIPT.js'
+usage='usage: ordwen-script \[--store FILE\] \[--lang CODE\] \[--props TEXT\] \[--user ID\] \[--console-host\] SCRIPT.js'
 ok=$(script ok 'print("ok");')
 
 # Bad usage and unreadable scripts: status 2 and the usage line.
@@ -80,6 +80,10 @@ expect report out 'false'
 expect_match report err '^ReportError: [0-9]+ .+ \(.+\)$'
 [ "$(wc -l <"$dir/report.err")" -eq 1 ] || fail "report: expected one line on standard error, got [$(cat "$dir/report.err")]"
 [ "$(cat "$dir/not-a-store.db")" = 'not a profile store' ] || fail "report: the foreign file was changed"
+
+# --console-host keeps the console's answers: a question is cancelled, a message is printed.
+run console-host 0 --console-host "$(script console-host 'print("host", 1);')"
+expect console-host out 'host 1'
 
 # --store and --user: schemes are kept per user in the store file given.
 save=$(script save 'print(CreateObject("Ordwen.VoucherPage").call("SaveSetting", "用户方案"));')

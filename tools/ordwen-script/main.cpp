@@ -29,7 +29,8 @@ constexpr int ExitUsage = 2;
 
 QString usageLine()
 {
-    return QStringLiteral("usage: ordwen-script [--store FILE] [--lang CODE] [--props TEXT] [--user ID] SCRIPT.js");
+    return QStringLiteral(
+        "usage: ordwen-script [--store FILE] [--lang CODE] [--props TEXT] [--user ID] [--console-host] SCRIPT.js");
 }
 
 struct Options
@@ -40,6 +41,7 @@ struct Options
     qint32 user = 0;
     QString script;
     bool help = false;
+    bool consoleHost = false;
 };
 
 /// Parses the command line; an error text when it is not usable.
@@ -50,6 +52,10 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             out.help = true;
             return std::nullopt;
+        }
+        if (arg == QLatin1String("--console-host")) {
+            out.consoleHost = true;
+            continue;
         }
         if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
             if (arg == QLatin1String("--")) {
@@ -147,14 +153,17 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("ordwen-script"));
 
     // Our own utility first: registerHostComponents() keeps a global object that is already set.
-    // The host utility answers on the console, so that nothing waits for a user: a report is one line
-    // on standard error, a question is cancelled, a message goes to standard output.
-    HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
-        Script::writeError(QStringLiteral("ReportError: %1 %2 (%3)").arg(e.number).arg(e.description, e.source));
-    });
-    HostEnv::DefaultHostUtility::setInputHook(
-        [](const QString &, const QString &, QString &, qint32) { return false; });
-    HostEnv::DefaultHostUtility::setMessageHook([](const QString &message) { Script::writeOutput(message); });
+    // On a display the host utility shows its boxes, so a person can use the page-setup dialog fully.
+    // Offscreen, or when asked, it answers on the console, so that nothing waits for a user: a report
+    // is one line on standard error, a question is cancelled, a message goes to standard output.
+    if (options.consoleHost || !HostEnv::DefaultHostUtility::canShowBoxes()) {
+        HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
+            Script::writeError(QStringLiteral("ReportError: %1 %2 (%3)").arg(e.number).arg(e.description, e.source));
+        });
+        HostEnv::DefaultHostUtility::setInputHook(
+            [](const QString &, const QString &, QString &, qint32) { return false; });
+        HostEnv::DefaultHostUtility::setMessageHook([](const QString &message) { Script::writeOutput(message); });
+    }
     ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
     HostEnv::registerHostComponents();
     registerComponentClasses();
