@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
+#include <QStringListModel>
 #include <QTabWidget>
 
 #include <cmath>
@@ -241,6 +242,8 @@ void frmVchPgSetup::buildForm()
     auto *label = add(new QLabel, "Label2(10)");
     m_lstSetting = add(new QComboBox, "lstSetting");
     m_lstSetting->setEditable(false);
+    // A plain list of names: a store may hold thousands of schemes, and one reset fills them all.
+    m_lstSetting->setModel(new QStringListModel(m_lstSetting));
     m_lstSetting->setMinimumWidth(tw(2775));
     m_lstSetting->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_lstSetting->setMinimumContentsLength(SchemeNameLength / 2);
@@ -925,12 +928,15 @@ void frmVchPgSetup::RefreshSchemeList()
         QStringList entries;
         entries.reserve(count);
         int selected = -1;
+        // One name lookup for the whole walk: a store may hold thousands of schemes.
+        const DispId item = collection.dispId(QStringLiteral("Item"));
         for (qint32 i = 1; i <= count; ++i) {
-            entries.append(collection.get(QStringLiteral("Item"), {Variant(i)}).toString());
+            QList<Variant> index {Variant(i)};
+            entries.append(collection.invoke(item, InvokeFlag::PropertyGet | InvokeFlag::Method, index).toString());
             if (m_workingPage && entries.last() == current)
                 selected = int(i - 1);
         }
-        m_lstSetting->addItems(entries);
+        static_cast<QStringListModel *>(m_lstSetting->model())->setStringList(entries);
         m_lstSetting->setCurrentIndex(selected);
     });
     ignoringFailure([&] { m_btnDelete->setEnabled(m_lstSetting->currentIndex() >= 0); });
