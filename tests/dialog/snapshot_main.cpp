@@ -1,24 +1,71 @@
 // Opens the page-setup dialog through ShowSetupWindow, saves a picture of it once it is on screen and
 // cancels it. Used by scripts/screenshots.sh and to look at the layout.
 //
-//   dialog_snapshot [--lang CODE] [--tab N] [--scale F] OUT.png
+//   dialog_snapshot [--lang CODE] [--tab N] OUT.png
+//   dialog_snapshot [--lang CODE] --inventory FILE
+//
+// With --inventory it writes one line per control instead, "name<TAB>role<TAB>accessible name" (the
+// role as Qt's accessibility names it), and keeps the dialog open until FILE.done exists, so that an
+// assistive-technology client can read it meanwhile.
 
+#include "dialog/frmvchpgsetup.h"
 #include "hostenv/hostenvironment.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/widgets/application.h"
 #include "settings/voucherpage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMetaEnum>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+
+namespace {
+
+QString roleName(QAccessible::Role role)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
+}
+
+bool writeInventory(const Ordwen::frmVchPgSetup &dialog, const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&f);
+    for (const QString &name : dialog.controlNames()) {
+        QWidget *w = dialog.control(name);
+        if (!w)
+            continue; // no visible part
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        if (!a)
+            continue;
+        // A box is named by its label.
+        QString accessibleName = a->text(QAccessible::Name);
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            if (label->buddy() == w)
+                accessibleName = w->accessibleName();
+        out << name << '\t' << roleName(a->role()) << '\t' << accessibleName << '\n';
+    }
+    if (auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("Tab1")))
+        for (int i = 0; i < tabs->count(); ++i)
+            out << QStringLiteral("Tab1 tab %1").arg(i) << '\t' << roleName(QAccessible::PageTab) << '\t'
+                << QString(tabs->tabText(i)).remove(QLatin1Char('&')) << '\n';
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,17 +73,20 @@ int main(int argc, char **argv)
     QString lang = QStringLiteral("CHS");
     QString out;
     int tab = 0;
+    QString inventory;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--lang") && i + 1 < argc)
             lang = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--inventory") && i + 1 < argc)
+            inventory = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--tab") && i + 1 < argc)
             tab = QString::fromLocal8Bit(argv[++i]).toInt();
         else
             out = a;
     }
-    if (out.isEmpty()) {
-        std::fprintf(stderr, "usage: dialog_snapshot [--lang CODE] [--tab N] OUT.png\n");
+    if (out.isEmpty() && inventory.isEmpty()) {
+        std::fprintf(stderr, "usage: dialog_snapshot [--lang CODE] [--tab N] OUT.png | --inventory FILE\n");
         return 2;
     }
     ensureGuiApplication();
@@ -59,6 +109,13 @@ int main(int argc, char **argv)
         if (!QTest::qWaitForWindowExposed(dialog))
             std::fprintf(stderr, "dialog_snapshot: the dialog was not exposed\n");
         QTest::qWait(200);
+        if (!inventory.isEmpty()) {
+            saved = writeInventory(*static_cast<frmVchPgSetup *>(dialog), inventory);
+            for (int waited = 0; waited < 1200 && !QFile::exists(inventory + QStringLiteral(".done")); ++waited)
+                QTest::qWait(100);
+            dialog->reject();
+            return;
+        }
         saved = dialog->grab().save(out);
         std::printf("%dx%d client area, device pixel ratio %.1f\n", dialog->width(), dialog->height(),
             dialog->devicePixelRatioF());

@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""Reads the open page-setup dialog through AT-SPI, as a screen reader does, and checks that every
+control of the inventory file is there with its role and accessible name.
+
+usage: atspi_check.py INVENTORY TITLE
+"""
+import sys
+import time
+
+import pyatspi
+
+# Qt's accessibility roles as AT-SPI names them.
+ROLES = {
+    "Button": "push button",
+    "RadioButton": "radio button",
+    "StaticText": "label",
+    "EditableText": "text",
+    "ComboBox": "combo box",
+    "Grouping": "panel",
+    "PageTab": "page tab",
+    "Client": "filler",
+}
+
+
+def find_dialog(title, timeout=30):
+    end = time.time() + timeout
+    while time.time() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is None:
+                continue
+            for window in app:
+                if window is not None and window.name == title:
+                    return window
+        time.sleep(0.2)
+    return None
+
+
+def walk(node, seen):
+    """Collects (role, name, label names) of every node once; the inner parts of lists and text
+    fields are not controls of their own."""
+    role = node.getRoleName()
+    seen.append((role, node.name, labels_of(node) if role in ("combo box", "text", "entry") else []))
+    if role in ("combo box", "text", "entry", "label", "push button", "radio button"):
+        return
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            walk(child, seen)
+
+
+def labels_of(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.append(relation.getTarget(i).name)
+    return names
+
+
+def main():
+    inventory, title = sys.argv[1], sys.argv[2]
+    dialog = find_dialog(title)
+    if dialog is None:
+        print("FAIL: no accessible window named %r" % title)
+        return 1
+    started = time.time()
+    nodes = []
+    walk(dialog, nodes)
+    print("read %d accessible nodes in %.1f s" % (len(nodes), time.time() - started))
+    found = {}
+    for role, name, labels in nodes:
+        found.setdefault(role, []).append((name, labels))
+    missing = []
+    expected = 0
+    with open(inventory, encoding="utf-8") as f:
+        for line in f:
+            name, qt_role, accessible = line.rstrip("\n").split("\t")
+            expected += 1
+            role = ROLES.get(qt_role)
+            if role is None:
+                missing.append("%s: no AT-SPI role known for %s" % (name, qt_role))
+                continue
+            candidates = found.get(role, [])
+            if role == "text" and not candidates:
+                candidates = found.get("entry", [])
+            ok = any(name == accessible or accessible in labels for name, labels in candidates)
+            if not ok:
+                missing.append("%s (%s %r)" % (name, role, accessible))
+    if missing:
+        print("FAIL: %d of %d controls not found:" % (len(missing), expected))
+        for m in missing:
+            print("  " + m)
+        return 1
+    print("PASS: %d controls found with their roles and names" % expected)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
