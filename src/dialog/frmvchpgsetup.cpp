@@ -57,6 +57,14 @@ VoucherPage &need(const ComPtr<VoucherPage> &page)
     return *page;
 }
 
+/// A control of the form; error 424 when the form has not built its controls.
+template<class W> W &need(W *control)
+{
+    if (!control)
+        raiseError(StdError::ObjectRequired);
+    return *control;
+}
+
 /// Twips of the designed form to pixels of this screen.
 int tw(int twips)
 {
@@ -193,6 +201,14 @@ frmVchPgSetup::frmVchPgSetup(QWidget *parent) : QDialog(parent)
     design.setPointSizeF(9);
     QWidget::setFont(design);
     m_surfaceFont = font();
+}
+
+void frmVchPgSetup::createControls()
+{
+    // The hidden measuring instance is never shown and never builds them: it is loaded again after
+    // every page that goes away, and conversions must stay cheap.
+    if (m_tab)
+        return;
     buildForm();
     connectFields();
 }
@@ -601,12 +617,13 @@ void frmVchPgSetup::load()
     ignoringFailure([&] { m_keyPreview = true; }); // the form sees every key first
     ignoringFailure([&] { ApplyCaptions(); });
     ignoringFailure([&] { setSessionUserID(GetSystemData().get(QStringLiteral("CurrentUserID")).toInt32()); });
-    ignoringFailure([&] { m_tab->hide(); });
+    ignoringFailure([&] { need(m_tab).hide(); });
     m_isFirstActivate = true;
 }
 
 void frmVchPgSetup::showModal()
 {
+    createControls();
     load();
     exec();
     unload();
@@ -618,7 +635,7 @@ void frmVchPgSetup::activate()
         return;
     m_isFirstActivate = false;
     ignoringFailure([&] {
-        m_tab->setCurrentIndex(0);
+        need(m_tab).setCurrentIndex(0);
         m_tab->show();
     });
     ignoringFailure([&] { FillControls(m_targetPage.get()); });
@@ -705,7 +722,7 @@ void frmVchPgSetup::ApplyCaptions()
     for (const ControlCaption &c : TopBand)
         ignoringFailure([&] { setCaption(c.control, tt(c.source), global); });
     for (int i = 0; i < 6; ++i)
-        ignoringFailure([&] { m_tab->setTabText(i, withMnemonic(tt(TabCaptions[i]), global)); });
+        ignoringFailure([&] { need(m_tab).setTabText(i, withMnemonic(tt(TabCaptions[i]), global)); });
 
     struct PageTexts
     {
@@ -733,7 +750,7 @@ void frmVchPgSetup::ApplyCaptions()
     }
     const QString placeholder = tt(FontPreviewPlaceholder);
     for (QLabel *preview : m_lblFont)
-        ignoringFailure([&] { preview->setText(placeholder); });
+        ignoringFailure([&] { need(preview).setText(placeholder); });
 
     // Boxes are named by their labels, the swatches by their buttons.
     for (QLabel *label : findChildren<QLabel *>())
@@ -742,6 +759,7 @@ void frmVchPgSetup::ApplyCaptions()
     for (int i = 0; i < 12; ++i)
         if (auto *button = qobject_cast<QAbstractButton *>(control(QStringLiteral("btnColor(%1)").arg(i))))
             m_lblclr[i]->setAccessibleName(withoutMnemonic(button->text()));
+    // (A form without its controls, the measuring instance, has no labels, buddies or buttons here.)
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -749,6 +767,8 @@ void frmVchPgSetup::ApplyCaptions()
 
 void frmVchPgSetup::FillControls(VoucherPage *page)
 {
+    if (!m_tab)
+        return; // without controls every step fails
     m_isFilling = true;
     auto requirePage = [page]() -> VoucherPage & {
         if (!page)
@@ -913,6 +933,8 @@ void frmVchPgSetup::unitClicked()
 
 void frmVchPgSetup::RefreshSchemeList()
 {
+    if (!m_tab)
+        return; // without controls every step fails
     m_isFilling = true;
     ComPtr<IDispatch> names;
     ignoringFailure([&] { names = need(m_targetPage).loadSettings(); });

@@ -48,7 +48,10 @@ public:
     void setAdjustVoucher(bool on) { m_adjustVoucher = on; }
     void setVoucherList(bool on) { m_voucherList = on; }
 
-    /// Loads the form, shows it modally without an owner and unloads it when it closes.
+    /// Builds the dialog's controls (once); a form used only for measuring never does.
+    void createControls();
+    /// Builds the controls, loads the form, shows it modally without an owner and unloads it when it
+    /// closes.
     void showModal();
 
     /// The caller's object and the working copy; null before the first activation and after unloading.
