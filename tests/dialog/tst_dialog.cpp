@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace Ordwen::DialogTest {
 namespace {
@@ -81,6 +82,28 @@ TEST_F(Dialog, EveryCallStartsFresh)
             button(d, QStringLiteral("OptUnit(0)"))->click();
         });
     }
+}
+
+TEST_F(Dialog, AFixedCentredWindowWhoseLaterActivationsChangeNothing)
+{
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    page->setCaption(Caption::txtCaption, QStringLiteral("before"));
+    run(*page, [&](frmVchPgSetup &d) {
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
+        EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        const QRect screen = d.screen()->availableGeometry();
+        EXPECT_LE(qAbs(d.frameGeometry().center().x() - screen.center().x()), 2);
+        EXPECT_LE(qAbs(d.frameGeometry().center().y() - screen.center().y()), 2);
+
+        type(box(d, QStringLiteral("txtCaption")), QStringLiteral("edited"));
+        find<QTabWidget>(d, QStringLiteral("Tab1"))->setCurrentIndex(2);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&d, &activate);
+        EXPECT_EQ(box(d, QStringLiteral("txtCaption"))->text(), QStringLiteral("edited"));
+        EXPECT_EQ(d.workingPage()->caption(Caption::txtCaption), QStringLiteral("edited"));
+        EXPECT_EQ(find<QTabWidget>(d, QStringLiteral("Tab1"))->currentIndex(), 2);
+    });
 }
 
 TEST_F(Dialog, CancelKeepsTheCallersValuesButItsUnitAndClampedOptions)
