@@ -15,12 +15,12 @@ target_include_directories(dialog_snapshot PRIVATE ${PROJECT_SOURCE_DIR}/src)
 if(TARGET ordwen-script)
   add_test(NAME dialog_x11_keys
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/xdialog.sh $<TARGET_FILE:ordwen-script> ${CMAKE_CURRENT_LIST_DIR}/xdialog.js)
-  set_tests_properties(dialog_x11_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+  set_tests_properties(dialog_x11_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK ordwen_private_x_server
     ENVIRONMENT "ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")
 endif()
 
 # Read as a screen reader does, through AT-SPI, in two session languages.
 add_test(NAME dialog_atspi_CHS COMMAND ${CMAKE_CURRENT_LIST_DIR}/atspi.sh $<TARGET_FILE:dialog_snapshot> CHS 凭证页面设置)
 add_test(NAME dialog_atspi_ENG COMMAND ${CMAKE_CURRENT_LIST_DIR}/atspi.sh $<TARGET_FILE:dialog_snapshot> ENG "Voucher Page Setup")
-set_tests_properties(dialog_atspi_CHS dialog_atspi_ENG PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+set_tests_properties(dialog_atspi_CHS dialog_atspi_ENG PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK ordwen_private_x_server
   ENVIRONMENT "ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")

@@ -958,7 +958,6 @@ struct RefusalLanguageCase
 {
     const char *language;
     const char *expected;
-    const char *dialog;
 };
 
 class RefusalLanguageTest : public StoreFixture, public ::testing::WithParamInterface<RefusalLanguageCase>
@@ -981,22 +980,12 @@ TEST_P(RefusalLanguageTest, IsShownInTheSessionLanguageWithItsNumber)
     ASSERT_THAT(reports(), SizeIs(1));
     EXPECT_EQ(reports()[0].number, StdError::InvalidCall);
     EXPECT_EQ(reports()[0].description, QString::fromUtf8(GetParam().expected));
-
-    // Until the dialog is built, ShowSetupWindow says so in the session language too.
-    QString dialogMessage;
-    try {
-        page->showSetupWindow(false, false);
-    } catch (const AutomationError &e) {
-        dialogMessage = e.record().description;
-    }
-    EXPECT_EQ(dialogMessage, QString::fromUtf8(GetParam().dialog));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RefusalLanguageTest,
-    ::testing::Values(RefusalLanguageCase {"CHS", "SettingName 的长度超过 30 个字符", "本版本中没有页面设置对话框"},
-        RefusalLanguageCase {"CHT", "SettingName 的長度超過 30 個字元", "本版本中沒有頁面設定對話方塊"},
-        RefusalLanguageCase {
-            "ENG", "SettingName is longer than 30 characters", "The page-setup dialog is not available in this build"}),
+    ::testing::Values(RefusalLanguageCase {"CHS", "SettingName 的长度超过 30 个字符"},
+        RefusalLanguageCase {"CHT", "SettingName 的長度超過 30 個字元"},
+        RefusalLanguageCase {"ENG", "SettingName is longer than 30 characters"}),
     [](const auto &tp) { return std::string(tp.param.language); });
 
 } // namespace
