@@ -6,6 +6,7 @@
 #include "host/failure.h"
 #include "host/mmts.h"
 #include "host/sysobjects.h"
+#include "platform/collection.h"
 #include "platform/dispatchcall.h"
 #include "platform/stdfont.h"
 #include "platform/widgets/application.h"
@@ -942,22 +943,34 @@ void frmVchPgSetup::RefreshSchemeList()
     ignoringFailure([&] {
         if (!names)
             return;
-        const AutoObject collection(names);
-        const qint32 count = collection.get(QStringLiteral("Count")).toInt32();
-        if (count < 1)
-            return;
         const QString current = m_workingPage ? m_workingPage->settingName() : QString();
         QStringList entries;
-        entries.reserve(count);
         int selected = -1;
-        // One name lookup for the whole walk: a store may hold thousands of schemes.
-        const DispId item = collection.dispId(QStringLiteral("Item"));
-        for (qint32 i = 1; i <= count; ++i) {
-            QList<Variant> index {Variant(i)};
-            entries.append(collection.invoke(item, InvokeFlag::PropertyGet | InvokeFlag::Method, index).toString());
+        const auto addEntry = [&](const Variant &name) {
+            entries.append(name.toString());
             if (m_workingPage && entries.last() == current)
-                selected = int(i - 1);
+                selected = int(entries.size() - 1);
+        };
+        if (const Collection *own = ourObject<Collection>(names.get())) {
+            // Our own collection: its items are read directly, a store may hold thousands of schemes.
+            entries.reserve(own->count());
+            for (const Variant &name : own->items())
+                addEntry(name);
+        } else {
+            const AutoObject collection(names);
+            const qint32 count = collection.get(QStringLiteral("Count")).toInt32();
+            if (count < 1)
+                return;
+            entries.reserve(count);
+            // One name lookup for the whole walk.
+            const DispId item = collection.dispId(QStringLiteral("Item"));
+            for (qint32 i = 1; i <= count; ++i) {
+                QList<Variant> index {Variant(i)};
+                addEntry(collection.invoke(item, InvokeFlag::PropertyGet | InvokeFlag::Method, index));
+            }
         }
+        if (entries.isEmpty())
+            return;
         static_cast<QStringListModel *>(m_lstSetting->model())->setStringList(entries);
         m_lstSetting->setCurrentIndex(selected);
     });
