@@ -8,13 +8,14 @@
 # build's parallelism (default: all cores). The seed corpus fuzz/<target>/corpus/ is only read; what a
 # run adds goes to <build>/fuzz-work/<target>/corpus/, findings to <build>/fuzz-work/<target>/artifacts/,
 # the log to <build>/fuzz-work/<target>.log. Ends with one line of figures per target and fails when a
-# target found something.
+# target found something. With ORDWEN_FUZZ_KEEP_GOING=1 a target runs on after a finding (libFuzzer's
+# fork mode), so that one known fault does not end the run; every finding is still kept.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORDWEN_FUZZ_BUILD_DIR:-$here/build-fuzz}
 jobs=${ORDWEN_JOBS:-$(nproc)}
 parallel=${ORDWEN_FUZZ_PARALLEL:-4}
-all_targets=(filter sessionprops variant storefile)
+all_targets=(filter sessionprops variant storefile storeedit)
 
 usage() {
   echo "usage: fuzz/run.sh DURATION [TARGET...]   (targets: ${all_targets[*]})" >&2
@@ -36,7 +37,7 @@ for t in "${targets[@]}"; do
 done
 
 # What each target feeds on at most: deep nesting and long LIKE patterns are bounded by the length.
-declare -A max_len=([filter]=1024 [sessionprops]=512 [variant]=128 [storefile]=65536)
+declare -A max_len=([filter]=1024 [sessionprops]=512 [variant]=128 [storefile]=65536 [storeedit]=2048)
 
 "$here/scripts/install-deps.sh"
 CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -50,10 +51,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_one() {
   local t=$1 work=$build/fuzz-work/$1
   mkdir -p "$work/corpus" "$work/artifacts"
-  local dict=()
+  local dict=() more=()
+  [ "${ORDWEN_FUZZ_KEEP_GOING:-0}" = 1 ] && more=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   [ -f "$here/fuzz/$t/$t.dict" ] && dict=(-dict="$here/fuzz/$t/$t.dict")
   "$build/bin/ordwen-fuzz-$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" "${more[@]}" \
     "$work/corpus" "$here/fuzz/$t/corpus" >"$work.log" 2>&1
 }
 
