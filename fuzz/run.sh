@@ -52,7 +52,7 @@ run_one() {
   local t=$1 work=$build/fuzz-work/$1
   mkdir -p "$work/corpus" "$work/artifacts"
   local dict=() more=()
-  [ "${ORDWEN_FUZZ_KEEP_GOING:-0}" = 1 ] && more=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  if [ "${ORDWEN_FUZZ_KEEP_GOING:-0}" = 1 ]; then more=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
   [ -f "$here/fuzz/$t/$t.dict" ] && dict=(-dict="$here/fuzz/$t/$t.dict")
   "$build/bin/ordwen-fuzz-$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" "${more[@]}" \
