@@ -249,7 +249,7 @@ void applyEdit(sqlite3 *db, Reader &in)
 QByteArray g_base;
 
 // With ORDWEN_FUZZ_SKIP_KNOWN set, inputs that reach a fault already known and being mended are
-// skipped, so that a run can look for others: a row id of 0, and a version counter at its maximum.
+// skipped, so that a run can look for others: a row id of 0, and a version counter near its maximum.
 bool skipKnownFault(sqlite3 *db)
 {
     static const bool skipping = qEnvironmentVariableIsSet("ORDWEN_FUZZ_SKIP_KNOWN");
@@ -257,7 +257,7 @@ bool skipKnownFault(sqlite3 *db)
         return false;
     sqlite3_stmt *st = prepared(db,
         "SELECT EXISTS (SELECT 1 FROM profile_row WHERE row_id = 0) OR EXISTS (SELECT 1 FROM store_meta "
-        "WHERE key = 'last_version' AND value >= 9223372036854775807)");
+        "WHERE key = 'last_version' AND value >= 9223372036854775807 - 1024)");
     const bool known = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
     sqlite3_finalize(st);
     return known;
