@@ -248,21 +248,6 @@ void applyEdit(sqlite3 *db, Reader &in)
 
 QByteArray g_base;
 
-// With ORDWEN_FUZZ_SKIP_KNOWN set, inputs that reach a fault already known and being mended are
-// skipped, so that a run can look for others: a row id of 0, and a version counter near its maximum.
-bool skipKnownFault(sqlite3 *db)
-{
-    static const bool skipping = qEnvironmentVariableIsSet("ORDWEN_FUZZ_SKIP_KNOWN");
-    if (!skipping)
-        return false;
-    sqlite3_stmt *st = prepared(db,
-        "SELECT EXISTS (SELECT 1 FROM profile_row WHERE row_id = 0) OR EXISTS (SELECT 1 FROM store_meta "
-        "WHERE key = 'last_version' AND value >= 9223372036854775807 - 1024)");
-    const bool known = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
-    sqlite3_finalize(st);
-    return known;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -290,13 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Reader in {data, size};
     for (int edits = 0; edits < 64 && !in.atEnd(); ++edits)
         applyEdit(db, in);
-    const bool skip = skipKnownFault(db);
     if (sqlite3_close(db) != SQLITE_OK)
         OrdwenFuzz::fail("the editing connection does not close");
-    if (skip) {
-        OrdwenFuzz::removeStoreFiles();
-        return 0;
-    }
     OrdwenFuzz::exerciseStore();
     return 0;
 }
