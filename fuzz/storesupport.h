@@ -65,9 +65,13 @@ inline void readAll(const Ordwen::HostEnv::ProfileDictionary &dict)
         Ordwen::Recordset *rs = tableOf(item);
         if (!rs)
             continue;
-        for (const Ordwen::Recordset::StoredRow &row : rs->allRows())
-            for (const Ordwen::Variant &v : row.values)
-                (void)v.debugText();
+        refusedCleanly([&] {
+            if (rs->recordCount() == 0)
+                return;
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+                for (qint32 i = 0; i < qint32(rs->fieldCount()); ++i)
+                    (void)rs->value(Ordwen::Variant(i)).debugText();
+        });
         refusedCleanly([&] {
             rs->setFilter(QStringLiteral("FSettingName = 'x' Or FIndex > 1"));
             rs->setFilter(QString());
@@ -84,10 +88,13 @@ inline void changeSomething(Ordwen::HostEnv::ProfileDictionary &dict)
         if (!rs || rs->recordCount() == 0)
             continue;
         refusedCleanly([&] {
-            const QList<Ordwen::Recordset::StoredRow> rows = rs->allRows();
+            rs->moveFirst();
+            QList<Ordwen::Variant> first;
+            for (qint32 i = 0; i < qint32(rs->fieldCount()); ++i)
+                first.append(rs->value(Ordwen::Variant(i)));
             rs->addNew();
-            for (qsizetype i = 0; i < rows.first().values.size(); ++i)
-                rs->setValue(Ordwen::Variant(qint32(i)), rows.first().values[i]);
+            for (qint32 i = 0; i < qint32(first.size()); ++i)
+                rs->setValue(Ordwen::Variant(i), first[i]);
             rs->update();
             rs->moveFirst();
             rs->deleteCurrent();
