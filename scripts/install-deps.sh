@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need. Safe to run again.
+# Installs the Debian packages that building and testing need (clang and its sanitizer and fuzzer
+# runtimes for fuzz/run.sh). Safe to run again.
 set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkg-config dpkg-dev
@@ -10,6 +11,7 @@ pkgs=(
   fonts-wqy-microhei fonts-dejavu-core
   cups printer-driver-cups-pdf ghostscript
   xvfb xdotool at-spi2-core python3-pyatspi dbus
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do
