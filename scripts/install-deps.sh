@@ -6,6 +6,7 @@ pkgs=(
   cmake ninja-build g++ pkg-config dpkg-dev
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   wine64-tools libwine-dev
   fonts-wqy-microhei fonts-dejavu-core

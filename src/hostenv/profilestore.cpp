@@ -1,6 +1,7 @@
 #include "hostenv/profilestore_p.h"
 
 #include "hostenv/profilestoreconnection_p.h"
+#include "hostenv/profilestorepg_p.h"
 
 #include <QFileInfo>
 
@@ -44,13 +45,19 @@ void closeIdleStoreConnections()
 std::shared_ptr<StoreConnection> StoreConnection::forPath(const QString &location)
 {
     auto &all = connections();
-    const QString absolute = QFileInfo(location).absoluteFilePath();
+    // A connection URI or keyword string names a server; anything else is a file.
+    const bool server = isServerLocation(location);
+    const QString absolute = server ? location : QFileInfo(location).absoluteFilePath();
     // Close connections to other stores that nobody uses any more (tests and hosts switch files).
     closeIdleExcept(absolute);
     auto found = all.constFind(absolute);
     if (found != all.constEnd())
         return *found;
-    std::shared_ptr<StoreConnection> c = SqliteStoreConnection::open(absolute);
+    std::shared_ptr<StoreConnection> c;
+    if (server)
+        c = PgStoreConnection::open(absolute);
+    else
+        c = SqliteStoreConnection::open(absolute);
     all.insert(absolute, c);
     return c;
 }
