@@ -22,10 +22,10 @@ namespace Ordwen::HostEnv {
 
 /// Whether a store location names a server: a connection URI (`postgresql://`, `postgres://`) or a
 /// keyword string (`host=... dbname=...`) of keywords libpq knows. Anything else is a file path.
-bool isServerLocation(const QString &location);
+ORDWEN_HOSTENV_EXPORT bool isServerLocation(const QString &location);
 
 /// The location as error texts and reports show it: the connection's keywords without the password.
-QString serverDisplayName(const QString &location);
+ORDWEN_HOSTENV_EXPORT QString serverDisplayName(const QString &location);
 
 /// The schema version this program lays down and reads.
 inline constexpr int kServerSchemaVersion = 1;
@@ -61,6 +61,7 @@ public:
     PgResult() = default;
     explicit PgResult(PGresult *r) : m_r(r) { }
     int rows() const { return m_r ? PQntuples(m_r.get()) : 0; }
+    int columns() const { return m_r ? PQnfields(m_r.get()) : 0; }
     bool isNull(int row, int column) const { return PQgetisnull(m_r.get(), row, column) != 0; }
     QByteArray bytes(int row, int column) const
     {
