@@ -1,0 +1,563 @@
+// The profile store on a PostgreSQL server: roles kept to their users' sections, a server restarted
+// during saves, a server that is not there, and copies between files and servers. Runs against the
+// throwaway cluster of tests/pgcluster.sh (ORDWEN_TEST_PG).
+
+#include "hostenv/profiledictionary.h"
+#include "hostenv/profilestore_p.h"
+#include "hostenv/profilestorepgadmin.h"
+#include "hostenv/userprofile.h"
+
+#include "platform/classregistry.h"
+#include "platform/platformtest.h"
+#include "platform/recordset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+using namespace Ordwen;
+using namespace Ordwen::HostEnv;
+
+namespace {
+
+// ---- a stand-in for the host's client base: its current user is whatever the test sets ----
+
+qint32 g_user = 7;
+
+class FakeSystemData final : public AutomationObject<FakeSystemData>
+{
+public:
+    static const DispatchTable<FakeSystemData> &dispatchTable()
+    {
+        static const DispatchTable<FakeSystemData> table(QStringLiteral("ISystemData"), QUuid::createUuid(),
+            {{{QStringLiteral("CurrentUserID"), 1, MemberKind::ReadOnly, VarType::Int32},
+                [](FakeSystemData &, QList<Variant> &) { return Variant(g_user); }}});
+        return table;
+    }
+};
+
+class FakeClientBase final : public AutomationObject<FakeClientBase>
+{
+public:
+    static const DispatchTable<FakeClientBase> &dispatchTable()
+    {
+        static const DispatchTable<FakeClientBase> table(QStringLiteral("IClientBase"), QUuid::createUuid(),
+            {{{QStringLiteral("SystemData"), 1, MemberKind::ReadOnly, VarType::Object},
+                [](FakeClientBase &, QList<Variant> &) {
+                    return Variant(makeObject<FakeSystemData>()->asDispatch());
+                }}});
+        return table;
+    }
+};
+
+void registerFakes()
+{
+    Recordset::registerClass();
+    registerUserProfile();
+    if (!ClassRegistry::isRegisteredInProcess(QStringLiteral("TavBase.ClientBase")))
+        ClassRegistry::registerClass(QStringLiteral("TavBase.ClientBase"), QUuid::createUuid(),
+            [] { return makeObject<FakeClientBase>()->asDispatch(); });
+}
+
+const QList<FieldDef> kColourFields = {
+    {QStringLiteral("FUserID"), DataType::BigInt, 0, -1},
+    {QStringLiteral("FSettingName"), DataType::VarWChar, 30, -1},
+    {QStringLiteral("FIndex"), DataType::BigInt, 0, -1},
+    {QStringLiteral("FColor"), DataType::BigInt, 0, -1},
+};
+
+ComPtr<Recordset> makeTable(const QList<FieldDef> &fields, const QList<QList<Variant>> &rows = {})
+{
+    ComPtr<Recordset> rs = Recordset::create();
+    rs->setCursorLocation(3);
+    for (const FieldDef &f : fields)
+        rs->appendField(f);
+    rs->open();
+    for (const QList<Variant> &r : rows)
+        rs->appendRow(r);
+    return rs;
+}
+
+ComPtr<Recordset> colourTable(int rows, qint64 colour)
+{
+    QList<QList<Variant>> values;
+    for (int i = 0; i < rows; ++i)
+        values.append({qint64(g_user), QStringLiteral("scheme %1").arg(i / 12), qint64(i % 12 + 1), colour});
+    return makeTable(kColourFields, values);
+}
+
+Recordset *tableOf(const Variant &item)
+{
+    IDispatch *object = item.toObject().get();
+    EXPECT_TRUE(object && object->GetTypeInfo() == &Recordset::dispatchTable().typeInfo()) << "not a recordset";
+    return static_cast<Recordset *>(object);
+}
+
+ComPtr<UserProfile> loaded(const QString &section)
+{
+    ComPtr<UserProfile> p = UserProfile::create();
+    p->load(QStringLiteral("ORU"), section);
+    return p;
+}
+
+void store(const QString &section, const QList<std::pair<QString, Variant>> &tables)
+{
+    ComPtr<UserProfile> p = loaded(section);
+    p->dictionary()->removeAll();
+    for (const auto &[key, item] : tables)
+        p->dictionary()->setItem(key, item);
+    p->save(QStringLiteral("ORU"), section);
+}
+
+/// The colours of table "t" of `section`, as the current user loads them.
+QList<qint64> colours(const QString &section)
+{
+    QList<qint64> out;
+    ComPtr<UserProfile> p = loaded(section);
+    if (!p->dictionary()->exists(QStringLiteral("t")))
+        return out;
+    for (const Recordset::StoredRow &r : tableOf(p->dictionary()->item(QStringLiteral("t")))->allRows())
+        out.append(r.values[3].toInt64());
+    return out;
+}
+
+/// A value with its type and exact bits or code units, for comparing stores.
+QString exactForm(const Variant &v)
+{
+    QString out = QString::number(int(v.type())) + QLatin1Char(':');
+    if (v.type() == VarType::Null || v.type() == VarType::Empty)
+        return out;
+    if (v.type() == VarType::Single) {
+        const float f = v.toSingle();
+        quint32 bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return out + QString::number(bits, 16);
+    }
+    if (v.type() == VarType::Double) {
+        const double d = v.toDouble();
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        return out + QString::number(bits, 16);
+    }
+    if (v.type() == VarType::String) {
+        for (const QChar c : v.toString())
+            out += QString::number(c.unicode(), 16) + QLatin1Char(' ');
+        return out;
+    }
+    return out + v.toString();
+}
+
+/// Everything a store holds, section by section: keys, fields and every value in exactForm().
+QStringList contentOf(const QString &location)
+{
+    QStringList out;
+    setProfileStorePath(location);
+    for (const SectionKey &k : StoreAdmin::sections(location)) {
+        g_user = qint32(k.userId);
+        ComPtr<UserProfile> p = UserProfile::create();
+        p->load(k.appKey, k.section);
+        out.append(QStringLiteral("section %1 %2 %3").arg(k.userId).arg(k.appKey, k.section));
+        for (const QString &key : p->dictionary()->keys()) {
+            const Variant item = p->dictionary()->item(key);
+            if (!item.toObject()) {
+                out.append(QStringLiteral("  %1: Nothing").arg(key));
+                continue;
+            }
+            const Recordset *rs = tableOf(item);
+            QString fields;
+            for (qsizetype f = 0; f < rs->fieldCount(); ++f)
+                fields += QStringLiteral("%1/%2/%3/%4 ")
+                              .arg(rs->field(f).name)
+                              .arg(rs->field(f).type)
+                              .arg(rs->field(f).definedSize)
+                              .arg(rs->field(f).attributes);
+            out.append(QStringLiteral("  %1: %2").arg(key, fields));
+            for (const Recordset::StoredRow &row : rs->allRows()) {
+                QStringList cells;
+                for (const Variant &v : row.values)
+                    cells.append(exactForm(v));
+                out.append(QStringLiteral("    ") + cells.join(QLatin1Char('|')));
+            }
+        }
+    }
+    setProfileStorePath({});
+    closeIdleStoreConnections();
+    return out;
+}
+
+// ---- the server ----
+
+/// Runs SQL on the server as a tool would, answering the rows (one text per row, columns joined by
+/// '|'), or the SQLSTATE prefixed with "error " when it fails.
+QStringList sql(const QString &location, const char *statement)
+{
+    PGconn *c = PQconnectdb(location.toUtf8().constData());
+    EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    PGresult *r = PQexec(c, statement);
+    QStringList out;
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r); ++i) {
+            QStringList row;
+            for (int col = 0; col < PQnfields(r); ++col)
+                row.append(QString::fromUtf8(PQgetvalue(r, i, col)));
+            out.append(row.join(QLatin1Char('|')));
+        }
+    } else if (status == PGRES_COMMAND_OK) {
+        out.append(QStringLiteral("changed %1").arg(QString::fromLatin1(PQcmdTuples(r))));
+    } else {
+        out.append(QStringLiteral("error %1").arg(QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE))));
+    }
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
+class ServerStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_dir.isValid());
+        m_server = qgetenv("ORDWEN_TEST_PG");
+        ASSERT_FALSE(m_server.isEmpty()) << "run through tests/pgcluster.sh";
+        static int counter = 0;
+        const QString name = QStringLiteral("server_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        ASSERT_EQ(
+            sql(m_server, ("CREATE DATABASE " + name.toUtf8()).constData()), QStringList {QStringLiteral("changed ")});
+        m_admin = m_server + QStringLiteral(" dbname=") + name;
+        registerFakes();
+        g_user = 7;
+    }
+    void TearDown() override
+    {
+        setProfileStorePath({});
+        closeIdleStoreConnections();
+    }
+
+    /// The store as `role` connects to it.
+    QString as(const char *role) const { return m_admin + QStringLiteral(" user=") + QLatin1String(role); }
+
+    QTemporaryDir m_dir;
+    QString m_server;
+    QString m_admin;
+};
+
+TEST_F(ServerStoreTest, EachRoleReadsAndChangesOnlyTheSectionsOfItsUser)
+{
+    StoreAdmin::initServer(m_admin, {{QStringLiteral("alice"), 7}, {QStringLiteral("bob"), 8}});
+    setProfileStorePath(as("alice"));
+    g_user = 7;
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(3, 111)->asDispatch())}});
+    closeIdleStoreConnections();
+    setProfileStorePath(as("bob"));
+    g_user = 8;
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2, 222)->asDispatch())}});
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {222, 222}));
+
+    // Through the component: bob's role with alice's user id sees nothing and can store nothing.
+    g_user = 7;
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {});
+    const ErrorRecord refused = recordOf([&] {
+        store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1, 333)->asDispatch())}});
+    });
+    EXPECT_EQ(refused.number, ProfileStoreError::Io);
+    EXPECT_TRUE(refused.description.contains(QStringLiteral("user=bob"))) << refused.description.toStdString();
+    closeIdleStoreConnections();
+
+    // By hand-written statements as bob: alice's rows are neither seen nor touched.
+    const QString bob = as("bob");
+    const QString aliceTable = sql(m_admin, "SELECT table_id FROM ordwen.profile_table WHERE user_id = 7").value(0);
+    const QString aliceRow = sql(m_admin, "SELECT row_id FROM ordwen.profile_row WHERE user_id = 7 LIMIT 1").value(0);
+    struct Case
+    {
+        const char *what;
+        QByteArray statement;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"cells seen", "SELECT count(*) FROM ordwen.profile_cell", QStringLiteral("8")},
+        {"sections seen", "SELECT DISTINCT user_id FROM ordwen.profile_section", QStringLiteral("8")},
+        {"mappings seen", "SELECT role_name FROM ordwen.user_map", QStringLiteral("bob")},
+        {"update of every cell", "UPDATE ordwen.profile_cell SET int_value = 0 WHERE position = 3",
+            QStringLiteral("changed 2")},
+        {"update moving a section to alice", "UPDATE ordwen.profile_section SET user_id = 7",
+            QStringLiteral("error 42501")},
+        {"delete of every row", "DELETE FROM ordwen.profile_row WHERE user_id = 7", QStringLiteral("changed 0")},
+        {"row put into alice's table as bob",
+            "INSERT INTO ordwen.profile_row(table_id, user_id) VALUES (" + aliceTable.toUtf8() + ", 8)",
+            QStringLiteral("error 23503")},
+        {"row put into alice's table as alice",
+            "INSERT INTO ordwen.profile_row(table_id, user_id) VALUES (" + aliceTable.toUtf8() + ", 7)",
+            QStringLiteral("error 42501")},
+        {"cell put into alice's row",
+            "INSERT INTO ordwen.profile_cell(row_id, user_id, position, value_type) VALUES (" + aliceRow.toUtf8()
+                + ", 8, 9, 1)",
+            QStringLiteral("error 23503")},
+        {"mapping changed", "UPDATE ordwen.user_map SET user_id = 7", QStringLiteral("error 42501")},
+        {"mapping added", "INSERT INTO ordwen.user_map VALUES ('bob2', 7)", QStringLiteral("error 42501")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sql(bob, c.statement.constData()).join(QLatin1Char(',')), c.expected) << c.what;
+
+    setProfileStorePath(as("alice"));
+    g_user = 7;
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {111, 111, 111})) << "alice's scheme as she left it";
+    EXPECT_EQ(
+        sql(m_admin, "SELECT count(*) FROM ordwen.profile_cell WHERE user_id = 7").value(0), QStringLiteral("12"));
+}
+
+TEST_F(ServerStoreTest, TwoWorkstationsOfOneUserShareSchemesThatAnotherUserDoesNotSee)
+{
+    StoreAdmin::initServer(m_admin, {{QStringLiteral("carol"), 9}, {QStringLiteral("dave"), 10}});
+    // The second workstation is another process of its own.
+    setProfileStorePath(as("carol"));
+    g_user = 9;
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--save-colour"), as("carol"), QStringLiteral("9"), QStringLiteral("S"), QStringLiteral("4")});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {4, 4}));
+    closeIdleStoreConnections();
+    setProfileStorePath(as("dave"));
+    g_user = 10;
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {});
+}
+
+TEST_F(ServerStoreTest, AServerRestartedDuringSavesLeavesEachSaveWholeOrAbsentAndTheNextOperationReconnects)
+{
+    setProfileStorePath(m_admin);
+    constexpr int kRows = 240;
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(kRows, 0)->asDispatch())}});
+
+    std::atomic<bool> restarted {false};
+    std::thread restarter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const QByteArray command = qgetenv("ORDWEN_TEST_PG_CTL") + " restart -m fast >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.constData()), 0);
+        restarted = true;
+    });
+    qint64 acknowledged = 0;
+    QList<qint64> failed;
+    int failures = 0;
+    int savesAfterRestart = 0;
+    for (qint64 colour = 1; savesAfterRestart < 3 && colour < 100000; ++colour) {
+        const bool afterRestart = restarted;
+        try {
+            ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
+            Recordset *t = tableOf(p->dictionary()->item(QStringLiteral("t")));
+            // What the server holds now: the last acknowledged save, or wholly a failed one.
+            for (const Recordset::StoredRow &r : t->allRows()) {
+                const qint64 held = r.values[3].toInt64();
+                ASSERT_TRUE(held == acknowledged || (!failed.isEmpty() && held == failed.constLast()))
+                    << "row holds " << held << ", last acknowledged " << acknowledged;
+            }
+            t->moveFirst();
+            while (!t->eof()) {
+                t->setValue(QStringLiteral("FColor"), colour);
+                t->moveNext();
+            }
+            p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+            acknowledged = colour;
+            if (afterRestart)
+                ++savesAfterRestart;
+        } catch (const AutomationError &e) {
+            ++failures;
+            failed.append(colour);
+            EXPECT_EQ(e.record().number, ProfileStoreError::Io) << e.what();
+            EXPECT_FALSE(afterRestart) << "once the server is back, the next operation reconnects: " << e.what();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    restarter.join();
+    EXPECT_EQ(savesAfterRestart, 3);
+    std::printf("%d saves failed during the restart\n", failures);
+    // Each save is whole or absent: every row holds the colour of the last acknowledged save.
+    closeIdleStoreConnections();
+    const QList<qint64> back = colours(QStringLiteral("S"));
+    ASSERT_EQ(back.size(), kRows);
+    for (qint64 c : back)
+        ASSERT_EQ(c, acknowledged) << failures << " saves failed during the restart";
+}
+
+TEST_F(ServerStoreTest, AServerThatIsNotThereGivesAClearErrorWithinTheConnectTimeout)
+{
+    const QString empty = m_dir.path();
+    struct Case
+    {
+        const char *what;
+        QString location;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"no socket in the folder", QStringLiteral("host=%1 dbname=x user=u password=hunter2").arg(empty),
+            QStringLiteral("host=%1").arg(empty)},
+        {"a URI with a password", QStringLiteral("postgresql://u:hunter2@/x?host=%1&connect_timeout=2").arg(empty),
+            QStringLiteral("dbname=x")},
+        {"nothing listening on the port", QStringLiteral("host=127.0.0.1 port=1 dbname=x password=hunter2"),
+            QStringLiteral("port=1")},
+    };
+    registerFakes();
+    for (const Case &c : cases) {
+        setProfileStorePath(c.location);
+        QElapsedTimer took;
+        took.start();
+        const ErrorRecord r = recordOf([&] { (void)loaded(QStringLiteral("S")); });
+        EXPECT_LT(took.elapsed(), 30000) << c.what << ": must not hang";
+        EXPECT_EQ(r.number, ProfileStoreError::Io) << c.what;
+        EXPECT_EQ(r.source, QStringLiteral("TavBase.UserProfile")) << c.what;
+        EXPECT_TRUE(r.description.contains(c.shown)) << c.what << ": " << r.description.toStdString();
+        EXPECT_FALSE(r.description.contains(QStringLiteral("hunter2")))
+            << c.what << ": " << r.description.toStdString();
+    }
+}
+
+TEST_F(ServerStoreTest, CopiesFromFileToServerToFileKeepEverySchemeBitForBit)
+{
+    // A file store with two users' sections, a table holding Nothing and values at every edge.
+    const QString first = m_dir.filePath(QStringLiteral("first.db"));
+    const QString second = m_dir.filePath(QStringLiteral("second.db"));
+    setProfileStorePath(first);
+    const FieldDef fields[] = {
+        {QStringLiteral("FDouble"), DataType::Double, 0, -1},
+        {QStringLiteral("FSingle"), DataType::Single, 0, -1},
+        {QStringLiteral("FText"), DataType::VarWChar, 40, -1},
+        {QStringLiteral("FBig"), DataType::BigInt, 0, -1},
+        {QStringLiteral("FMoney"), DataType::Currency, 0, -1},
+        {QStringLiteral("FFlag"), DataType::Boolean, 0, -1},
+    };
+    double nan;
+    const quint64 nanBits = 0x7ff8000000000123;
+    std::memcpy(&nan, &nanBits, sizeof nan);
+    const QList<QList<Variant>> rows = {
+        {nan, -0.0f, QString::fromUtf16(u"a\xD800"), std::numeric_limits<qint64>::min(), Currency {-1}, true},
+        {-0.0, std::numeric_limits<float>::infinity(), QString(QStringLiteral("x\0y").data(), 3),
+            std::numeric_limits<qint64>::max(), Currency {std::numeric_limits<qint64>::max()}, false},
+        {std::numeric_limits<double>::denorm_min(), 16777216.0f, QStringLiteral("  凭证\t\"'\\{},  "), qint64(0),
+            Variant::null(), Variant()},
+        {0.1, std::nextafter(1.0f, 2.0f), QString(), qint64(-1), Currency {0}, true},
+    };
+    g_user = 7;
+    store(QStringLiteral("VoucherPage"),
+        {{QStringLiteral("main"),
+             Variant(makeTable(QList<FieldDef>(std::begin(fields), std::end(fields)), rows)->asDispatch())},
+            {QStringLiteral("none"), Variant::nothing()},
+            {QStringLiteral("colours"), Variant(colourTable(30, 5)->asDispatch())}});
+    g_user = 8;
+    store(QStringLiteral("VoucherPageColor"), {{QStringLiteral("t"), Variant(colourTable(2, 6)->asDispatch())}});
+    setProfileStorePath({});
+    closeIdleStoreConnections();
+    const QStringList original = contentOf(first);
+    ASSERT_GT(original.size(), 40);
+
+    // Through the tool, as an administrator moves layouts.
+    const QString tool = qEnvironmentVariable("ORDWEN_STORE_TOOL");
+    ASSERT_FALSE(tool.isEmpty());
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(tool, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << args.join(QLatin1Char(' ')).toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    run({QStringLiteral("init"), m_admin});
+    EXPECT_EQ(run({QStringLiteral("copy"), first, m_admin}), QStringLiteral("2 sections copied\n"));
+    EXPECT_EQ(contentOf(m_admin), original);
+    EXPECT_EQ(run({QStringLiteral("copy"), m_admin, second}), QStringLiteral("2 sections copied\n"));
+    EXPECT_EQ(contentOf(second), original);
+    const QString checked = run({QStringLiteral("check"), m_admin});
+    EXPECT_TRUE(checked.contains(QStringLiteral("sections: 2\n"))) << checked.toStdString();
+    EXPECT_TRUE(checked.contains(QStringLiteral("problems: none\n"))) << checked.toStdString();
+
+    // One user's sections only, into a store that has them already: replaced, not doubled.
+    const QString third = m_dir.filePath(QStringLiteral("third.db"));
+    EXPECT_EQ(run({QStringLiteral("copy"), m_admin, third, QStringLiteral("--user"), QStringLiteral("8")}),
+        QStringLiteral("1 sections copied\n"));
+    EXPECT_EQ(run({QStringLiteral("copy"), m_admin, third, QStringLiteral("--user"), QStringLiteral("8")}),
+        QStringLiteral("1 sections copied\n"));
+    EXPECT_EQ(contentOf(third), original.mid(original.indexOf(QStringLiteral("section 8 ORU VoucherPageColor"))));
+}
+
+TEST_F(ServerStoreTest, ToolCommandsRefuseWhatTheyCannotDoWithAClearError)
+{
+    const QString tool = qEnvironmentVariable("ORDWEN_STORE_TOOL");
+    ASSERT_FALSE(tool.isEmpty());
+    struct Case
+    {
+        const char *what;
+        QStringList args;
+        int exitCode;
+        QString message;
+    };
+    const QString missing = m_dir.filePath(QStringLiteral("missing.db"));
+    const Case cases[] = {
+        {"no command", {}, 2, QStringLiteral("a command is needed")},
+        {"unknown command", {QStringLiteral("move")}, 2, QStringLiteral("unknown command \"move\"")},
+        {"copy with one store", {QStringLiteral("copy"), missing}, 2, QStringLiteral("copy needs FROM and TO")},
+        {"copy from a missing file", {QStringLiteral("copy"), missing, m_admin}, 1, missing},
+        {"init of a file", {QStringLiteral("init"), missing}, 2, QStringLiteral("init is for server stores")},
+        {"init with a bad mapping", {QStringLiteral("init"), m_admin, QStringLiteral("--map"), QStringLiteral("x")}, 2,
+            QStringLiteral("--map needs ROLE=USERID")},
+        {"check of a server not there",
+            {QStringLiteral("check"), QStringLiteral("host=%1 dbname=x password=hunter2").arg(m_dir.path())}, 1,
+            QStringLiteral("error 31004")},
+    };
+    for (const Case &c : cases) {
+        QProcess p;
+        p.start(tool, c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.what << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(c.message)) << c.what << ": " << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("hunter2"))) << c.what;
+    }
+    for (const char *command : {"init", "copy", "check"}) {
+        QProcess p;
+        p.start(tool, {QLatin1String(command), QStringLiteral("--help")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << command;
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith(QByteArray("usage: ordwen-store ") + command)) << command;
+    }
+}
+
+/// The second workstation: saves table "t" of `section` with two rows of `colour` as `user`.
+int runSaveColour(const QString &location, qint32 user, const QString &section, qint64 colour)
+{
+    registerFakes();
+    setProfileStorePath(location);
+    g_user = user;
+    try {
+        store(section, {{QStringLiteral("t"), Variant(colourTable(2, colour)->asDispatch())}});
+    } catch (const AutomationError &e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "--save-colour")
+        return runSaveColour(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+            QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toLongLong());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
