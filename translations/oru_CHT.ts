@@ -619,5 +619,41 @@
         <source>用户配置存储 %1 未通过完整性检查（%2），不能使用</source>
         <translation>使用者設定儲存 %1 未通過完整性檢查（%2），不能使用</translation>
     </message>
+    <message>
+        <source>与用户配置存储 %1 的连接已断开，无法%2（%3）</source>
+        <translation>與使用者設定儲存 %1 的連線已中斷，無法%2（%3）</translation>
+    </message>
+    <message>
+        <source>用户配置存储的位置不是有效的 PostgreSQL 连接串（%1）</source>
+        <translation>使用者設定儲存的位置不是有效的 PostgreSQL 連線字串（%1）</translation>
+    </message>
+    <message>
+        <source>%1 不是用户配置存储：它的模式 ordwen 属于别的程序</source>
+        <translation>%1 不是使用者設定儲存：它的結構描述 ordwen 屬於別的程式</translation>
+    </message>
+    <message>
+        <source>数据库 %1 中还没有版本 %2 的用户配置存储，而此角色无权创建它；请先运行 ordwen-store init</source>
+        <translation>資料庫 %1 中還沒有版本 %2 的使用者設定儲存，而此角色無權建立它；請先執行 ordwen-store init</translation>
+    </message>
+    <message>
+        <source>与用户配置存储 %1 的连接已断开，打开的事务已经失去，其中的写入都没有保存</source>
+        <translation>與使用者設定儲存 %1 的連線已中斷，開啟的交易已經失去，其中的寫入都沒有儲存</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 不存在</source>
+        <translation>使用者設定儲存 %1 不存在</translation>
+    </message>
+    <message>
+        <source>%1 不是服务器上的用户配置存储；文件在第一次使用时建立</source>
+        <translation>%1 不是伺服器上的使用者設定儲存；檔案在第一次使用時建立</translation>
+    </message>
+    <message>
+        <source>不能把用户配置存储 %1 复制到它自己</source>
+        <translation>不能把使用者設定儲存 %1 複製到它自己</translation>
+    </message>
+    <message>
+        <source>与用户配置存储 %1 的连接在提交保存时断开，无法确定节“%2”是否已保存（%3）</source>
+        <translation>與使用者設定儲存 %1 的連線在認可儲存時中斷，無法確定節「%2」是否已儲存（%3）</translation>
+    </message>
 </context>
 </TS>

@@ -619,5 +619,41 @@
         <source>用户配置存储 %1 未通过完整性检查（%2），不能使用</source>
         <translation>The profile store %1 failed its integrity check (%2) and is not used</translation>
     </message>
+    <message>
+        <source>与用户配置存储 %1 的连接已断开，无法%2（%3）</source>
+        <translation>The connection to the profile store %1 was lost; it could not be %2 (%3)</translation>
+    </message>
+    <message>
+        <source>用户配置存储的位置不是有效的 PostgreSQL 连接串（%1）</source>
+        <translation>The profile store location is not a valid PostgreSQL connection string (%1)</translation>
+    </message>
+    <message>
+        <source>%1 不是用户配置存储：它的模式 ordwen 属于别的程序</source>
+        <translation>%1 is not a profile store: its schema ordwen belongs to another program</translation>
+    </message>
+    <message>
+        <source>数据库 %1 中还没有版本 %2 的用户配置存储，而此角色无权创建它；请先运行 ordwen-store init</source>
+        <translation>The database %1 holds no profile store of version %2, and this role may not create one; run ordwen-store init first</translation>
+    </message>
+    <message>
+        <source>与用户配置存储 %1 的连接已断开，打开的事务已经失去，其中的写入都没有保存</source>
+        <translation>The connection to the profile store %1 was lost; the open transaction is gone and none of its writes were stored</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 不存在</source>
+        <translation>The profile store %1 does not exist</translation>
+    </message>
+    <message>
+        <source>%1 不是服务器上的用户配置存储；文件在第一次使用时建立</source>
+        <translation>%1 is not a profile store on a server; a file becomes a store when it is first used</translation>
+    </message>
+    <message>
+        <source>不能把用户配置存储 %1 复制到它自己</source>
+        <translation>The profile store %1 cannot be copied onto itself</translation>
+    </message>
+    <message>
+        <source>与用户配置存储 %1 的连接在提交保存时断开，无法确定节“%2”是否已保存（%3）</source>
+        <translation>The connection to the profile store %1 was lost while a save was committed; whether the section &quot;%2&quot; was stored is not known (%3)</translation>
+    </message>
 </context>
 </TS>

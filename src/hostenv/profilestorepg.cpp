@@ -407,9 +407,10 @@ int initServerSchema(PgSession &s)
         const int found = serverSchemaVersion(s);
         if (found > kServerSchemaVersion)
             serverStoreError(ProfileStoreError::NewerVersion,
-                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 的版本 %2 比本程序新"))
+                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 的结构版本为 %2；本程序只能读取 %3 及以下的版本"))
                     .arg(s.displayName())
-                    .arg(found));
+                    .arg(found)
+                    .arg(kServerSchemaVersion));
         for (int v = found; v < kServerSchemaVersion; ++v) {
             s.run(kMigrations[v], what("created"));
             if (v == 0) {
@@ -478,9 +479,10 @@ void PgStoreConnection::checkSchema()
     }
     if (version > kServerSchemaVersion)
         serverStoreError(ProfileStoreError::NewerVersion,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 的版本 %2 比本程序新"))
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 的结构版本为 %2；本程序只能读取 %3 及以下的版本"))
                 .arg(m_s.displayName())
-                .arg(version));
+                .arg(version)
+                .arg(kServerSchemaVersion));
 }
 
 void PgStoreConnection::ensureConnected()

@@ -5,6 +5,7 @@
 
 #include "hostenv/profilestore_p.h"
 #include "hostenv/profilestoreconnection_p.h"
+#include "hostenv/profilestorepglocation.h"
 
 #include "platform/errorinfo.h"
 
@@ -19,13 +20,6 @@
 #include <optional>
 
 namespace Ordwen::HostEnv {
-
-/// Whether a store location names a server: a connection URI (`postgresql://`, `postgres://`) or a
-/// keyword string (`host=... dbname=...`) of keywords libpq knows. Anything else is a file path.
-ORDWEN_HOSTENV_EXPORT bool isServerLocation(const QString &location);
-
-/// The location as error texts and reports show it: the connection's keywords without the password.
-ORDWEN_HOSTENV_EXPORT QString serverDisplayName(const QString &location);
 
 /// The schema version this program lays down and reads.
 inline constexpr int kServerSchemaVersion = 1;

@@ -13,6 +13,17 @@ cleanup() {
 }
 trap cleanup EXIT
 store=$work/profile.db
+# Run through tests/pgcluster.sh, the processes share a database of a throwaway server instead.
+fresh_store() {
+    if [ -n "${ORDWEN_TEST_PG:-}" ]; then
+        db=e2e_$$_$((++fresh_count))
+        psql -q "$ORDWEN_TEST_PG" -c "CREATE DATABASE $db" >/dev/null || fail "cannot create database $db"
+        store="$ORDWEN_TEST_PG dbname=$db"
+    else
+        rm -f "$store" "$store"-wal "$store"-shm
+    fi
+}
+fresh_count=0
 
 # A stage is a small script in the work folder that defines the stage's variables and loads the stage
 # script from here.
@@ -24,6 +35,7 @@ stage() {
 run() { "$script_tool" --store "$store" "$(stage "$@")"; }
 
 fail() { echo "schemes_e2e: $*" >&2; exit 1; }
+fresh_store
 
 case $mode in
 two)
@@ -54,7 +66,7 @@ killed)
     # Kill the saving process at several moments; after each kill the store must hold only whole
     # schemes, none older than its last confirmed save.
     for delay in 0.05 0.3 0.11 0.5 0.17 0.8 0.23 0.37 0.03 0.61; do
-        rm -f "$store" "$store"-wal "$store"-shm
+        fresh_store
         file=$(stage saver "" schemes_killed.js)
         "$script_tool" --store "$store" "$file" > "$work/saver.out" 2> "$work/saver.err" &
         pid=$!

@@ -13,7 +13,7 @@ set_tests_properties(tst_userprofile_on_server PROPERTIES
 # The server's own cases: roles kept to their users, a restart during saves, a server not there, and
 # ordwen-store's copies and errors. One program in one throwaway cluster.
 add_executable(tst_profilestoreserver ${CMAKE_CURRENT_LIST_DIR}/tst_profilestoreserver.cpp)
-target_link_libraries(tst_profilestoreserver PRIVATE ordwen_hostenv GTest::gtest Qt6::Core)
+target_link_libraries(tst_profilestoreserver PRIVATE ordwen_hostenv PkgConfig::LIBPQ GTest::gtest Qt6::Core)
 target_include_directories(tst_profilestoreserver PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(tst_profilestoreserver ordwen_translations ordwen-store)
 add_test(NAME tst_profilestoreserver COMMAND ${PROJECT_SOURCE_DIR}/tests/pgcluster.sh $<TARGET_FILE:tst_profilestoreserver>)

@@ -10,6 +10,7 @@
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
 #include "hostenv/languageinfo.h"
+#include "hostenv/profilestorepglocation.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/errorinfo.h"
@@ -275,7 +276,8 @@ int main(int argc, char **argv)
     HostEnv::registerHostComponents();
     registerComponentClasses();
     if (options.store)
-        HostEnv::setProfileStorePath(QFileInfo(*options.store).absoluteFilePath());
+        HostEnv::setProfileStorePath(
+            HostEnv::isServerLocation(*options.store) ? *options.store : QFileInfo(*options.store).absoluteFilePath());
     // The session as the client publishes it; the component reads the language from it. Without
     // --lang the client's language is the user's locale, as the language information reports it, so
     // that the default scheme's name is the one ordwen-script finds under the same locale.

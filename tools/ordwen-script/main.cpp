@@ -7,6 +7,7 @@
 #include "host/hostutility.h"
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
+#include "hostenv/profilestorepglocation.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/collection.h"
@@ -168,7 +169,8 @@ int main(int argc, char **argv)
     HostEnv::registerHostComponents();
     registerComponentClasses();
     if (options.store)
-        HostEnv::setProfileStorePath(QFileInfo(*options.store).absoluteFilePath());
+        HostEnv::setProfileStorePath(
+            HostEnv::isServerLocation(*options.store) ? *options.store : QFileInfo(*options.store).absoluteFilePath());
     if (options.props)
         HostEnv::setSessionProperties(*options.props);
     else if (options.language)
