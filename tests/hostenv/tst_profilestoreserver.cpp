@@ -338,6 +338,74 @@ TEST_F(ServerStoreTest, TwoWorkstationsOfOneUserShareSchemesThatAnotherUserDoesN
     EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {});
 }
 
+TEST_F(ServerStoreTest, TransactionsAreTheServersAndHoldTheLockOfTheirUser)
+{
+    setProfileStorePath(m_admin);
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1, 0)->asDispatch())}});
+    const auto setColour = [&](qint64 v) {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
+        tableOf(p->dictionary()->item(QStringLiteral("t")))->setValue(QStringLiteral("FColor"), v);
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    };
+    // What another session sees: committed data only.
+    const auto onServer
+        = [&] { return sql(m_admin, "SELECT int_value FROM ordwen.profile_cell WHERE position = 3").value(0); };
+    // Whether another session could take the lock of a user's scheme operations now.
+    const auto lockFree = [&](int user) {
+        const QByteArray q
+            = "SELECT pg_try_advisory_xact_lock(1330794572, hashint8(" + QByteArray::number(user) + "::bigint))";
+        return sql(m_admin, q.constData()).value(0) == QLatin1String("t");
+    };
+
+    ComPtr<UserProfile> host = UserProfile::create();
+    host->beginTransaction();
+    EXPECT_TRUE(lockFree(7)) << "the lock is taken by the first scheme operation";
+    setColour(1);
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {1}) << "the transaction sees its own writes";
+    EXPECT_EQ(onServer(), QStringLiteral("0")) << "nothing is visible outside before commit";
+    EXPECT_FALSE(lockFree(7)) << "other writers of user 7 wait until the end";
+    EXPECT_TRUE(lockFree(8)) << "writers of other users do not";
+    host->rollbackTransaction();
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {0});
+    EXPECT_TRUE(lockFree(7));
+
+    // Joined units: the host's commit decides; a unit's rollback undoes its own writes only.
+    host->beginTransaction();
+    ComPtr<UserProfile> unit = UserProfile::create();
+    unit->joinTransaction();
+    setColour(2);
+    EXPECT_EQ(recordOf([&] { host->commitTransaction(); }).number, ProfileStoreError::Transaction);
+    unit->commitTransaction();
+    unit->joinTransaction();
+    setColour(3);
+    unit->rollbackTransaction();
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {2});
+    host->commitTransaction();
+    EXPECT_EQ(onServer(), QStringLiteral("2"));
+
+    // Released without commit: rolled back.
+    {
+        ComPtr<UserProfile> dropped = UserProfile::create();
+        dropped->beginTransaction();
+        setColour(4);
+    }
+    EXPECT_EQ(onServer(), QStringLiteral("2"));
+    EXPECT_TRUE(lockFree(7));
+
+    // A read-only transaction reads one snapshot, takes no lock and saves nothing.
+    ComPtr<UserProfile> reader = UserProfile::create();
+    reader->beginTransaction(true);
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {2});
+    EXPECT_TRUE(lockFree(7));
+    sql(m_admin, "UPDATE ordwen.profile_cell SET int_value = 9 WHERE position = 3");
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {2}) << "the snapshot holds to the end";
+    EXPECT_EQ(recordOf([&] { setColour(5); }).number, ProfileStoreError::Transaction);
+    EXPECT_EQ(recordOf([&] { unit->joinTransaction(); }).number, ProfileStoreError::Transaction)
+        << "a read-write unit cannot join a read-only transaction";
+    reader->commitTransaction();
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {9});
+}
+
 TEST_F(ServerStoreTest, AServerRestartedDuringSavesLeavesEachSaveWholeOrAbsentAndTheNextOperationReconnects)
 {
     setProfileStorePath(m_admin);
