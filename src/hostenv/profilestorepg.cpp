@@ -375,9 +375,13 @@ const char *const kUserTables[] = {"profile_section", "profile_table", "profile_
 
 int serverSchemaVersion(PgSession &s)
 {
-    const PgResult present = s.exec("SELECT to_regnamespace('ordwen') IS NOT NULL, "
-                                    "to_regclass('ordwen.store_meta') IS NOT NULL",
-        {}, what("read"));
+    // Read from the catalogs with the statement's snapshot (a lookup through the catalog caches could
+    // miss a schema that another initialisation committed a moment ago).
+    const PgResult present
+        = s.exec("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = 'ordwen'), "
+                 "EXISTS (SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                 "WHERE n.nspname = 'ordwen' AND c.relname = 'store_meta')",
+            {}, what("read"));
     if (present.bytes(0, 0) != "t")
         return 0;
     const auto notAStore = [&] {
@@ -509,6 +513,22 @@ void PgStoreConnection::lockUser(qint64 userId)
 {
     m_s.exec("SELECT pg_advisory_xact_lock($1, hashint8($2))", {pgParam(qint64(kServerLockClass)), pgParam(userId)},
         what("locked for writing"));
+}
+
+const SectionSnapshot *PgStoreConnection::snapshot(const SectionKey &key) const
+{
+    const auto it = m_snapshots.constFind(key);
+    return it == m_snapshots.constEnd() ? nullptr : &*it;
+}
+
+void PgStoreConnection::rememberSection(const SectionKey &key, const SectionSnapshot &snapshot)
+{
+    m_snapshots.insert(key, snapshot);
+}
+
+void PgStoreConnection::forgetSection(const SectionKey &key)
+{
+    m_snapshots.remove(key);
 }
 
 const TableOrigin *PgStoreConnection::origin(const Recordset *table) const

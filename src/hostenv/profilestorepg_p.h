@@ -163,6 +163,11 @@ public:
     /// After a failure: forgets the open transaction when the server no longer has it.
     void noteFailure(const PgError &e) noexcept;
 
+    // What the process remembers: the sections it read or wrote, and where each table it handed out came
+    // from.
+    const SectionSnapshot *snapshot(const SectionKey &key) const;
+    void rememberSection(const SectionKey &key, const SectionSnapshot &snapshot);
+    void forgetSection(const SectionKey &key);
     const TableOrigin *origin(const Recordset *table) const;
     void rememberOrigin(const Recordset *table, const TableOrigin &origin);
     void forgetOrigin(const Recordset *table);
@@ -178,6 +183,7 @@ private:
         bool readOnly = false;
     };
     QList<Unit> m_units;
+    QHash<SectionKey, SectionSnapshot> m_snapshots;
     QHash<const Recordset *, TableOrigin> m_origins;
 };
 

@@ -310,36 +310,76 @@ private:
     {
         const QString &store = m_c.path();
         const PgResult section = m_s.exec(
-            "SELECT section_id FROM ordwen.profile_section WHERE user_id = $1 AND app_key = $2 AND name = $3",
+            "SELECT section_id, version FROM ordwen.profile_section WHERE user_id = $1 AND app_key = $2 AND name = $3",
             {pgParam(key.userId), pgParam(key.appKey), pgParam(key.section)}, word("read"));
-        if (section.rows() == 0)
+        if (section.rows() == 0) {
+            m_c.forgetSection(key);
             return;
+        }
+        SectionSnapshot snapshot;
+        snapshot.version
+            = checkedInt(section, 0, 1, 0, std::numeric_limits<qint64>::max(), store, "profile_section", "version");
+        // Version numbers come from one sequence and are never handed out twice, so a section of the
+        // version this process remembers holds what it remembers.
+        const SectionSnapshot *cached = m_c.snapshot(key);
+        if (cached && cached->version == snapshot.version) {
+            snapshot = *cached;
+        } else {
+            snapshot.tables = readTables(section.bytes(0, 0), cached);
+            m_c.rememberSection(key, snapshot);
+        }
+        for (const TableSnapshot &t : std::as_const(snapshot.tables)) {
+            if (!t.master) {
+                dict.setItem(t.key, Variant::nothing());
+                continue;
+            }
+            ComPtr<Recordset> copy = t.master->cloneTable();
+            m_c.rememberOrigin(copy.get(), t.origin);
+            dict.setItem(t.key, Variant(copy->asDispatch()));
+        }
+    }
+
+    QList<TableSnapshot> readTables(const PgParam &sectionId, const SectionSnapshot *previous)
+    {
+        const QString &store = m_c.path();
         const PgResult tables = m_s.exec("SELECT table_id, table_key, is_nothing, version, row_count FROM "
                                          "ordwen.profile_table WHERE section_id = $1 ORDER BY position",
-            {section.bytes(0, 0)}, word("read"));
+            {sectionId}, word("read"));
+        QList<TableSnapshot> out;
         for (int i = 0; i < tables.rows(); ++i) {
-            const qint64 tableId
+            TableSnapshot t;
+            t.tableId
                 = checkedInt(tables, i, 0, 1, std::numeric_limits<qint64>::max(), store, "profile_table", "table_id");
-            const QString tableKey = tables.text(i, 1);
-            const qint64 version
+            t.key = tables.text(i, 1);
+            t.version
                 = checkedInt(tables, i, 3, 0, std::numeric_limits<qint64>::max(), store, "profile_table", "version");
             const qint64 rowCount
                 = checkedInt(tables, i, 4, 0, std::numeric_limits<qint64>::max(), store, "profile_table", "row_count");
             if (tables.bytes(i, 2) == "t") {
-                dict.setItem(tableKey, Variant::nothing());
+                out.append(t);
                 continue;
             }
-            ComPtr<Recordset> rs = readTable(tableId, tableKey, rowCount);
-            TableOrigin o;
-            o.tableId = tableId;
-            o.version = version;
-            o.fields = fieldsOf(*rs);
-            const Recordset::StoreKeySummary keys = rs->storeKeySummary();
-            o.keyCount = keys.count;
-            o.keyHash = keys.checksum;
-            m_c.rememberOrigin(rs.get(), o);
-            dict.setItem(tableKey, Variant(rs->asDispatch()));
+            if (previous) {
+                for (const TableSnapshot &p : previous->tables) {
+                    if (p.tableId == t.tableId && p.version == t.version && p.master) {
+                        t.master = p.master;
+                        t.origin = p.origin;
+                        break;
+                    }
+                }
+            }
+            if (!t.master) {
+                t.master = readTable(t.tableId, t.key, rowCount);
+                t.origin.tableId = t.tableId;
+                t.origin.version = t.version;
+                t.origin.fields = fieldsOf(*t.master);
+                const Recordset::StoreKeySummary keys = t.master->storeKeySummary();
+                t.origin.keyCount = keys.count;
+                t.origin.keyHash = keys.checksum;
+            }
+            out.append(t);
         }
+        return out;
     }
 
     ComPtr<Recordset> readTable(qint64 tableId, const QString &key, qint64 rowCount)
@@ -551,24 +591,44 @@ public:
         write.commit(&committing);
 
         // The server holds the new state; the tables and what the process remembers follow it.
+        SectionSnapshot snapshot;
+        snapshot.version = m_changed ? m_version : m_sectionVersion;
+        bool cacheable = true;
         for (Entry &e : entries) {
-            if (!e.table || !e.first)
-                continue;
-            if (e.table->isOpen())
-                e.table->acceptChanges(e.newKeys);
-            if (!e.keysConsistent) {
-                m_c.forgetOrigin(e.table);
-                continue;
+            TableSnapshot t;
+            t.key = e.key;
+            t.tableId = e.stored.tableId;
+            t.version = e.stored.version;
+            if (e.table) {
+                if (e.first) {
+                    if (e.table->isOpen())
+                        e.table->acceptChanges(e.newKeys);
+                    t.origin.tableId = e.stored.tableId;
+                    t.origin.version = e.stored.version;
+                    t.origin.fields = fieldsOf(*e.table);
+                    const Recordset::StoreKeySummary k = e.table->storeKeySummary();
+                    t.origin.keyCount = k.count;
+                    t.origin.keyHash = k.checksum;
+                    if (e.keysConsistent)
+                        m_c.rememberOrigin(e.table, t.origin);
+                    else
+                        m_c.forgetOrigin(e.table);
+                }
+                if (!e.keysConsistent || !e.first || !e.table->isOpen()) {
+                    cacheable = false;
+                } else {
+                    t.master = e.table->cloneTable();
+                    t.master->setFilter(QString());
+                    if (t.master->rowCountAll() > 0)
+                        t.master->moveFirst();
+                }
             }
-            TableOrigin o;
-            o.tableId = e.stored.tableId;
-            o.version = e.stored.version;
-            o.fields = fieldsOf(*e.table);
-            const Recordset::StoreKeySummary k = e.table->storeKeySummary();
-            o.keyCount = k.count;
-            o.keyHash = k.checksum;
-            m_c.rememberOrigin(e.table, o);
+            snapshot.tables.append(t);
         }
+        if (cacheable)
+            m_c.rememberSection(m_key, snapshot);
+        else
+            m_c.forgetSection(m_key);
     }
 
 private:
@@ -605,8 +665,10 @@ private:
         const PgResult found = m_s.exec("SELECT section_id, version FROM ordwen.profile_section WHERE user_id = $1 "
                                         "AND app_key = $2 AND name = $3",
             {user, pgParam(m_key.appKey), pgParam(m_key.section)}, word("read"));
-        if (found.rows() == 1)
+        if (found.rows() == 1) {
+            m_sectionVersion = found.int64(0, 1);
             return found.int64(0, 0);
+        }
         m_changed = true;
         return m_s
             .exec("INSERT INTO ordwen.profile_section(user_id, app_key, name, version) VALUES ($1, $2, $3, $4) "
@@ -805,6 +867,7 @@ private:
     PgSession &m_s;
     SectionKey m_key;
     qint64 m_version = 0;
+    qint64 m_sectionVersion = 0;
     bool m_changed = false;
 };
 

@@ -397,7 +397,11 @@ TEST_F(ServerStoreTest, TransactionsAreTheServersAndHoldTheLockOfTheirUser)
     reader->beginTransaction(true);
     EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {2});
     EXPECT_TRUE(lockFree(7));
-    sql(m_admin, "UPDATE ordwen.profile_cell SET int_value = 9 WHERE position = 3");
+    // Another writer changes the row, as a save does with a new version.
+    sql(m_admin,
+        "UPDATE ordwen.profile_cell SET int_value = 9 WHERE position = 3; "
+        "UPDATE ordwen.profile_section SET version = nextval('ordwen.profile_version'); "
+        "UPDATE ordwen.profile_table SET version = (SELECT version FROM ordwen.profile_section)");
     EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {2}) << "the snapshot holds to the end";
     EXPECT_EQ(recordOf([&] { setColour(5); }).number, ProfileStoreError::Transaction);
     EXPECT_EQ(recordOf([&] { unit->joinTransaction(); }).number, ProfileStoreError::Transaction)
