@@ -15,9 +15,12 @@
 #include "settings/voucherpage.h"
 #include "store/settingstables.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <libpq-fe.h>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +70,21 @@ private:
         if (!m_dir.isValid())
             die(QStringLiteral("cannot create a temporary folder: ") + m_dir.errorString());
         m_path = m_dir.filePath(QStringLiteral("profile.db"));
+        // With ORDWEN_BENCH_PG (a keyword string of a server, as tests/pgcluster.sh gives it), each size
+        // gets a database of its own on that server instead.
+        const QByteArray server = qgetenv("ORDWEN_BENCH_PG");
+        if (!server.isEmpty()) {
+            const QByteArray db
+                = "bench_" + QByteArray::number(QCoreApplication::applicationPid()) + "_" + QByteArray::number(size);
+            PGconn *c = PQconnectdb(server.constData());
+            PGresult *r = PQexec(c, ("CREATE DATABASE " + db).constData());
+            const bool made = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            PQfinish(c);
+            if (!made)
+                die(QStringLiteral("cannot create the database ") + QString::fromLatin1(db));
+            m_path = QString::fromUtf8(server + " dbname=" + db);
+        }
         HostEnv::setProfileStorePath(m_path);
         populate(size);
         check(size);
