@@ -533,7 +533,7 @@ void PgStoreConnection::forgetSection(const SectionKey &key)
 
 const TableOrigin *PgStoreConnection::origin(const Recordset *table) const
 {
-    const auto it = m_origins.constFind(table);
+    const auto it = m_origins.constFind(RecordsetStorage::token(*table));
     return it == m_origins.constEnd() ? nullptr : &*it;
 }
 
@@ -541,12 +541,12 @@ void PgStoreConnection::rememberOrigin(const Recordset *table, const TableOrigin
 {
     if (m_origins.size() >= 8192)
         m_origins.clear(); // only costs a whole rewrite of tables handed out before
-    m_origins.insert(table, origin);
+    m_origins.insert(RecordsetStorage::token(*table), origin);
 }
 
 void PgStoreConnection::forgetOrigin(const Recordset *table)
 {
-    m_origins.remove(table);
+    m_origins.remove(RecordsetStorage::token(*table));
 }
 
 bool PgStoreConnection::ownsTransaction(const UserProfile *owner) const

@@ -184,7 +184,8 @@ private:
     };
     QList<Unit> m_units;
     QHash<SectionKey, SectionSnapshot> m_snapshots;
-    QHash<const Recordset *, TableOrigin> m_origins;
+    // Keyed by the table's token, which no other table ever carries (an address could be reused).
+    QHash<quint64, TableOrigin> m_origins;
 };
 
 } // namespace Ordwen::HostEnv

@@ -373,7 +373,7 @@ private:
                 t.origin.tableId = t.tableId;
                 t.origin.version = t.version;
                 t.origin.fields = fieldsOf(*t.master);
-                const Recordset::StoreKeySummary keys = t.master->storeKeySummary();
+                const RecordsetStorage::StoreKeySummary keys = RecordsetStorage::storeKeySummary(*t.master);
                 t.origin.keyCount = keys.count;
                 t.origin.keyHash = keys.checksum;
             }
@@ -435,7 +435,7 @@ private:
                 = checkedInt(cells, i, 0, 1, std::numeric_limits<qint64>::max(), store, "profile_row", "row_id");
             if (!inRow || rowId != current) {
                 if (inRow)
-                    rs->appendRow(values, current);
+                    RecordsetStorage::appendRow(*rs, values, current);
                 inRow = true;
                 current = rowId;
                 ++rows;
@@ -447,7 +447,7 @@ private:
             values[pos] = decodeCell(cells, i, 2, store, CellPlace {key, rs->field(pos).name});
         }
         if (inRow)
-            rs->appendRow(values, current);
+            RecordsetStorage::appendRow(*rs, values, current);
         if (rows != rowCount)
             storeError(ProfileStoreError::NotAStore,
                 storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”应有 %3 行，实有 %4 行"))
@@ -541,7 +541,7 @@ public:
                     checkName(e.table->field(f).name, m_key.section, store);
                 // Every value is checked before the server is touched.
                 if (e.table->isOpen()) {
-                    for (const Recordset::StoredRow &row : e.table->changedRows()) {
+                    for (const RecordsetStorage::StoredRow &row : RecordsetStorage::changedRows(*e.table)) {
                         for (qsizetype f = 0; f < row.values.size(); ++f) {
                             Cell cell;
                             if (!encodeCell(row.values[f], &cell))
@@ -602,11 +602,11 @@ public:
             if (e.table) {
                 if (e.first) {
                     if (e.table->isOpen())
-                        e.table->acceptChanges(e.newKeys);
+                        RecordsetStorage::acceptChanges(*e.table, e.newKeys);
                     t.origin.tableId = e.stored.tableId;
                     t.origin.version = e.stored.version;
                     t.origin.fields = fieldsOf(*e.table);
-                    const Recordset::StoreKeySummary k = e.table->storeKeySummary();
+                    const RecordsetStorage::StoreKeySummary k = RecordsetStorage::storeKeySummary(*e.table);
                     t.origin.keyCount = k.count;
                     t.origin.keyHash = k.checksum;
                     if (e.keysConsistent)
@@ -703,7 +703,7 @@ private:
         if (!o || o->tableId != e.stored.tableId || o->version != e.stored.version
             || !sameFields(o->fields, fieldsOf(*e.table)))
             return false;
-        const Recordset::StoreKeySummary keys = e.table->storeKeySummary();
+        const RecordsetStorage::StoreKeySummary keys = RecordsetStorage::storeKeySummary(*e.table);
         return keys.ordered && keys.count == o->keyCount && keys.checksum == o->keyHash
             && keys.count == e.stored.rowCount;
     }
@@ -751,7 +751,7 @@ private:
     {
         bool changed = false;
         qint64 rows = e.stored.rowCount;
-        const QList<qint64> deleted = e.table->deletedStoreKeys();
+        const QList<qint64> deleted = RecordsetStorage::deletedStoreKeys(*e.table);
         if (!deleted.isEmpty()) {
             QList<PgParam> ids;
             for (qint64 k : deleted)
@@ -763,7 +763,7 @@ private:
             rows -= r.rows();
             changed = true;
         }
-        for (const Recordset::StoredRow &row : e.table->changedRows()) {
+        for (const RecordsetStorage::StoredRow &row : RecordsetStorage::changedRows(*e.table)) {
             if (row.storeKey == 0) {
                 e.newKeys.append(insertRow(e.stored.tableId, row.values, e));
                 changed = true;
@@ -821,8 +821,8 @@ private:
             // store could meet a key the server hands out later.
             const bool keepKeys = m_c.origin(e.table) != nullptr;
             if (e.table->isOpen()) {
-                const QList<Recordset::StoredRow> rows = e.table->allRows();
-                for (const Recordset::StoredRow &row : rows) {
+                const QList<RecordsetStorage::StoredRow> rows = RecordsetStorage::allRows(*e.table);
+                for (const RecordsetStorage::StoredRow &row : rows) {
                     if (row.storeKey == 0 || !e.first) {
                         const qint64 id = insertRow(e.stored.tableId, row.values, e);
                         if (row.storeKey == 0)

@@ -10,6 +10,7 @@
 #include "platform/classregistry.h"
 #include "platform/platformtest.h"
 #include "platform/recordset.h"
+#include "platform/recordset_p.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -127,7 +128,8 @@ QList<qint64> colours(const QString &section)
     ComPtr<UserProfile> p = loaded(section);
     if (!p->dictionary()->exists(QStringLiteral("t")))
         return out;
-    for (const Recordset::StoredRow &r : tableOf(p->dictionary()->item(QStringLiteral("t")))->allRows())
+    for (const RecordsetStorage::StoredRow &r :
+        RecordsetStorage::allRows(*tableOf(p->dictionary()->item(QStringLiteral("t")))))
         out.append(r.values[3].toInt64());
     return out;
 }
@@ -183,7 +185,7 @@ QStringList contentOf(const QString &location)
                               .arg(rs->field(f).definedSize)
                               .arg(rs->field(f).attributes);
             out.append(QStringLiteral("  %1: %2").arg(key, fields));
-            for (const Recordset::StoredRow &row : rs->allRows()) {
+            for (const RecordsetStorage::StoredRow &row : RecordsetStorage::allRows(*rs)) {
                 QStringList cells;
                 for (const Variant &v : row.values)
                     cells.append(exactForm(v));
@@ -433,7 +435,7 @@ TEST_F(ServerStoreTest, AServerRestartedDuringSavesLeavesEachSaveWholeOrAbsentAn
             ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
             Recordset *t = tableOf(p->dictionary()->item(QStringLiteral("t")));
             // What the server holds now: the last acknowledged save, or wholly a failed one.
-            for (const Recordset::StoredRow &r : t->allRows()) {
+            for (const RecordsetStorage::StoredRow &r : RecordsetStorage::allRows(*t)) {
                 const qint64 held = r.values[3].toInt64();
                 ASSERT_TRUE(held == acknowledged || (!failed.isEmpty() && held == failed.constLast()))
                     << "row holds " << held << ", last acknowledged " << acknowledged;
