@@ -272,7 +272,7 @@ void LayerStoreSave(benchmark::State &state, int size)
     const QString name = qs(schemeName(size / 2 + 1));
     const QString column[3] = {QStringLiteral("FViewRmb"), QStringLiteral("FColor"), QStringLiteral("FFontBold")};
     qint64 edit = 0;
-    for (auto _ : state) {
+    const auto round = [&] {
         ComPtr<HostEnv::UserProfile> unit = HostEnv::UserProfile::create();
         unit->beginTransaction();
         for (int t = 0; t < 3; ++t) {
@@ -286,7 +286,12 @@ void LayerStoreSave(benchmark::State &state, int size)
             profile->save(SettingsStore::appKey(), sections()[size_t(t)]);
         }
         unit->commitTransaction();
-    }
+    };
+    // One untimed round first, as in every other benchmark here: without it a size whose round takes
+    // long runs it once, and that one round is the first read of the whole file.
+    round();
+    for (auto _ : state)
+        round();
 }
 
 } // namespace
