@@ -88,15 +88,19 @@ qint64 livePageCount()
 // ---------------------------------------------------------------------------------------------------
 // Life cycle
 
-VoucherPage::VoucherPage()
+VoucherPage::VoucherPage() : VoucherPage(QString())
+{
+    ignoringFailure(
+        [&] { m_defaultSettingName = TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "缺省设置"))); });
+}
+
+VoucherPage::VoucherPage(QString defaultSettingName) : m_defaultSettingName(std::move(defaultSettingName))
 {
     ++g_livePages;
     // Each creation step stands alone: a failure leaves that member at its zero value.
     setUnit(ScaleMode::Himetric);
     setAllowAutoPrintCyAndQty(true);
     setUserDefinedScale(10);
-    ignoringFailure(
-        [&] { m_defaultSettingName = TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "缺省设置"))); });
 }
 
 VoucherPage::~VoucherPage()
@@ -114,6 +118,11 @@ VoucherPage::~VoucherPage()
 ComPtr<VoucherPage> VoucherPage::create()
 {
     return makeObject<VoucherPage>();
+}
+
+ComPtr<VoucherPage> VoucherPage::createLike(const VoucherPage &like)
+{
+    return makeObject<VoucherPage>(like.m_defaultSettingName);
 }
 
 VoucherPage *VoucherPage::fromDispatch(IDispatch *object)

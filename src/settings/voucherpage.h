@@ -38,10 +38,15 @@ class ORDWEN_EXPORT VoucherPage final : public AutomationObject<VoucherPage, IVo
 {
 public:
     VoucherPage();
+    /// An object whose default scheme name is `defaultSettingName` as given, not translated again: for
+    /// the working copies that the component makes of a page, which need not ask the host for it.
+    explicit VoucherPage(QString defaultSettingName);
     ~VoucherPage() override;
 
     static const DispatchTable<VoucherPage> &dispatchTable();
     static ComPtr<VoucherPage> create();
+    /// A working copy's object: as create(), with the default scheme name of `like`.
+    static ComPtr<VoucherPage> createLike(const VoucherPage &like);
     static QString progId() { return QStringLiteral("Ordwen.VoucherPage"); }
     /// The VoucherPage behind an automation reference, when it is one of ours; null otherwise.
     static VoucherPage *fromDispatch(IDispatch *object);

@@ -235,7 +235,7 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
                 read.setColor(j, colors.value(QStringLiteral("FColor")).toInt32());
         }
 
-        const ComPtr<VoucherPage> scratch = VoucherPage::create();
+        const ComPtr<VoucherPage> scratch = VoucherPage::createLike(page);
         scratch->setLayout(read); // at HIMETRIC, so that the stored lengths pass through unchanged
         ProfileTable fontRows = tableOrNew(SettingsStore::fontSection(), fontTableColumns());
         const ErrorRecordSaver keepErrorRecord; // a skipped font property is no error of the load
