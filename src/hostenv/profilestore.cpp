@@ -3,6 +3,7 @@
 #include "hostenv/profilestoreconnection_p.h"
 #include "hostenv/profilestorepg_p.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace Ordwen::HostEnv {
@@ -47,7 +48,14 @@ std::shared_ptr<StoreConnection> StoreConnection::forPath(const QString &locatio
     auto &all = connections();
     // A connection URI or keyword string names a server; anything else is a file.
     const bool server = isServerLocation(location);
-    const QString absolute = server ? location : QFileInfo(location).absoluteFilePath();
+    // Every profile operation asks for its store again, nearly always under the same absolute file name.
+    static QString lastLocation;
+    static QString lastAbsolute;
+    if (!server && (location != lastLocation || !QDir::isAbsolutePath(location))) {
+        lastAbsolute = QFileInfo(location).absoluteFilePath();
+        lastLocation = location;
+    }
+    const QString absolute = server ? location : lastAbsolute;
     // Close connections to other stores that nobody uses any more (tests and hosts switch files).
     closeIdleExcept(absolute);
     auto found = all.constFind(absolute);

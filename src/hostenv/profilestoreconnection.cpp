@@ -95,7 +95,7 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
     if (!m_nested)
         c.takeWriterTurn();
     const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
-    const int rc = sqlite3_exec(c.db(), sql, nullptr, nullptr, nullptr);
+    const int rc = c.execCached(sql);
     if (rc != SQLITE_OK) {
         c.endWriterTurn();
         c.fail(rc, QStringLiteral("locked for writing"));
@@ -116,14 +116,14 @@ WriteScope::~WriteScope()
         m_c.exec("RELEASE profile_save");
     } else {
         if (!sqlite3_get_autocommit(m_c.db()))
-            m_c.exec("ROLLBACK");
+            m_c.execCached("ROLLBACK");
         m_c.endWriterTurn();
     }
 }
 
 void WriteScope::commit()
 {
-    const int rc = sqlite3_exec(m_c.db(), m_nested ? "RELEASE profile_save" : "COMMIT", nullptr, nullptr, nullptr);
+    const int rc = m_c.execCached(m_nested ? "RELEASE profile_save" : "COMMIT");
     if (rc != SQLITE_OK)
         m_c.fail(rc, QStringLiteral("written"));
     m_done = true;
@@ -134,7 +134,7 @@ void WriteScope::commit()
 ReadScope::ReadScope(SqliteStoreConnection &c) : m_c(c), m_own(!c.inTransaction())
 {
     if (m_own) {
-        const int rc = sqlite3_exec(c.db(), "BEGIN", nullptr, nullptr, nullptr);
+        const int rc = c.execCached("BEGIN");
         if (rc != SQLITE_OK)
             c.fail(rc, QStringLiteral("read"));
     }
@@ -143,7 +143,7 @@ ReadScope::ReadScope(SqliteStoreConnection &c) : m_c(c), m_own(!c.inTransaction(
 ReadScope::~ReadScope()
 {
     if (m_own && !sqlite3_get_autocommit(m_c.db()))
-        m_c.exec("COMMIT");
+        m_c.execCached("COMMIT");
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -217,6 +217,20 @@ void SqliteStoreConnection::openFile()
     }
     if (!exec("PRAGMA synchronous = FULL") || !exec("PRAGMA foreign_keys = ON"))
         fail(sqlite3_errcode(db()), QStringLiteral("opened"));
+}
+
+int SqliteStoreConnection::execCached(const char *sql) noexcept
+{
+    if (!db())
+        return SQLITE_MISUSE;
+    int rc = SQLITE_OK;
+    sqlite3_stmt *s = m_statements.get(db(), sql, &rc);
+    if (!s)
+        return rc;
+    rc = sqlite3_step(s);
+    // A failed step leaves its code and message on the connection, where the caller's report reads them.
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
 sqlite3_stmt *SqliteStoreConnection::statement(const char *sql)
@@ -328,7 +342,7 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
     // writer nor holds one up. Its snapshot is taken at its first read.
     if (!readOnly)
         takeWriterTurn();
-    const int rc = sqlite3_exec(db(), readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int rc = execCached(readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         endWriterTurn();
         fail(rc, readOnly ? QStringLiteral("read") : QStringLiteral("locked for writing"));
@@ -372,7 +386,7 @@ void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
         m_units.removeLast();
         return;
     }
-    const int rc = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
+    const int rc = execCached("COMMIT");
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(db()))
             noteTransactionLost();
@@ -395,7 +409,7 @@ void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexce
             return;
         }
         if (m_units.isEmpty()) {
-            exec("ROLLBACK");
+            execCached("ROLLBACK");
             endWriterTurn();
         } else {
             exec("ROLLBACK TO profile_unit");

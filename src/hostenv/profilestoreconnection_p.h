@@ -68,6 +68,10 @@ public:
     /// SQLite gave the open transaction up after a hard error.
     void noteTransactionLost();
 
+    /// Runs a statement without results (a transaction's begin or end) through the statement cache, so
+    /// that it is parsed once per connection; SQLITE_OK or the error code, as sqlite3_exec gives them.
+    int execCached(const char *sql) noexcept;
+
     // SqliteSession
     sqlite3 *db() const override { return m_db.get(); }
     sqlite3_stmt *statement(const char *sql) override;
