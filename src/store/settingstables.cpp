@@ -151,8 +151,19 @@ QString indexSavingFilter(qint32 userId, const QString &name, qint32 index)
 
 QString indexLoadingFilter(const QString &name, qint32 index)
 {
-    return QLatin1String(" FSettingName ='") + quotedFilterName(name) + QLatin1String("' And FIndex=")
-        + QString::number(index);
+    // Built in one buffer: a load builds sixteen of these.
+    static const QLatin1String head(" FSettingName ='");
+    static const QLatin1String middle("' And FIndex=");
+    QString filter;
+    filter.reserve(head.size() + name.size() * 2 + middle.size() + 11);
+    filter.append(head);
+    if (name.contains(QLatin1Char('\'')))
+        filter.append(quotedFilterName(name));
+    else
+        filter.append(name);
+    filter.append(middle);
+    filter.append(QString::number(index));
+    return filter;
 }
 
 bool HasField(const ComPtr<IDispatch> &table, const QString &name)
