@@ -60,6 +60,28 @@ void checkSingleColumnInteger(const QString &member, qint32 value)
             QString::number(value));
 }
 
+/// A column of the main table with the member and index it holds, in store order.
+struct StoredColumn
+{
+    const VoucherPageMember *member;
+    qint32 index;
+    QString name;
+};
+
+/// The columns of the main table, their names made once rather than on every load.
+const QList<StoredColumn> &storedColumns()
+{
+    static const QList<StoredColumn> columns = [] {
+        QList<StoredColumn> all;
+        for (const VoucherPageMember *m : membersInStoreOrder()) {
+            for (qint32 i = m->firstIndex(); i <= m->lastIndex(); ++i)
+                all.append(StoredColumn {m, i, m->columnName(i)});
+        }
+        return all;
+    }();
+    return columns;
+}
+
 /// A table of the store, or a new empty one of `columns` when the store has none.
 ProfileTable tableOrNew(const QString &section, const QList<SettingsColumn> &columns)
 {
@@ -222,11 +244,10 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
         // Everything is read into a layout value and a scratch object first, so that a row that cannot
         // be read leaves this object as it was. The value holds the stored HIMETRIC lengths as they are.
         VoucherLayout read; // what a new object holds, for every member the row does not give
-        for (const VoucherPageMember *m : membersInStoreOrder()) {
-            if (!readAdjustment && m->columnNumber > SettingsStore::OldMainColumnCount)
+        for (const StoredColumn &c : storedColumns()) {
+            if (!readAdjustment && c.member->columnNumber > SettingsStore::OldMainColumnCount)
                 continue;
-            for (qint32 i = m->firstIndex(); i <= m->lastIndex(); ++i)
-                setLayoutValue(read, *m, i, main.value(m->columnName(i)));
+            setLayoutValue(read, *c.member, c.index, main.value(c.name));
         }
         ProfileTable colors = tableOrNew(SettingsStore::colorSection(), colorTableColumns());
         for (qint32 j = 1; j <= ColorCount; ++j) {
