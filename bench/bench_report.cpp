@@ -350,8 +350,8 @@ int main(int argc, char **argv)
             "time is SQLite stepping through every cell, then building the tables."},
         {"3", "the loaded tables hold every cell of the section as a variant of its own."},
         {"4",
-            "the save costs in proportion to the whole tables although one row of each changes; why is for "
-            "the store's save path to show."},
+            "the save writes only the changed rows and cells; what grows with the store is SQLite's "
+            "B-tree work and the disk's flush, which move by up to 2 times between runs on a loaded machine."},
         {"5",
             "a call by name folds and hashes the name and runs the member through its table; a figure "
             "within a few per cent of Qt's moves either way with the machine's load."},
