@@ -21,6 +21,8 @@
 
 #include <optional>
 
+#include <csignal>
+
 namespace {
 
 using namespace Ordwen;
@@ -127,6 +129,9 @@ int badUsage(const QString &why)
 
 int main(int argc, char **argv)
 {
+    // A file-size limit must give the store's clear error, not kill the console: the script engine
+    // sizes a file of its own of several megabytes as it starts, before any store is opened.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
