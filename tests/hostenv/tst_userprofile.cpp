@@ -8,6 +8,7 @@
 #include "platform/forwardingwrapper.h"
 #include "platform/platformtest.h"
 #include "platform/recordset_p.h"
+#include "serverstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,21 +157,6 @@ QList<QList<QString>> query(const QString &path, const char *sql)
     return out;
 }
 
-/// A new empty database on the server of ORDWEN_TEST_PG (a throwaway cluster), as a store location.
-QString freshServerDatabase(const QByteArray &server)
-{
-    static int counter = 0;
-    const QByteArray name
-        = "store_" + QByteArray::number(QCoreApplication::applicationPid()) + "_" + QByteArray::number(++counter);
-    PGconn *c = PQconnectdb(server.constData());
-    EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-    PGresult *r = PQexec(c, ("CREATE DATABASE " + name).constData());
-    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
-    PQclear(r);
-    PQfinish(c);
-    return QString::fromUtf8(server) + QStringLiteral(" dbname=") + QString::fromLatin1(name);
-}
-
 /// The store of each test: a fresh file, or a fresh database when the suite runs against a server.
 class ProfileStoreTest : public ::testing::Test
 {
@@ -179,9 +165,9 @@ protected:
     {
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(m_dir.isValid());
-        const QByteArray server = qgetenv("ORDWEN_TEST_PG");
-        m_path
-            = server.isEmpty() ? m_dir.filePath(QStringLiteral("data/ordwen/profile.db")) : freshServerDatabase(server);
+        const QByteArray server = Ordwen::Test::serverUnderTest();
+        m_path = server.isEmpty() ? m_dir.filePath(QStringLiteral("data/ordwen/profile.db"))
+                                  : Ordwen::Test::freshServerDatabase(server);
         setProfileStorePath(m_path);
         g_user = 7;
     }

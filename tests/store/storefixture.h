@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serverstore.h"
 #include "store/storetest.h"
 
 #include "host/hostutility.h"
@@ -25,7 +26,10 @@ protected:
         HostEnv::registerHostComponents();
         useRealProfile();
         ASSERT_TRUE(m_dir.isValid());
-        HostEnv::setProfileStorePath(m_dir.filePath(QStringLiteral("profile.db")));
+        const QByteArray server = Ordwen::Test::serverUnderTest();
+        m_location = server.isEmpty() ? m_dir.filePath(QStringLiteral("profile.db"))
+                                      : Ordwen::Test::freshServerDatabase(server);
+        HostEnv::setProfileStorePath(m_location);
         m_utility = makeObject<RecordingHostUtility>();
         ClassRegistry::setGlobalObject(HostUtility::globalName(), m_utility->asDispatch());
         InvalidateProfileCache(QString(), QString());
@@ -94,10 +98,13 @@ protected:
     }
 
     const QList<ErrorRecord> &reports() const { return m_utility->reports; }
-    QString storeFile() const { return m_dir.filePath(QStringLiteral("profile.db")); }
+    /// The store of this test: a file in the temporary folder, or a fresh database on the server the
+    /// program runs against.
+    QString storeFile() const { return m_location; }
 
 private:
     QTemporaryDir m_dir;
+    QString m_location;
     ComPtr<RecordingHostUtility> m_utility;
 };
 
