@@ -177,8 +177,8 @@ public:
             "WHERE row_id = ANY($1::bigint[]) ORDER BY row_id, position");
         prepare("delete_row", "DELETE FROM ordwen.profile_row WHERE row_id = $1");
         prepare("list_names",
-            "SELECT c.text_value FROM ordwen.profile_row r JOIN ordwen.profile_cell c ON c.row_id = r.row_id "
-            "AND c.position = 1 WHERE r.table_id = $1 ORDER BY r.row_id");
+            "SELECT (SELECT c.text_value FROM ordwen.profile_cell c WHERE c.row_id = r.row_id AND c.position = 1) "
+            "FROM ordwen.profile_row r WHERE r.table_id = $1 ORDER BY r.row_id");
     }
     ~FloorStore() { PQfinish(m_c); }
     FloorStore(const FloorStore &) = delete;
