@@ -9,7 +9,13 @@
 #   the same rows with SQLite, the peak memory of those processes, and ordwen-script's start-up against a
 #   bare Qt program.
 #
-# Arguments are passed to the three Google Benchmark programs (for instance --benchmark_filter=GetSetting
+# - with --pg as the first argument, or with ORDWEN_BENCH_PG set to the keyword string of a PostgreSQL
+#   server, also the scheme operations on a server against the same work written directly on libpq on the
+#   server backend's tables (bench_schemes and bench_floor_pg in the same run). --pg starts a throwaway
+#   cluster (tests/pgcluster.sh) for them and stops it afterwards; ORDWEN_BENCH_PG uses that server, where
+#   each size gets a database of its own.
+#
+# Other arguments are passed to the Google Benchmark programs (for instance --benchmark_filter=GetSetting
 # or --benchmark_min_time=2). Stores and scripts are created under $ORDWEN_BENCH_DIR, else the temporary
 # folder, and removed at the end.
 set -euo pipefail
@@ -18,11 +24,19 @@ build=${ORDWEN_BENCH_BUILD_DIR:-$here/build-bench}
 runs=${ORDWEN_BENCH_RUNS:-21}
 jobs=${ORDWEN_BENCH_JOBS:-$(nproc)}
 (( jobs > 8 )) && jobs=8
+pg_server=${ORDWEN_BENCH_PG:-}
+pg_cluster=0
+if [[ ${1:-} == --pg ]]; then
+  pg_cluster=1
+  shift
+fi
+# The SQLite runs below must not see the server.
+unset ORDWEN_BENCH_PG
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORDWEN_BUILD_BENCH=ON -DORDWEN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target bench_schemes bench_floor bench_report bench_latebound \
-  bench_process bench_coldhost bench_coldfloor bench_bareqt ordwen-script
+  bench_process bench_coldhost bench_coldfloor bench_bareqt bench_floor_pg ordwen-script
 
 bin=$build/bin
 results=$build/bench-results
@@ -77,3 +91,24 @@ echo "Medians on $(nproc) cores, $(date -u +%Y-%m-%d). Warm operations: median o
 echo "late-bound calls: median of five; processes: median of $runs runs."
 echo
 "$bin/bench_report" "$results/schemes.json" "$results/floor.json" "$results/latebound.json" "$processes"
+
+# The server: the floor and the component against the same server, one after the other.
+pg_run() {
+  local server=$1
+  shift
+  echo
+  echo "== server floor (libpq directly on the server backend's tables)"
+  ORDWEN_BENCH_PG=$server "$bin/bench_floor_pg" "${common[@]}" --benchmark_out="$results/floor-pg.json" "$@"
+  echo "== scheme operations on the server (VoucherPage through the profile store)"
+  ORDWEN_BENCH_PG=$server "$bin/bench_schemes" "${common[@]}" --benchmark_out="$results/schemes-pg.json" \
+    --benchmark_filter='^(SaveSetting|GetSetting|DeleteSetting|LoadSettings)/' "$@"
+}
+if (( pg_cluster )); then
+  export bin results
+  export -f pg_run
+  common_text="${common[*]}"
+  export common_text
+  "$here/tests/pgcluster.sh" bash -c 'common=($common_text); pg_run "$ORDWEN_TEST_PG" "$@"' pg_run "$@"
+elif [[ -n $pg_server ]]; then
+  pg_run "$pg_server" "$@"
+fi
