@@ -409,7 +409,7 @@ const DispatchTable<VoucherPage> &VoucherPage::dispatchTable()
         const ParamInfo name {QStringLiteral("SettingName"), VarType::String};
         for (const VoucherPageMember &m : voucherPageMembers()) {
             const QString memberName = m.memberName();
-            const VoucherPageMember *spec = &m;
+            const VoucherPageMember *member = &m;
             switch (m.group) {
             case MemberGroup::Plain:
             case MemberGroup::Caption:
@@ -417,8 +417,8 @@ const DispatchTable<VoucherPage> &VoucherPage::dispatchTable()
                                  Plain(m.slot) == Plain::ScaleMode && m.group == MemberGroup::Plain
                                      ? QStringLiteral("ScaleModeConstants")
                                      : QString()},
-                    [spec](VP &p, Args &) { return layoutValue(p.m_layout, *spec, 0); },
-                    [spec](VP &p, Args &, const Variant &v) { setLayoutValue(p.m_layout, *spec, 0, v); }});
+                    [member](VP &p, Args &) { return layoutValue(p.m_layout, *member, 0); },
+                    [member](VP &p, Args &, const Variant &v) { setLayoutValue(p.m_layout, *member, 0, v); }});
                 break;
             case MemberGroup::FontSlot: {
                 const FontSlot s = FontSlot(m.slot);

@@ -2,6 +2,7 @@
 // during saves, a server that is not there, and copies between files and servers. Runs against the
 // throwaway cluster of tests/pgcluster.sh (ORDWEN_TEST_PG).
 
+#include "hostenv/fakeclientbase.h"
 #include "hostenv/profiledictionary.h"
 #include "hostenv/profilestore_p.h"
 #include "hostenv/profilestorepgadmin.h"
@@ -32,43 +33,13 @@ using namespace Ordwen::HostEnv;
 
 namespace {
 
-// ---- a stand-in for the host's client base: its current user is whatever the test sets ----
-
-qint32 g_user = 7;
-
-class FakeSystemData final : public AutomationObject<FakeSystemData>
-{
-public:
-    static const DispatchTable<FakeSystemData> &dispatchTable()
-    {
-        static const DispatchTable<FakeSystemData> table(QStringLiteral("ISystemData"), QUuid::createUuid(),
-            {{{QStringLiteral("CurrentUserID"), 1, MemberKind::ReadOnly, VarType::Int32},
-                [](FakeSystemData &, QList<Variant> &) { return Variant(g_user); }}});
-        return table;
-    }
-};
-
-class FakeClientBase final : public AutomationObject<FakeClientBase>
-{
-public:
-    static const DispatchTable<FakeClientBase> &dispatchTable()
-    {
-        static const DispatchTable<FakeClientBase> table(QStringLiteral("IClientBase"), QUuid::createUuid(),
-            {{{QStringLiteral("SystemData"), 1, MemberKind::ReadOnly, VarType::Object},
-                [](FakeClientBase &, QList<Variant> &) {
-                    return Variant(makeObject<FakeSystemData>()->asDispatch());
-                }}});
-        return table;
-    }
-};
+using Ordwen::Test::g_user;
 
 void registerFakes()
 {
     Recordset::registerClass();
     registerUserProfile();
-    if (!ClassRegistry::isRegisteredInProcess(QStringLiteral("TavBase.ClientBase")))
-        ClassRegistry::registerClass(QStringLiteral("TavBase.ClientBase"), QUuid::createUuid(),
-            [] { return makeObject<FakeClientBase>()->asDispatch(); });
+    Test::registerFakeClientBase();
 }
 
 const QList<FieldDef> kColourFields = {
