@@ -2,6 +2,7 @@
 
 #include "hostenv/hostenv_global.h"
 #include "hostenv/profiledictionary.h"
+#include "platform/recordset.h"
 
 #include <QHash>
 #include <QRecursiveMutex>
@@ -26,6 +27,20 @@ inline size_t qHash(const SectionKey &k, size_t seed = 0)
 
 class UserProfile;
 
+/// What a lookup in a section found, when the backend could answer it. A lookup answers for a section
+/// that holds no table or exactly one entry (a table, or Nothing); for several tables, which a load
+/// merges, it gives no answer and the caller loads the section.
+struct SectionLookup
+{
+    bool answered = false;
+    /// For findRows: the rows found, in a new open table of the stored table's fields, in table order,
+    /// each as a whole load gives it; null when the section holds no table.
+    ComPtr<Recordset> rows;
+    /// For columnValues: the field's value in every row, in table order, as the table holds it.
+    QList<Variant> values;
+    bool hasTable = false;
+};
+
 /// This process's connection to one profile store, the one interface the profile objects use. Each
 /// storage engine is a backend behind it (the SQLite file is the first). One connection per store
 /// location; all UserProfile objects of the process share it. Not thread-safe on its own: callers
@@ -44,6 +59,26 @@ public:
 
     virtual ComPtr<ProfileDictionary> loadSection(const SectionKey &key) = 0;
     virtual void saveSection(const SectionKey &key, const ProfileDictionary &dictionary) = 0;
+
+    /// The rows of the section's table whose field `field` (named as the table model names fields) is a
+    /// text field holding exactly `text` (code unit by code unit), without reading the other rows. Not
+    /// answered when the section holds several tables, the field is missing or not a text field, or the
+    /// backend cannot look rows up so.
+    virtual SectionLookup findRows(const SectionKey &key, const QString &field, const QString &text)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(field);
+        Q_UNUSED(text);
+        return {};
+    }
+    /// The values of `field` in every row of the section's table, without reading the other fields.
+    /// Not answered in the cases findRows names (the field may be of any type here).
+    virtual SectionLookup columnValues(const SectionKey &key, const QString &field)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(field);
+        return {};
+    }
 
     /// Opens the process's transaction on the store. A read-only one reads one snapshot without the
     /// write lock; a Save inside it fails. Fails with Transaction when one is open already.

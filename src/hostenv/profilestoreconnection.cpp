@@ -114,11 +114,13 @@ WriteScope::~WriteScope()
         }
         m_c.exec("ROLLBACK TO profile_save");
         m_c.exec("RELEASE profile_save");
+        m_c.rolledBack();
     } else {
         if (!sqlite3_get_autocommit(m_c.db()))
             m_c.execCached("ROLLBACK");
         m_c.endWriterTurn();
     }
+    m_c.rolledBack();
 }
 
 void WriteScope::commit()
@@ -173,7 +175,8 @@ void SqliteStoreConnection::openFile()
     const QByteArray native = QFile::encodeName(path());
     if (!QFileInfo::exists(path()))
         createStoreFile(path());
-    // The thorough checks once per file and process: they read every page.
+    // The schema is checked once per file and process; the pages are checked before the process first
+    // reads a whole section of the file or writes to it (requireIntegrity()).
     static QSet<QString> checked;
     checkExistingFile(path(), !checked.contains(path()));
 
@@ -217,6 +220,36 @@ void SqliteStoreConnection::openFile()
     }
     if (!exec("PRAGMA synchronous = FULL") || !exec("PRAGMA foreign_keys = ON"))
         fail(sqlite3_errcode(db()), QStringLiteral("opened"));
+}
+
+namespace {
+QSet<QString> &integrityChecked()
+{
+    static QSet<QString> files;
+    return files;
+}
+} // namespace
+
+void SqliteStoreConnection::requireIntegrity()
+{
+    if (m_integrityChecked)
+        return;
+    if (!integrityChecked().contains(path())) {
+        checkFileIntegrity(db(), path());
+        integrityChecked().insert(path());
+    }
+    m_integrityChecked = true;
+}
+
+void SqliteStoreConnection::prepareForWriting()
+{
+    requireIntegrity();
+    // A store made before the index of text cells gets it with its first save. Added inside the save's
+    // transaction: a rollback takes it away again, and the next write looks once more (rolledBack()).
+    if (!m_textIndexKnown) {
+        addTextCellIndex(db(), path());
+        m_textIndexKnown = true;
+    }
 }
 
 int SqliteStoreConnection::execCached(const char *sql) noexcept
@@ -309,6 +342,7 @@ void SqliteStoreConnection::endWriterTurn() noexcept
 
 void SqliteStoreConnection::noteTransactionLost()
 {
+    rolledBack();
     m_units.clear();
     forgetRemembered();
     endWriterTurn();
@@ -417,8 +451,10 @@ void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexce
         }
         // Versions written inside the unit may be handed out again by later saves; a unit that only
         // read (a scheme load) leaves the remembered sections valid.
-        if (unit.wrote)
+        if (unit.wrote) {
             forgetRemembered();
+            rolledBack();
+        }
         if (unit.owner == owner)
             return;
     }

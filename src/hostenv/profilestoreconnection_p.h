@@ -50,6 +50,8 @@ public:
 
     ComPtr<ProfileDictionary> loadSection(const SectionKey &key) override;
     void saveSection(const SectionKey &key, const ProfileDictionary &dictionary) override;
+    SectionLookup findRows(const SectionKey &key, const QString &field, const QString &text) override;
+    SectionLookup columnValues(const SectionKey &key, const QString &field) override;
 
     void beginTransaction(const UserProfile *owner, bool readOnly = false) override;
     void joinTransaction(const UserProfile *owner, bool readOnly = false) override;
@@ -67,6 +69,16 @@ public:
     void endWriterTurn() noexcept;
     /// SQLite gave the open transaction up after a hard error.
     void noteTransactionLost();
+
+    /// SQLite's check of every page, before the process first reads a whole section of the file or
+    /// writes to it (once per file and process); a lookup of a few rows relies on the checks SQLite
+    /// makes of the pages it reads and on the checks of every value read.
+    void requireIntegrity();
+    /// Before the first write of a transaction: the integrity check, and the index of text cells for a
+    /// store made without it.
+    void prepareForWriting();
+    /// A write was rolled back: what it may have added to the schema is looked at again.
+    void rolledBack() noexcept { m_textIndexKnown = false; }
 
     /// Runs a statement without results (a transaction's begin or end) through the statement cache, so
     /// that it is parsed once per connection; SQLITE_OK or the error code, as sqlite3_exec gives them.
@@ -92,6 +104,8 @@ private:
 
     int m_turnFd = -1; // the store file, for the writers' turns
     bool m_hasTurn = false;
+    bool m_integrityChecked = false;
+    bool m_textIndexKnown = false; // the index of text cells is known to be in the file
     SqliteDb m_db;
     StatementCache m_statements;
     struct Unit

@@ -63,6 +63,7 @@ CREATE TABLE profile_cell(
   value,
   PRIMARY KEY(row_id, position)
 ) WITHOUT ROWID;
+CREATE INDEX profile_cell_by_text ON profile_cell(position, value) WHERE value_type = 8;
 INSERT INTO store_meta(key, value) VALUES('format', 'Ordwen profile store'), ('last_version', 0);
 )sql";
 
@@ -258,7 +259,8 @@ const QList<SchemaObject> &expectedObjects()
 }
 
 /// Refuses a store whose schema is not exactly the one the store lays down: a trigger, view or table of
-/// anyone else's could run or change what the store reads and writes.
+/// anyone else's could run or change what the store reads and writes. The index of text cells may be
+/// missing: stores made before it get it with their next save.
 void checkSchemaObjects(sqlite3 *db, const QString &path)
 {
     const QList<SchemaObject> found = schemaObjects(db, path);
@@ -270,6 +272,8 @@ void checkSchemaObjects(sqlite3 *db, const QString &path)
                     .arg(nativePath(path), o.name, o.type));
     }
     for (const SchemaObject &o : expected) {
+        if (o.name == QLatin1String(kTextCellIndex))
+            continue;
         if (!found.contains(o))
             storeError(ProfileStoreError::NotAStore,
                 storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：缺少 %2")).arg(nativePath(path), o.name));
@@ -330,10 +334,39 @@ void checkExistingFile(const QString &path, bool thorough)
         sqliteError(path, sqlite3_errcode(db.get()), QStringLiteral("read"), sqlite3_errmsg(db.get()));
     const FileFacts facts = readFacts(db.get(), path);
     checkFacts(facts, path, true);
-    if (thorough && !facts.isEmpty()) {
+    if (thorough && !facts.isEmpty())
         checkSchemaObjects(db.get(), path);
-        checkIntegrity(db.get(), path);
+}
+
+void checkFileIntegrity(sqlite3 *db, const QString &path)
+{
+    checkIntegrity(db, path);
+}
+
+void addTextCellIndex(sqlite3 *db, const QString &path)
+{
+    static const QByteArray sql = [] {
+        // The statement as the schema lays it down, so that the file's record of it is the same.
+        const QByteArray schema(kStoreSchema);
+        const qsizetype at = schema.indexOf("CREATE INDEX profile_cell_by_text");
+        return schema.mid(at, schema.indexOf(';', at) - at);
+    }();
+    sqlite3_stmt *raw = nullptr;
+    int rc
+        = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> s(raw, sqlite3_finalize);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(raw, 1, kTextCellIndex, -1, SQLITE_STATIC);
+        rc = sqlite3_step(raw);
     }
+    if (rc == SQLITE_ROW)
+        return;
+    if (rc != SQLITE_DONE)
+        sqliteError(path, rc, QStringLiteral("read"), sqlite3_errmsg(db));
+    s.reset();
+    rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        sqliteError(path, rc, QStringLiteral("written"), sqlite3_errmsg(db));
 }
 
 void createSchema(sqlite3 *db, const QString &path)

@@ -28,10 +28,18 @@ struct FileFacts
 FileFacts readFacts(sqlite3 *db, const QString &path);
 /// Fails unless the facts describe a store this program reads; `allowEmpty` lets an empty database pass.
 void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty);
+/// The index of the text cells by field position and value, which finds rows by a name without reading
+/// the table. A store made before it was added lacks it until its next save.
+inline constexpr const char *kTextCellIndex = "profile_cell_by_text";
 /// Checks an existing file, first its header with plain reads, then on a read-only connection, so that
 /// nothing is ever written to (or laid beside) a file that is not ours. `thorough` also checks that the
-/// schema holds exactly the store's own objects and that the file passes SQLite's quick check.
+/// schema holds exactly the store's own objects.
 void checkExistingFile(const QString &path, bool thorough);
+/// SQLite's quick check of every page of the open database `db`: fails with NotAStore when the pages,
+/// records and indexes do not hold together. Reads the whole file.
+void checkFileIntegrity(sqlite3 *db, const QString &path);
+/// Adds the index of the text cells to a store made without it, inside the caller's write transaction.
+void addTextCellIndex(sqlite3 *db, const QString &path);
 /// The settings every connection to a store file has, before it reads anything.
 void configureDefensively(sqlite3 *db);
 /// Creates the folders of `dir` that are missing, each with mode 0700.

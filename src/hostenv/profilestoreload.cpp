@@ -53,22 +53,15 @@ public:
         {
             ReadScope read(m_c);
             qint64 sectionId = 0;
-            {
-                Stmt s(m_c,
-                    "SELECT section_id, version FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = "
-                    "?3");
-                s.bind(1, key.userId).bind(2, key.appKey).bind(3, key.section);
-                if (!s.step(QStringLiteral("read"))) {
-                    m_c.forgetSection(key);
-                    return dict;
-                }
-                sectionId = s.int64(0);
-                snapshot.version = checkedInt(s, 1, 0, kInt64Max, m_c.path(), "profile_section", "version");
+            if (!readSection(key, &sectionId, &snapshot.version)) {
+                m_c.forgetSection(key);
+                return dict;
             }
             const SectionSnapshot *cached = m_c.snapshot(key);
             if (cached && cached->version == snapshot.version) {
                 snapshot = *cached;
             } else {
+                m_c.requireIntegrity();
                 snapshot.tables = readTables(sectionId, cached);
                 m_c.rememberSection(key, snapshot);
             }
@@ -100,12 +93,24 @@ public:
         return o;
     }
 
-private:
-    QList<TableSnapshot> readTables(qint64 sectionId, const SectionSnapshot *previous)
+    /// The section's id and version; false when the store has no such section.
+    bool readSection(const SectionKey &key, qint64 *sectionId, qint64 *version)
+    {
+        Stmt s(m_c,
+            "SELECT section_id, version FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = "
+            "?3");
+        s.bind(1, key.userId).bind(2, key.appKey).bind(3, key.section);
+        if (!s.step(QStringLiteral("read")))
+            return false;
+        *sectionId = s.int64(0);
+        *version = checkedInt(s, 1, 0, kInt64Max, m_c.path(), "profile_section", "version");
+        return true;
+    }
+
+    /// The tables of a section in key order, without their rows; `nothing` and `rowCounts` for each.
+    QList<TableSnapshot> readTableList(qint64 sectionId, QList<bool> &nothing, QList<qint64> &rowCounts)
     {
         QList<TableSnapshot> tables;
-        QList<bool> nothing;
-        QList<qint64> rowCounts;
         {
             Stmt s(m_c,
                 "SELECT table_id, table_key, is_nothing, version, row_count FROM profile_table WHERE section_id = ?1 "
@@ -122,45 +127,11 @@ private:
                 rowCounts.append(checkedInt(s, 4, 0, kInt64Max, path, "profile_table", "row_count"));
             }
         }
-        for (qsizetype i = 0; i < tables.size(); ++i) {
-            TableSnapshot &t = tables[i];
-            if (nothing[i])
-                continue;
-            if (previous) {
-                for (const TableSnapshot &p : previous->tables) {
-                    if (p.tableId == t.tableId && p.version == t.version && p.master) {
-                        t.master = p.master;
-                        t.origin = p.origin;
-                        break;
-                    }
-                }
-            }
-            if (!t.master) {
-                t.master = readTable(t.tableId, t.key, rowCounts[i]);
-                t.origin = originFor(*t.master, t.tableId, t.version);
-            }
-        }
         return tables;
     }
 
-    ComPtr<Recordset> readTable(qint64 tableId, const QString &key, qint64 rowCount)
-    {
-        try {
-            return readTableChecked(tableId, key, rowCount);
-        } catch (const SqliteError &) {
-            throw;
-        } catch (const AutomationError &e) {
-            if (e.record().source == UserProfile::progId())
-                throw;
-            // The table model refused what the file holds (two fields of one name, a text longer than
-            // its field): the file is damaged, not the caller's data.
-            storeError(ProfileStoreError::NotAStore,
-                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”无法读取（%3）"))
-                    .arg(nativePath(m_c.path()), key, e.record().description));
-        }
-    }
-
-    ComPtr<Recordset> readTableChecked(qint64 tableId, const QString &key, qint64 rowCount)
+    /// A new open client-side table with the stored fields of a table, and no rows.
+    ComPtr<Recordset> newTableOfFields(qint64 tableId)
     {
         const QString &path = m_c.path();
         ComPtr<Recordset> rs = Recordset::create();
@@ -184,6 +155,63 @@ private:
             }
         }
         rs->open();
+        return rs;
+    }
+
+    /// Runs `read` on the table model's refusals of what the file holds as a damaged file.
+    template<typename Fn> auto readingTable(const QString &key, Fn &&read)
+    {
+        try {
+            return read();
+        } catch (const SqliteError &) {
+            throw;
+        } catch (const AutomationError &e) {
+            if (e.record().source == UserProfile::progId())
+                throw;
+            // The table model refused what the file holds (two fields of one name, a text longer than
+            // its field): the file is damaged, not the caller's data.
+            storeError(ProfileStoreError::NotAStore,
+                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”无法读取（%3）"))
+                    .arg(nativePath(m_c.path()), key, e.record().description));
+        }
+    }
+
+private:
+    QList<TableSnapshot> readTables(qint64 sectionId, const SectionSnapshot *previous)
+    {
+        QList<bool> nothing;
+        QList<qint64> rowCounts;
+        QList<TableSnapshot> tables = readTableList(sectionId, nothing, rowCounts);
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            TableSnapshot &t = tables[i];
+            if (nothing[i])
+                continue;
+            if (previous) {
+                for (const TableSnapshot &p : previous->tables) {
+                    if (p.tableId == t.tableId && p.version == t.version && p.master) {
+                        t.master = p.master;
+                        t.origin = p.origin;
+                        break;
+                    }
+                }
+            }
+            if (!t.master) {
+                t.master = readTable(t.tableId, t.key, rowCounts[i]);
+                t.origin = originFor(*t.master, t.tableId, t.version);
+            }
+        }
+        return tables;
+    }
+
+    ComPtr<Recordset> readTable(qint64 tableId, const QString &key, qint64 rowCount)
+    {
+        return readingTable(key, [&] { return readTableChecked(tableId, key, rowCount); });
+    }
+
+    ComPtr<Recordset> readTableChecked(qint64 tableId, const QString &key, qint64 rowCount)
+    {
+        const QString &path = m_c.path();
+        ComPtr<Recordset> rs = newTableOfFields(tableId);
         const qsizetype fieldCount = rs->fieldCount();
         Stmt s(m_c,
             "SELECT r.row_id, c.position, c.value_type, c.value FROM profile_row r "
@@ -232,6 +260,133 @@ private:
 ComPtr<ProfileDictionary> SqliteStoreConnection::loadSection(const SectionKey &key)
 {
     return LoadJob(*this).run(key);
+}
+
+namespace {
+
+/// The one table of a section that a lookup reads: its id, key and fields. False when the lookup cannot
+/// be answered (several tables); `table->hasTable` false when there is none to read.
+struct LookupTable
+{
+    qint64 tableId = 0;
+    qint64 rowCount = 0;
+    QString key;
+    ComPtr<Recordset> fields; // open, no rows
+    qsizetype field = -1;
+};
+
+bool lookupTable(LoadJob &job, const SectionKey &key, const QString &field, SectionLookup &out, LookupTable &t)
+{
+    qint64 sectionId = 0;
+    qint64 version = 0;
+    out.answered = true;
+    if (!job.readSection(key, &sectionId, &version))
+        return false;
+    QList<bool> nothing;
+    QList<qint64> rowCounts;
+    const QList<TableSnapshot> tables = job.readTableList(sectionId, nothing, rowCounts);
+    if (tables.size() > 1) {
+        out.answered = false; // a load merges them
+        return false;
+    }
+    if (tables.isEmpty() || nothing.constFirst())
+        return false;
+    t.tableId = tables.constFirst().tableId;
+    t.key = tables.constFirst().key;
+    t.rowCount = rowCounts.constFirst();
+    t.fields = job.readingTable(t.key, [&] { return job.newTableOfFields(t.tableId); });
+    t.field = t.fields->fieldIndex(field);
+    if (t.field < 0) {
+        out.answered = false; // the caller's filter reports the missing field
+        return false;
+    }
+    out.hasTable = true;
+    return true;
+}
+
+} // namespace
+
+SectionLookup SqliteStoreConnection::findRows(const SectionKey &key, const QString &field, const QString &text)
+{
+    SectionLookup out;
+    LoadJob job(*this);
+    ReadScope read(*this);
+    LookupTable t;
+    if (!lookupTable(job, key, field, out, t))
+        return out;
+    if (!RecordsetStorage::isTextField(t.fields->field(t.field)))
+        return SectionLookup {};
+    const QString &where = path();
+    const qsizetype fieldCount = t.fields->fieldCount();
+    QList<qint64> rowIds;
+    {
+        // Through the index of text cells where the file has it; a text with a lone surrogate is kept
+        // as its UTF-16 units in a blob (profilestorecells.cpp), and looked up so.
+        Stmt s(*this,
+            "SELECT c.row_id FROM profile_cell c JOIN profile_row r ON r.row_id = c.row_id "
+            "WHERE c.position = ?1 AND c.value_type = 8 AND c.value = ?2 AND r.table_id = ?3 ORDER BY c.row_id");
+        s.bind(1, qint64(t.field));
+        if (hasLoneSurrogate(text))
+            s.bindBlob(2, text.utf16(), int(text.size() * 2));
+        else
+            s.bind(2, text);
+        s.bind(3, t.tableId);
+        while (s.step(QStringLiteral("read")))
+            rowIds.append(checkedInt(s, 0, 1, kInt64Max, where, "profile_row", "row_id"));
+    }
+    ComPtr<Recordset> rs = t.fields;
+    job.readingTable(t.key, [&] {
+        Stmt s(*this, "SELECT position, value_type, value FROM profile_cell WHERE row_id = ?1 ORDER BY position");
+        for (const qint64 rowId : std::as_const(rowIds)) {
+            QList<Variant> values(fieldCount, Variant::null());
+            s.bind(1, rowId);
+            while (s.step(QStringLiteral("read"))) {
+                const qint64 pos = checkedInt(s, 0, 0, qint64(fieldCount) - 1, where, "profile_cell", "position");
+                values[pos] = readCell(s, 1, 2, where, CellPlace {t.key, rs->field(pos).name});
+            }
+            s.reset();
+            RecordsetStorage::appendRow(*rs, values, rowId);
+        }
+        return 0;
+    });
+    if (rs->rowCountAll() > 0)
+        rs->moveFirst();
+    out.rows = rs;
+    return out;
+}
+
+SectionLookup SqliteStoreConnection::columnValues(const SectionKey &key, const QString &field)
+{
+    SectionLookup out;
+    LoadJob job(*this);
+    ReadScope read(*this);
+    LookupTable t;
+    if (!lookupTable(job, key, field, out, t))
+        return out;
+    const QString &where = path();
+    const FieldDef def = t.fields->field(t.field);
+    out.values.reserve(qsizetype(std::min<qint64>(t.rowCount, 1 << 20)));
+    job.readingTable(t.key, [&] {
+        Stmt s(*this,
+            "SELECT r.row_id, c.value_type, c.value FROM profile_row r "
+            "LEFT JOIN profile_cell c ON c.row_id = r.row_id AND c.position = ?2 WHERE r.table_id = ?1 "
+            "ORDER BY r.row_id");
+        s.bind(1, t.tableId).bind(2, qint64(t.field));
+        while (s.step(QStringLiteral("read"))) {
+            checkedInt(s, 0, 1, kInt64Max, where, "profile_row", "row_id");
+            out.values.append(s.columnType(1) == SQLITE_NULL
+                    ? Variant::null()
+                    : RecordsetStorage::coercedValue(def, readCell(s, 1, 2, where, CellPlace {t.key, def.name})));
+        }
+        return 0;
+    });
+    if (out.values.size() != t.rowCount)
+        storeError(ProfileStoreError::NotAStore,
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”应有 %3 行，实有 %4 行"))
+                .arg(nativePath(where), t.key)
+                .arg(t.rowCount)
+                .arg(out.values.size()));
+    return out;
 }
 
 } // namespace Ordwen::HostEnv

@@ -55,6 +55,7 @@ public:
         }
 
         WriteScope write(m_c);
+        m_c.prepareForWriting();
         qint64 version = 0;
         {
             Stmt s(m_c, "SELECT value FROM store_meta WHERE key = 'last_version'");

@@ -6,6 +6,7 @@
 #include "hostenv/profilestorecells_p.h"
 
 #include "platform/classregistry.h"
+#include "platform/collection.h"
 #include "platform/dispatchcall.h"
 
 #include <QDir>
@@ -107,6 +108,18 @@ const DispatchTable<UserProfile> &UserProfile::dispatchTable()
                 }},
             {{QStringLiteral("InTransaction"), 7, MemberKind::ReadOnly, VarType::Bool},
                 [](U &u, QList<Variant> &) { return Variant(u.inTransaction()); }},
+            {{QStringLiteral("FindRows"), 9, MemberKind::Method, VarType::Variant,
+                 {{QStringLiteral("AppKey"), VarType::String}, {QStringLiteral("Section"), VarType::String},
+                     {QStringLiteral("Field"), VarType::String}, {QStringLiteral("Text"), VarType::String}}},
+                [](U &u, QList<Variant> &a) {
+                    return u.findRows(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString());
+                }},
+            {{QStringLiteral("ColumnValues"), 10, MemberKind::Method, VarType::Variant,
+                 {{QStringLiteral("AppKey"), VarType::String}, {QStringLiteral("Section"), VarType::String},
+                     {QStringLiteral("Field"), VarType::String}}},
+                [](U &u, QList<Variant> &a) {
+                    return u.columnValues(a[0].toString(), a[1].toString(), a[2].toString());
+                }},
             {{QStringLiteral("JoinTransaction"), 8, MemberKind::Method, VarType::Empty,
                  {{QStringLiteral("ReadOnly"), VarType::Bool, true, false, Variant(false)}}},
                 [](U &u, QList<Variant> &a) {
@@ -120,6 +133,16 @@ const DispatchTable<UserProfile> &UserProfile::dispatchTable()
 void UserProfile::load(const QString &appKey, const QString &section)
 {
     m_loaded.reset();
+    auto loaded = std::make_unique<Loaded>();
+    loaded->key = sectionKey(appKey, section);
+    QMutexLocker lock(&storeMutex());
+    loaded->store = StoreConnection::forPath(profileStorePath());
+    loaded->dictionary = loaded->store->loadSection(loaded->key);
+    m_loaded = std::move(loaded);
+}
+
+SectionKey UserProfile::sectionKey(const QString &appKey, const QString &section) const
+{
     // A name SQLite would change on the way could reach the section of another name.
     for (const QString &name : {appKey, section}) {
         if (hasLoneSurrogate(name))
@@ -127,12 +150,32 @@ void UserProfile::load(const QString &appKey, const QString &section)
                 storeText(QT_TRANSLATE_NOOP("oru", "名称“%1”含有不成对的 UTF-16 代理项，不能用作节名")).arg(name),
                 progId());
     }
-    auto loaded = std::make_unique<Loaded>();
-    loaded->key = SectionKey {currentUserId(), appKey, section};
+    return SectionKey {currentUserId(), appKey, section};
+}
+
+Variant UserProfile::findRows(const QString &appKey, const QString &section, const QString &field, const QString &text)
+{
+    const SectionKey key = sectionKey(appKey, section);
     QMutexLocker lock(&storeMutex());
-    loaded->store = StoreConnection::forPath(profileStorePath());
-    loaded->dictionary = loaded->store->loadSection(loaded->key);
-    m_loaded = std::move(loaded);
+    const SectionLookup found = StoreConnection::forPath(profileStorePath())->findRows(key, field, text);
+    if (!found.answered)
+        return Variant();
+    return found.rows ? Variant(found.rows->asDispatch()) : Variant::nothing();
+}
+
+Variant UserProfile::columnValues(const QString &appKey, const QString &section, const QString &field)
+{
+    const SectionKey key = sectionKey(appKey, section);
+    QMutexLocker lock(&storeMutex());
+    const SectionLookup found = StoreConnection::forPath(profileStorePath())->columnValues(key, field);
+    if (!found.answered)
+        return Variant();
+    if (!found.hasTable)
+        return Variant::nothing();
+    const ComPtr<Collection> values = Collection::create();
+    for (const Variant &v : found.values)
+        values->add(v);
+    return Variant(values->asDispatch());
 }
 
 void UserProfile::save(const QString &appKey, const QString &section)

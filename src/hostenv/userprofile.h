@@ -12,6 +12,7 @@ namespace Ordwen::HostEnv {
 
 class ProfileDictionary;
 class StoreConnection;
+struct SectionKey;
 
 /// Error numbers of the profile store. Every such error has the source "TavBase.UserProfile" and a
 /// description that names the store file (where one is involved) and the problem.
@@ -69,6 +70,18 @@ inline constexpr qint32 NoUser = 31008;
 /// - `RollbackTransaction()` — undoes everything since BeginTransaction (or JoinTransaction), together
 ///   with any unit joined inside it.
 /// - `InTransaction` (read-only) — whether this object has a transaction or joined unit open.
+///
+/// Lookups that read a few rows of a large section without loading it (the section's current user,
+/// application key and section as for Load; inside the process's transaction when one is open). Each
+/// answers for a section that holds no table or one entry, and answers Empty otherwise (a section of
+/// several tables, which Load merges; a field the table lacks; a store that cannot look up so), when the
+/// caller loads the section instead:
+/// - `FindRows(AppKey, Section, Field, Text)` — a new open table with the fields of the section's table
+///   and, in table order, every row whose text field `Field` holds exactly `Text` (code unit by code
+///   unit, as a filter with exact comparison matches), each as Load gives it; Nothing when the section
+///   holds no table. Empty also when `Field` is not a text field.
+/// - `ColumnValues(AppKey, Section, Field)` — a Collection of the field's value in every row of the
+///   table, in table order, as the table holds them; Nothing when the section holds no table.
 /// An object released with its transaction open rolls it back. A Save that fails inside a transaction
 /// undoes only its own writes; the transaction stays open.
 ///
@@ -95,6 +108,9 @@ public:
     /// The dictionary of the loaded section, or null before Load.
     ComPtr<ProfileDictionary> dictionary() const;
 
+    Variant findRows(const QString &appKey, const QString &section, const QString &field, const QString &text);
+    Variant columnValues(const QString &appKey, const QString &section, const QString &field);
+
     void beginTransaction(bool readOnly = false);
     void joinTransaction(bool readOnly = false);
     void commitTransaction();
@@ -105,6 +121,7 @@ private:
     struct Loaded;
     std::unique_ptr<Loaded> m_loaded;
     void openUnit(bool readOnly, bool join);
+    SectionKey sectionKey(const QString &appKey, const QString &section) const;
 
     std::shared_ptr<StoreConnection> m_transaction; // the store whose transaction this object owns
 };

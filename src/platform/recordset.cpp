@@ -1076,6 +1076,17 @@ RecordsetStorage::StoreKeySummary RecordsetStorageAccess::storeKeySummary(const 
     return d->keys;
 }
 
+Variant RecordsetStorage::coercedValue(const FieldDef &def, const Variant &value)
+{
+    return coerceTo(def, value);
+}
+
+bool RecordsetStorage::isTextField(const FieldDef &def)
+{
+    FilterLang::FieldClass cls = FilterLang::FieldClass::Text;
+    return FilterLang::fieldClassOf(def.type, &cls) && cls == FilterLang::FieldClass::Text;
+}
+
 quint64 RecordsetStorage::mixStoreKey(qint64 key)
 {
     // splitmix64: keys are small consecutive numbers, so they are mixed before they are summed.

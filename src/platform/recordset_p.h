@@ -55,6 +55,13 @@ ORDWEN_PLATFORM_EXPORT QList<StoredRow> changedRows(const Recordset &table);
 
 ORDWEN_PLATFORM_EXPORT StoreKeySummary storeKeySummary(const Recordset &table);
 
+/// `value` as a field of `def` holds it once assigned or loaded (Null and Empty become Null). Fails as an
+/// assignment would.
+ORDWEN_PLATFORM_EXPORT Variant coercedValue(const FieldDef &def, const Variant &value);
+
+/// Whether the field compares its values as texts in filters (every value it holds is a text or Null).
+ORDWEN_PLATFORM_EXPORT bool isTextField(const FieldDef &def);
+
 /// The term a store key adds to the checksum.
 ORDWEN_PLATFORM_EXPORT quint64 mixStoreKey(qint64 key);
 

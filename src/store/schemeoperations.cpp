@@ -4,6 +4,7 @@
 #include "host/mmts.h"
 #include "platform/collection.h"
 #include "platform/dispatchcall.h"
+#include "platform/errorinfo.h"
 #include "settings/layerservices.h"
 #include "settings/sessionuser.h"
 #include "settings/voucherpage.h"
@@ -82,16 +83,6 @@ const QList<StoredColumn> &storedColumns()
     return columns;
 }
 
-/// A table of the store, or a new empty one of `columns` when the store has none.
-ProfileTable tableOrNew(const QString &section, const QList<SettingsColumn> &columns)
-{
-    ProfileTable table(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
-    if (table.isNull())
-        table = ProfileTable(newSettingsTable(columns));
-    table.setName(section);
-    return table;
-}
-
 /// The table of `section` that a save writes back, or a new one of `columns` when the section holds no
 /// table. The table routines answer nothing also when the stored tables cannot be read (for instance
 /// several tables of the section that cannot be merged); writing a new table then would replace every
@@ -111,6 +102,34 @@ ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &c
     table = ProfileTable(newSettingsTable(columns));
     table.setName(section);
     return table;
+}
+
+/// Asks the host's profile store for a lookup that reads a few rows of a section instead of loading it
+/// whole. Empty when the store gives no answer: a host's own profile object without such lookups, a
+/// section the lookups do not answer for, or a failure, which the caller's whole load then meets and
+/// handles as it always does.
+Variant storeLookup(const QString &member, const QList<Variant> &args)
+{
+    try {
+        return AutoObject::create(userProfileProgId()).call(member, args);
+    } catch (const AutomationError &e) {
+        logIgnoredFailure(e);
+        ErrorInfo::clear();
+        return Variant();
+    }
+}
+
+/// The table of a section narrowed to the rows of the scheme `name`, with every field of the stored
+/// table; null when the section holds no table. The filters that follow select from it exactly the rows
+/// they would select from the whole table, since every row they admit holds that name. Without a lookup
+/// the whole section, as the table routines load it.
+ProfileTable schemeRowsOf(const QString &section, const QString &name)
+{
+    const Variant found
+        = storeLookup(QStringLiteral("FindRows"), {SettingsStore::appKey(), section, kSettingNameColumn, name});
+    if (found.isObject())
+        return ProfileTable(found.toObject());
+    return ProfileTable(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
 }
 
 } // namespace
@@ -219,7 +238,8 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
         // of the reads would otherwise give a scheme whose colours or fonts come from another save.
         // A reading unit sees one snapshot and neither waits for a writer nor holds one up.
         StoreTransaction unit(StoreTransaction::Mode::ReadOnly);
-        ProfileTable main(GetProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), QString(), true));
+        const QString name = schemeName.isEmpty() ? page.defaultSettingName() : schemeName;
+        ProfileTable main = schemeRowsOf(SettingsStore::mainSection(), name);
         main.setName(SettingsStore::mainSection());
         const MainLayout layout = mainLayoutOf(main.ptr());
         bool readAdjustment = false;
@@ -236,7 +256,6 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
             break;
         }
 
-        const QString name = schemeName.isEmpty() ? page.defaultSettingName() : schemeName;
         main.setFilter(mainLoadingFilter(name), TextComparison::Exact);
         if (main.recordCount() == 0)
             return false;
@@ -249,7 +268,10 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
                 continue;
             setLayoutValue(read, *c.member, c.index, main.value(c.name));
         }
-        ProfileTable colors = tableOrNew(SettingsStore::colorSection(), colorTableColumns());
+        ProfileTable colors = schemeRowsOf(SettingsStore::colorSection(), name);
+        if (colors.isNull())
+            colors = ProfileTable(newSettingsTable(colorTableColumns()));
+        colors.setName(SettingsStore::colorSection());
         for (qint32 j = 1; j <= ColorCount; ++j) {
             colors.setFilter(indexLoadingFilter(name, j), TextComparison::Exact);
             if (colors.recordCount() > 0)
@@ -258,7 +280,10 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
 
         const ComPtr<VoucherPage> scratch = VoucherPage::createLike(page);
         scratch->setLayout(read); // at HIMETRIC, so that the stored lengths pass through unchanged
-        ProfileTable fontRows = tableOrNew(SettingsStore::fontSection(), fontTableColumns());
+        ProfileTable fontRows = schemeRowsOf(SettingsStore::fontSection(), name);
+        if (fontRows.isNull())
+            fontRows = ProfileTable(newSettingsTable(fontTableColumns()));
+        fontRows.setName(SettingsStore::fontSection());
         const ErrorRecordSaver keepErrorRecord; // a skipped font property is no error of the load
         for (qint32 i = 1; i <= FontCount; ++i) {
             const AutoObject f(scratch->font(i));
@@ -297,6 +322,14 @@ bool deleteScheme(VoucherPage &page, const QString &schemeName)
 
 ComPtr<IDispatch> listSchemes()
 {
+    // The names alone, where the store can read them without loading the section.
+    const Variant stored = storeLookup(
+        QStringLiteral("ColumnValues"), {SettingsStore::appKey(), SettingsStore::mainSection(), kSettingNameColumn});
+    if (stored.isObject()) {
+        const ComPtr<IDispatch> values = stored.toObject();
+        if (!values || ourObject<Collection>(values.get()))
+            return values;
+    }
     ProfileTable main(GetProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), QString(), true));
     if (main.isNull())
         return {};
