@@ -46,16 +46,20 @@ void closeIdleStoreConnections()
 std::shared_ptr<StoreConnection> StoreConnection::forPath(const QString &location)
 {
     auto &all = connections();
-    // A connection URI or keyword string names a server; anything else is a file.
-    const bool server = isServerLocation(location);
-    // Every profile operation asks for its store again, nearly always under the same absolute file name.
+    // Every profile operation asks for its store again, nearly always under the same location: what
+    // the location names is worked out once for it. A connection URI or keyword string names a
+    // server; anything else is a file, found by its absolute name (a relative one is resolved anew each
+    // time, as the working folder may change).
     static QString lastLocation;
     static QString lastAbsolute;
-    if (!server && (location != lastLocation || !QDir::isAbsolutePath(location))) {
-        lastAbsolute = QFileInfo(location).absoluteFilePath();
+    static bool lastServer = false;
+    if (location != lastLocation || lastLocation.isNull() || (!lastServer && !QDir::isAbsolutePath(location))) {
+        lastServer = isServerLocation(location);
+        lastAbsolute = lastServer ? location : QFileInfo(location).absoluteFilePath();
         lastLocation = location;
     }
-    const QString absolute = server ? location : lastAbsolute;
+    const bool server = lastServer;
+    const QString absolute = lastAbsolute;
     // Close connections to other stores that nobody uses any more (tests and hosts switch files).
     closeIdleExcept(absolute);
     auto found = all.constFind(absolute);

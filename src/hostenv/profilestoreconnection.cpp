@@ -243,6 +243,7 @@ void SqliteStoreConnection::requireIntegrity()
 
 void SqliteStoreConnection::prepareForWriting()
 {
+    ++m_ownWrites; // what lookups remember no longer holds
     requireIntegrity();
     // A store made before the index of text cells gets it with its first save. Added inside the save's
     // transaction: a rollback takes it away again, and the next write looks once more (rolledBack()).
@@ -309,8 +310,66 @@ void SqliteStoreConnection::forgetOrigin(const Recordset *table)
     m_origins.remove(RecordsetStorage::token(*table));
 }
 
+ComPtr<Recordset> SqliteStoreConnection::emptyTable(qint64 tableId, qint64 version) const
+{
+    const auto it = m_emptyTables.constFind(tableId);
+    return it != m_emptyTables.constEnd() && it->version == version ? it->table : ComPtr<Recordset>();
+}
+
+void SqliteStoreConnection::rememberEmptyTable(qint64 tableId, qint64 version, const ComPtr<Recordset> &table)
+{
+    if (m_emptyTables.size() >= 256)
+        m_emptyTables.clear();
+    m_emptyTables.insert(tableId, EmptyTable {version, table});
+}
+
+const SqliteStoreConnection::LookupResult *SqliteStoreConnection::lookupResult(
+    qint64 tableId, qsizetype field, const QString &text, qint64 version) const
+{
+    const auto it = m_lookups.constFind(LookupKey {tableId, field, text});
+    return it != m_lookups.constEnd() && it->version == version ? &*it : nullptr;
+}
+
+void SqliteStoreConnection::rememberLookup(
+    qint64 tableId, qsizetype field, const QString &text, const LookupResult &result)
+{
+    const qsizetype values = result.values.size() + (result.rows ? result.rows->rowCountAll() : 0);
+    // Bounded: a few thousand answers, or the values of a few large columns.
+    if (m_lookups.size() >= 4096 || m_lookupValues + values > (qsizetype(1) << 20)) {
+        m_lookups.clear();
+        m_lookupValues = 0;
+    }
+    m_lookups.insert(LookupKey {tableId, field, text}, result);
+    m_lookupValues += values;
+}
+
+const SectionLookup *SqliteStoreConnection::askedBefore(const AskedLookup &asked, qint64 dataVersion) const
+{
+    const auto it = m_asked.constFind(asked);
+    return it != m_asked.constEnd() && it->dataVersion == dataVersion && it->ownWrites == m_ownWrites ? &it->answer
+                                                                                                      : nullptr;
+}
+
+void SqliteStoreConnection::rememberAsked(const AskedLookup &asked, qint64 dataVersion, const SectionLookup &answer)
+{
+    if (m_asked.size() >= 4096)
+        m_asked.clear();
+    m_asked.insert(asked, AskedAnswer {dataVersion, m_ownWrites, answer});
+}
+
+qint64 SqliteStoreConnection::dataVersion()
+{
+    Stmt s(*this, "PRAGMA data_version");
+    return s.step(QStringLiteral("read")) ? s.int64(0) : 0;
+}
+
 void SqliteStoreConnection::forgetRemembered()
 {
+    ++m_ownWrites;
+    m_asked.clear();
+    m_lookups.clear();
+    m_lookupValues = 0;
+    m_emptyTables.clear();
     m_snapshots.clear();
     m_origins.clear();
 }

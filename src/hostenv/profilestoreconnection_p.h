@@ -97,10 +97,47 @@ public:
     void rememberOrigin(const Recordset *table, const TableOrigin &origin);
     void forgetOrigin(const Recordset *table);
     void forgetRemembered();
+    /// An open table without rows, of the fields of a stored table as of `version`, for lookups to
+    /// clone; null when none is remembered.
+    ComPtr<Recordset> emptyTable(qint64 tableId, qint64 version) const;
+    void rememberEmptyTable(qint64 tableId, qint64 version, const ComPtr<Recordset> &table);
+    /// What a lookup found in a stored table as of `version`: the rows found by a text in a field, or the
+    /// values of a field (`text` null), so that asking again reads nothing but the table's version.
+    struct LookupResult
+    {
+        qint64 version = 0;
+        ComPtr<Recordset> rows;
+        QList<Variant> values;
+    };
+    const LookupResult *lookupResult(qint64 tableId, qsizetype field, const QString &text, qint64 version) const;
+    void rememberLookup(qint64 tableId, qsizetype field, const QString &text, const LookupResult &result);
+
+    /// A lookup's whole answer as the caller asked it. It holds while no connection of any process has
+    /// committed to the file (SQLite's data version of the snapshot read) and this connection has not
+    /// written since, so that asking again reads nothing but that version.
+    struct AskedLookup
+    {
+        SectionKey key;
+        QString field;
+        QString text;
+        bool column = false;
+        friend bool operator==(const AskedLookup &, const AskedLookup &) = default;
+        friend size_t qHash(const AskedLookup &a, size_t seed = 0)
+        {
+            return qHashMulti(seed, a.key, a.field, a.text, a.column);
+        }
+    };
+    /// The answer remembered for `asked`, when it still holds; `dataVersion` is the snapshot's.
+    const SectionLookup *askedBefore(const AskedLookup &asked, qint64 dataVersion) const;
+    void rememberAsked(const AskedLookup &asked, qint64 dataVersion, const SectionLookup &answer);
+    /// SQLite's data version of the snapshot being read (inside a read or write transaction).
+    qint64 dataVersion();
 
 private:
     explicit SqliteStoreConnection(QString path);
     void openFile();
+    SectionLookup findRowsRead(const SectionKey &key, const QString &field, const QString &text);
+    SectionLookup columnValuesRead(const SectionKey &key, const QString &field);
 
     int m_turnFd = -1; // the store file, for the writers' turns
     bool m_hasTurn = false;
@@ -120,6 +157,33 @@ private:
     // Keyed by the table's token, which no other table ever carries; an entry left by a released table
     // is never found again and goes when the map is cleared.
     QHash<quint64, TableOrigin> m_origins;
+    struct EmptyTable
+    {
+        qint64 version = 0;
+        ComPtr<Recordset> table;
+    };
+    QHash<qint64, EmptyTable> m_emptyTables; // by table id
+    struct LookupKey
+    {
+        qint64 tableId = 0;
+        qsizetype field = 0;
+        QString text;
+        friend bool operator==(const LookupKey &, const LookupKey &) = default;
+        friend size_t qHash(const LookupKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.tableId, k.field, k.text);
+        }
+    };
+    QHash<LookupKey, LookupResult> m_lookups;
+    struct AskedAnswer
+    {
+        qint64 dataVersion = 0;
+        quint64 ownWrites = 0;
+        SectionLookup answer;
+    };
+    QHash<AskedLookup, AskedAnswer> m_asked;
+    quint64 m_ownWrites = 0; // writes and rollbacks of this connection, which SQLite's version misses
+    qsizetype m_lookupValues = 0; // values held by m_lookups, to bound its memory
 };
 
 /// One write: a transaction of its own, or a savepoint inside the process's open transaction. Rolls

@@ -264,37 +264,58 @@ ComPtr<ProfileDictionary> SqliteStoreConnection::loadSection(const SectionKey &k
 
 namespace {
 
-/// The one table of a section that a lookup reads: its id, key and fields. False when the lookup cannot
-/// be answered (several tables); `table->hasTable` false when there is none to read.
+/// The one table of a section that a lookup reads: its id, key, row count and an empty table of its
+/// fields. False when there is nothing to read; `out.answered` false when the lookup cannot be answered.
 struct LookupTable
 {
     qint64 tableId = 0;
+    qint64 version = 0;
     qint64 rowCount = 0;
     QString key;
     ComPtr<Recordset> fields; // open, no rows
     qsizetype field = -1;
 };
 
-bool lookupTable(LoadJob &job, const SectionKey &key, const QString &field, SectionLookup &out, LookupTable &t)
+/// The field number under which a field's values are remembered, apart from lookups in that field.
+constexpr qsizetype kColumnOf(qsizetype field)
 {
-    qint64 sectionId = 0;
-    qint64 version = 0;
+    return -1 - field;
+}
+
+bool lookupTable(SqliteStoreConnection &c, LoadJob &job, const SectionKey &key, const QString &field,
+    SectionLookup &out, LookupTable &t)
+{
     out.answered = true;
-    if (!job.readSection(key, &sectionId, &version))
-        return false;
-    QList<bool> nothing;
-    QList<qint64> rowCounts;
-    const QList<TableSnapshot> tables = job.readTableList(sectionId, nothing, rowCounts);
-    if (tables.size() > 1) {
-        out.answered = false; // a load merges them
-        return false;
+    const QString &path = c.path();
+    qint64 &version = t.version;
+    {
+        // The section and two of its tables at most in one statement: only a section of one table is
+        // answered, so their order does not matter.
+        Stmt s(c,
+            "SELECT t.table_id, t.table_key, t.is_nothing, t.version, t.row_count FROM profile_section s "
+            "LEFT JOIN profile_table t ON t.section_id = s.section_id "
+            "WHERE s.user_id = ?1 AND s.app_key = ?2 AND s.name = ?3 LIMIT 2");
+        s.bind(1, key.userId).bind(2, key.appKey).bind(3, key.section);
+        if (!s.step(QStringLiteral("read")) || s.columnType(0) == SQLITE_NULL)
+            return false; // no such section, or one without tables
+        t.tableId = checkedInt(s, 0, 1, kInt64Max, path, "profile_table", "table_id");
+        t.key = checkedText(s, 1, path, "profile_table", "table_key");
+        const bool nothing = checkedInt(s, 2, 0, 1, path, "profile_table", "is_nothing") != 0;
+        version = checkedInt(s, 3, 0, kInt64Max, path, "profile_table", "version");
+        t.rowCount = checkedInt(s, 4, 0, kInt64Max, path, "profile_table", "row_count");
+        if (s.step(QStringLiteral("read"))) {
+            out.answered = false; // a load merges them
+            return false;
+        }
+        if (nothing)
+            return false;
     }
-    if (tables.isEmpty() || nothing.constFirst())
-        return false;
-    t.tableId = tables.constFirst().tableId;
-    t.key = tables.constFirst().key;
-    t.rowCount = rowCounts.constFirst();
-    t.fields = job.readingTable(t.key, [&] { return job.newTableOfFields(t.tableId); });
+    // The fields change only with a save of the table, which gives it a new version.
+    t.fields = c.emptyTable(t.tableId, version);
+    if (!t.fields) {
+        t.fields = job.readingTable(t.key, [&] { return job.newTableOfFields(t.tableId); });
+        c.rememberEmptyTable(t.tableId, version, t.fields);
+    }
     t.field = t.fields->fieldIndex(field);
     if (t.field < 0) {
         out.answered = false; // the caller's filter reports the missing field
@@ -308,61 +329,99 @@ bool lookupTable(LoadJob &job, const SectionKey &key, const QString &field, Sect
 
 SectionLookup SqliteStoreConnection::findRows(const SectionKey &key, const QString &field, const QString &text)
 {
+    ReadScope read(*this);
+    const AskedLookup asked {key, field, text, false};
+    const qint64 version = dataVersion();
+    if (const SectionLookup *known = askedBefore(asked, version)) {
+        SectionLookup out = *known;
+        if (out.rows)
+            out.rows = out.rows->cloneTable(); // each caller gets a table of its own
+        return out;
+    }
+    SectionLookup out = findRowsRead(key, field, text);
+    rememberAsked(asked, version, out);
+    if (out.rows)
+        out.rows = out.rows->cloneTable();
+    return out;
+}
+
+SectionLookup SqliteStoreConnection::findRowsRead(const SectionKey &key, const QString &field, const QString &text)
+{
     SectionLookup out;
     LoadJob job(*this);
-    ReadScope read(*this);
     LookupTable t;
-    if (!lookupTable(job, key, field, out, t))
+    if (!lookupTable(*this, job, key, field, out, t))
         return out;
     if (!RecordsetStorage::isTextField(t.fields->field(t.field)))
         return SectionLookup {};
+    if (const LookupResult *known = lookupResult(t.tableId, t.field, text, t.version)) {
+        out.rows = known->rows;
+        return out;
+    }
     const QString &where = path();
     const qsizetype fieldCount = t.fields->fieldCount();
-    QList<qint64> rowIds;
-    {
+    ComPtr<Recordset> rs = t.fields->cloneTable();
+    job.readingTable(t.key, [&] {
         // Through the index of text cells where the file has it; a text with a lone surrogate is kept
         // as its UTF-16 units in a blob (profilestorecells.cpp), and looked up so.
         Stmt s(*this,
-            "SELECT c.row_id FROM profile_cell c JOIN profile_row r ON r.row_id = c.row_id "
-            "WHERE c.position = ?1 AND c.value_type = 8 AND c.value = ?2 AND r.table_id = ?3 ORDER BY c.row_id");
+            "SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
+            "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
+            "WHERE n.position = ?1 AND n.value_type = 8 AND n.value = ?2 AND r.table_id = ?3 ORDER BY n.row_id");
         s.bind(1, qint64(t.field));
         if (hasLoneSurrogate(text))
             s.bindBlob(2, text.utf16(), int(text.size() * 2));
         else
             s.bind(2, text);
         s.bind(3, t.tableId);
-        while (s.step(QStringLiteral("read")))
-            rowIds.append(checkedInt(s, 0, 1, kInt64Max, where, "profile_row", "row_id"));
-    }
-    ComPtr<Recordset> rs = t.fields;
-    job.readingTable(t.key, [&] {
-        Stmt s(*this, "SELECT position, value_type, value FROM profile_cell WHERE row_id = ?1 ORDER BY position");
-        for (const qint64 rowId : std::as_const(rowIds)) {
-            QList<Variant> values(fieldCount, Variant::null());
-            s.bind(1, rowId);
-            while (s.step(QStringLiteral("read"))) {
-                const qint64 pos = checkedInt(s, 0, 0, qint64(fieldCount) - 1, where, "profile_cell", "position");
-                values[pos] = readCell(s, 1, 2, where, CellPlace {t.key, rs->field(pos).name});
+        qint64 current = 0;
+        QList<Variant> values;
+        while (s.step(QStringLiteral("read"))) {
+            const qint64 rowId = checkedInt(s, 0, 1, kInt64Max, where, "profile_row", "row_id");
+            if (rowId != current) {
+                if (current != 0)
+                    RecordsetStorage::appendRow(*rs, values, current);
+                current = rowId;
+                values = QList<Variant>(fieldCount, Variant::null());
             }
-            s.reset();
-            RecordsetStorage::appendRow(*rs, values, rowId);
+            const qint64 pos = checkedInt(s, 1, 0, qint64(fieldCount) - 1, where, "profile_cell", "position");
+            values[pos] = readCell(s, 2, 3, where, CellPlace {t.key, rs->field(pos).name});
         }
+        if (current != 0)
+            RecordsetStorage::appendRow(*rs, values, current);
         return 0;
     });
     if (rs->rowCountAll() > 0)
         rs->moveFirst();
-    out.rows = rs;
+    // The answer is remembered as read; each caller gets a table of its own.
+    rememberLookup(t.tableId, t.field, text, LookupResult {t.version, rs, {}});
+    out.rows = rs; // kept as read: callers get clones of it
     return out;
 }
 
 SectionLookup SqliteStoreConnection::columnValues(const SectionKey &key, const QString &field)
 {
+    ReadScope read(*this);
+    const AskedLookup asked {key, field, QString(), true};
+    const qint64 version = dataVersion();
+    if (const SectionLookup *known = askedBefore(asked, version))
+        return *known;
+    SectionLookup out = columnValuesRead(key, field);
+    rememberAsked(asked, version, out);
+    return out;
+}
+
+SectionLookup SqliteStoreConnection::columnValuesRead(const SectionKey &key, const QString &field)
+{
     SectionLookup out;
     LoadJob job(*this);
-    ReadScope read(*this);
     LookupTable t;
-    if (!lookupTable(job, key, field, out, t))
+    if (!lookupTable(*this, job, key, field, out, t))
         return out;
+    if (const LookupResult *known = lookupResult(t.tableId, kColumnOf(t.field), QString(), t.version)) {
+        out.values = known->values;
+        return out;
+    }
     const QString &where = path();
     const FieldDef def = t.fields->field(t.field);
     out.values.reserve(qsizetype(std::min<qint64>(t.rowCount, 1 << 20)));
@@ -386,6 +445,7 @@ SectionLookup SqliteStoreConnection::columnValues(const SectionKey &key, const Q
                 .arg(nativePath(where), t.key)
                 .arg(t.rowCount)
                 .arg(out.values.size()));
+    rememberLookup(t.tableId, kColumnOf(t.field), QString(), LookupResult {t.version, {}, out.values});
     return out;
 }
 
