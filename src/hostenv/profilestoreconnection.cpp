@@ -95,6 +95,8 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
     if (!m_nested)
         c.takeWriterTurn();
     const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
+    if (!m_nested)
+        c.newTransaction();
     const int rc = c.execCached(sql);
     if (rc != SQLITE_OK) {
         c.endWriterTurn();
@@ -136,6 +138,7 @@ void WriteScope::commit()
 ReadScope::ReadScope(SqliteStoreConnection &c) : m_c(c), m_own(!c.inTransaction())
 {
     if (m_own) {
+        c.newTransaction();
         const int rc = c.execCached("BEGIN");
         if (rc != SQLITE_OK)
             c.fail(rc, QStringLiteral("read"));
@@ -359,8 +362,13 @@ void SqliteStoreConnection::rememberAsked(const AskedLookup &asked, qint64 dataV
 
 qint64 SqliteStoreConnection::dataVersion()
 {
+    // One snapshot per transaction: asked once in it.
+    if (m_dataVersionOf == m_transactionSerial)
+        return m_dataVersion;
     Stmt s(*this, "PRAGMA data_version");
-    return s.step(QStringLiteral("read")) ? s.int64(0) : 0;
+    m_dataVersion = s.step(QStringLiteral("read")) ? s.int64(0) : 0;
+    m_dataVersionOf = m_transactionSerial;
+    return m_dataVersion;
 }
 
 void SqliteStoreConnection::forgetRemembered()
@@ -435,6 +443,7 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
     // writer nor holds one up. Its snapshot is taken at its first read.
     if (!readOnly)
         takeWriterTurn();
+    newTransaction();
     const int rc = execCached(readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         endWriterTurn();

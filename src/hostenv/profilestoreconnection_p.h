@@ -132,6 +132,8 @@ public:
     void rememberAsked(const AskedLookup &asked, qint64 dataVersion, const SectionLookup &answer);
     /// SQLite's data version of the snapshot being read (inside a read or write transaction).
     qint64 dataVersion();
+    /// A transaction is about to begin: it reads a snapshot of its own.
+    void newTransaction() noexcept { ++m_transactionSerial; }
 
 private:
     explicit SqliteStoreConnection(QString path);
@@ -183,6 +185,9 @@ private:
     };
     QHash<AskedLookup, AskedAnswer> m_asked;
     quint64 m_ownWrites = 0; // writes and rollbacks of this connection, which SQLite's version misses
+    quint64 m_transactionSerial = 1;
+    quint64 m_dataVersionOf = 0; // the transaction whose data version m_dataVersion is
+    qint64 m_dataVersion = 0;
     qsizetype m_lookupValues = 0; // values held by m_lookups, to bound its memory
 };
 

@@ -104,33 +104,46 @@ ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &c
     return table;
 }
 
-/// Asks the host's profile store for a lookup that reads a few rows of a section instead of loading it
-/// whole. Empty when the store gives no answer: a host's own profile object without such lookups, a
-/// section the lookups do not answer for, or a failure, which the caller's whole load then meets and
-/// handles as it always does.
-Variant storeLookup(const QString &member, const QList<Variant> &args)
+/// The host's profile store as the scheme operations ask it for lookups that read a few rows of a
+/// section instead of loading it whole. An answer is Empty when the store gives none: a host's own
+/// profile object without such lookups, a section the lookups do not answer for, or a failure, which
+/// the caller's whole load then meets and handles as it always does.
+class StoreLookups
 {
-    try {
-        return AutoObject::create(userProfileProgId()).call(member, args);
-    } catch (const AutomationError &e) {
-        logIgnoredFailure(e);
-        ErrorInfo::clear();
-        return Variant();
+public:
+    Variant ask(const QString &member, const QList<Variant> &args)
+    {
+        if (m_failed)
+            return Variant(); // once failed, the operation loads its sections whole
+        try {
+            if (!m_profile)
+                m_profile = AutoObject::create(userProfileProgId());
+            return m_profile.call(member, args);
+        } catch (const AutomationError &e) {
+            logIgnoredFailure(e);
+            ErrorInfo::clear();
+            m_failed = true;
+            return Variant();
+        }
     }
-}
 
-/// The table of a section narrowed to the rows of the scheme `name`, with every field of the stored
-/// table; null when the section holds no table. The filters that follow select from it exactly the rows
-/// they would select from the whole table, since every row they admit holds that name. Without a lookup
-/// the whole section, as the table routines load it.
-ProfileTable schemeRowsOf(const QString &section, const QString &name)
-{
-    const Variant found
-        = storeLookup(QStringLiteral("FindRows"), {SettingsStore::appKey(), section, kSettingNameColumn, name});
-    if (found.isObject())
-        return ProfileTable(found.toObject());
-    return ProfileTable(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
-}
+    /// The table of a section narrowed to the rows of the scheme `name`, with every field of the stored
+    /// table; null when the section holds no table. The filters that follow select from it exactly the
+    /// rows they would select from the whole table, since every row they admit holds that name. Without
+    /// a lookup the whole section, as the table routines load it.
+    ProfileTable schemeRowsOf(const QString &section, const QString &name)
+    {
+        const Variant found
+            = ask(QStringLiteral("FindRows"), {SettingsStore::appKey(), section, kSettingNameColumn, name});
+        if (found.isObject())
+            return ProfileTable(found.toObject());
+        return ProfileTable(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
+    }
+
+private:
+    AutoObject m_profile;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -239,7 +252,8 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
         // A reading unit sees one snapshot and neither waits for a writer nor holds one up.
         StoreTransaction unit(StoreTransaction::Mode::ReadOnly);
         const QString name = schemeName.isEmpty() ? page.defaultSettingName() : schemeName;
-        ProfileTable main = schemeRowsOf(SettingsStore::mainSection(), name);
+        StoreLookups lookups;
+        ProfileTable main = lookups.schemeRowsOf(SettingsStore::mainSection(), name);
         main.setName(SettingsStore::mainSection());
         const MainLayout layout = mainLayoutOf(main.ptr());
         bool readAdjustment = false;
@@ -268,7 +282,7 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
                 continue;
             setLayoutValue(read, *c.member, c.index, main.value(c.name));
         }
-        ProfileTable colors = schemeRowsOf(SettingsStore::colorSection(), name);
+        ProfileTable colors = lookups.schemeRowsOf(SettingsStore::colorSection(), name);
         if (colors.isNull())
             colors = ProfileTable(newSettingsTable(colorTableColumns()));
         colors.setName(SettingsStore::colorSection());
@@ -280,7 +294,7 @@ bool loadScheme(VoucherPage &page, const QString &schemeName)
 
         const ComPtr<VoucherPage> scratch = VoucherPage::createLike(page);
         scratch->setLayout(read); // at HIMETRIC, so that the stored lengths pass through unchanged
-        ProfileTable fontRows = schemeRowsOf(SettingsStore::fontSection(), name);
+        ProfileTable fontRows = lookups.schemeRowsOf(SettingsStore::fontSection(), name);
         if (fontRows.isNull())
             fontRows = ProfileTable(newSettingsTable(fontTableColumns()));
         fontRows.setName(SettingsStore::fontSection());
@@ -323,7 +337,7 @@ bool deleteScheme(VoucherPage &page, const QString &schemeName)
 ComPtr<IDispatch> listSchemes()
 {
     // The names alone, where the store can read them without loading the section.
-    const Variant stored = storeLookup(
+    const Variant stored = StoreLookups().ask(
         QStringLiteral("ColumnValues"), {SettingsStore::appKey(), SettingsStore::mainSection(), kSettingNameColumn});
     if (stored.isObject()) {
         const ComPtr<IDispatch> values = stored.toObject();
