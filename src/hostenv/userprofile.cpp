@@ -172,10 +172,7 @@ Variant UserProfile::columnValues(const QString &appKey, const QString &section,
         return Variant();
     if (!found.hasTable)
         return Variant::nothing();
-    const ComPtr<Collection> values = Collection::create();
-    for (const Variant &v : found.values)
-        values->add(v);
-    return Variant(values->asDispatch());
+    return Variant(Collection::create(found.values)->asDispatch());
 }
 
 void UserProfile::save(const QString &appKey, const QString &section)

@@ -104,6 +104,14 @@ Variant Collection::item(const Variant &index) const
     return m_items[positionOf(index)];
 }
 
+ComPtr<Collection> Collection::create(QList<Variant> items)
+{
+    ComPtr<Collection> c = create();
+    c->m_keys = QList<QString>(items.size());
+    c->m_items = std::move(items);
+    return c;
+}
+
 void Collection::add(const Variant &item, const Variant &key, const Variant &before, const Variant &after)
 {
     QString k;

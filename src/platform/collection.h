@@ -20,6 +20,8 @@ class ORDWEN_PLATFORM_EXPORT Collection final : public AutomationObject<Collecti
 public:
     static const DispatchTable<Collection> &dispatchTable();
     static ComPtr<Collection> create() { return makeObject<Collection>(); }
+    /// A collection of `items` in order, none of them keyed.
+    static ComPtr<Collection> create(QList<Variant> items);
 
     qint32 count() const { return qint32(m_items.size()); }
     /// Position from 1 or key; error 5 for an absent key, 9 for a position out of range.
