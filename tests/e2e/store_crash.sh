@@ -1,7 +1,7 @@
 #!/bin/bash
 # Crash test of the profile store: a child saves and deletes schemes and acknowledges each operation
 # after it returned; the parent kills it with SIGKILL at a random moment, then checks in a new process
-# that the store is whole (its integrity is checked when the store is first opened) and holds every
+# that the store is whole (SQLite checks every page at its first whole-section load) and holds every
 # acknowledged operation and no scheme that mixes two saves. Repeated KILLS times on one store.
 #   store_crash.sh ORDWEN_SCRIPT KILLS            every check must pass
 #   store_crash.sh ORDWEN_SCRIPT KILLS sabotage   the child's saves are not atomic on purpose; passes

@@ -1,8 +1,12 @@
-// After a kill: the store (checked whole when this process opens it) holds exactly the schemes of the
-// operations up to the last acknowledged one, or up to the one after it (done, not yet acknowledged).
-// Each scheme must be whole. The driver defines LAST (-1: none acknowledged).
+// After a kill: the store (checked whole by its first whole-section load in this process) holds exactly
+// the schemes of the operations up to the last acknowledged one, or up to the one after it (done, not
+// yet acknowledged). Each scheme must be whole. The driver defines LAST (-1: none acknowledged).
 load("schemes_common.js");
 load("store_crash_worker_ops.js");
+
+// Scheme loads and the list read only the rows they need; a whole load of a section first has SQLite
+// check every page of the file, and fails here when one is damaged.
+CreateObject("TavBase.UserProfile").call("Load", "ORU", "VoucherPage");
 
 function stateAfter(count) {
     var state = {};
