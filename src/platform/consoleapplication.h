@@ -13,6 +13,8 @@ namespace Ordwen {
 /// first need of a window, a screen or a font. Until then the process needs neither Qt Gui nor the
 /// display libraries. Call it once, on the main thread, when the process has no application object; the
 /// object lives until the process ends. Application name, version and organisation set on it carry over.
+/// The replacement happens only on the application's thread and outside any event loop (a console that
+/// runs one gets no GUI application); pending events other than deferred deletions are dropped with it.
 ORDWEN_PLATFORM_EXPORT QCoreApplication *createConsoleApplication();
 
 /// True while the process's application object is the one createConsoleApplication() made.

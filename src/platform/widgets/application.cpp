@@ -3,6 +3,7 @@
 #include "platform/consoleapplication.h"
 
 #include <QApplication>
+#include <QThread>
 
 namespace Ordwen {
 
@@ -12,10 +13,15 @@ bool ensureGuiApplication()
     if (QCoreApplication *app = QCoreApplication::instance()) {
         if (qobject_cast<QApplication *>(app))
             return true;
-        // A console's core application makes way for a GUI one; any other belongs to the host.
-        QCoreApplication *console = takeConsoleApplication();
-        if (!console)
+        // A console's core application makes way for a GUI one; any other belongs to the host. Only
+        // outside any event loop of it, on its own thread: nothing of Qt may still be running in it.
+        if (!isConsoleApplication() || QThread::currentThread() != app->thread()
+            || QThread::currentThread()->loopLevel() > 0)
             return false;
+        QCoreApplication *console = takeConsoleApplication();
+        // Objects the console's collector let go of are deleted now; their pending deletions would go
+        // with the application object.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         name = QCoreApplication::applicationName();
         version = QCoreApplication::applicationVersion();
         organization = QCoreApplication::organizationName();
