@@ -3,6 +3,7 @@
 
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
+#include "hostenv/profilestorepglocation.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/consoleapplication.h"
@@ -185,6 +186,32 @@ INSTANTIATE_TEST_SUITE_P(Environment, GuiPlatformName,
         PlatformCase {"WithOptions", "offscreen:fontengine=freetype", nullptr, nullptr, "offscreen"},
         PlatformCase {"X11Chosen", "xcb", ":0", nullptr, "xcb"}),
     [](const ::testing::TestParamInfo<PlatformCase> &c) { return std::string(c.param.name); });
+
+struct LocationCase
+{
+    const char *location;
+    bool server;
+};
+
+TEST(StoreLocation, OnlyAServerLocationLoadsTheServerBackend)
+{
+    // File names, some of which look like a keyword string at first sight.
+    const LocationCase files[] = {{"/home/user/.local/share/ordwen/profile.db", false}, {"profile.db", false},
+        {"", false}, {"=ledger.db", false}, {"./host=a.db", false}, {"postgresql.db", false}};
+    for (const LocationCase &c : files)
+        EXPECT_EQ(HostEnv::isServerLocation(QString::fromUtf8(c.location)), c.server) << c.location;
+    EXPECT_EQ(mapped("libpq"), QStringList());
+    EXPECT_EQ(mapped("libordwen_hostenv_pg"), QStringList());
+
+    const LocationCase others[] = {{"postgresql://db.example/ledger", true}, {"postgres://u@h:5433/ledger", true},
+        {"host=/run/postgresql dbname=ledger", true}, {" dbname = ledger", true}, {"colour=red", false},
+        {"profile=1.db", false}, {"host=/tmp dbname=ledger bogus=1", false}};
+    for (const LocationCase &c : others)
+        EXPECT_EQ(HostEnv::isServerLocation(QString::fromUtf8(c.location)), c.server) << c.location;
+    EXPECT_FALSE(mapped("libpq").isEmpty());
+    EXPECT_EQ(HostEnv::serverDisplayName(QStringLiteral("host=/tmp dbname=ledger password=secret")),
+        QStringLiteral("dbname=ledger host=/tmp"));
+}
 
 TEST(ModuleLoader, AMissingLibraryIsAClearError)
 {
