@@ -64,8 +64,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/OrdwenConfigVersion.c
 install(FILES ${CMAKE_BINARY_DIR}/cmake/OrdwenConfig.cmake ${CMAKE_BINARY_DIR}/cmake/OrdwenConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ordwen COMPONENT development)
 
-# pkg-config: the component with the libraries it stands on, in link order (users before used).
+# pkg-config: the component with the libraries it stands on, in link order (users before used). The
+# libraries that the host environment loads on first use are not for linking.
 set(ORDWEN_PC_LIBS)
+set(ORDWEN_PC_LOADED_ONLY ordwen_hostenv_widgets ordwen_hostenv_pg)
 foreach(lib ordwen_render ordwen_dialog ordwen_store ordwen_settings ordwen_host ordwen ordwen_hostenv
             ordwen_platform_widgets ordwen_platform)
   if(TARGET ${lib} AND lib IN_LIST ORDWEN_LIBRARIES) # the layers' object libraries are inside `ordwen`
@@ -73,7 +75,7 @@ foreach(lib ordwen_render ordwen_dialog ordwen_store ordwen_settings ordwen_host
   endif()
 endforeach()
 foreach(lib IN LISTS ORDWEN_LIBRARIES)
-  if(NOT "-l${lib}" IN_LIST ORDWEN_PC_LIBS)
+  if(NOT "-l${lib}" IN_LIST ORDWEN_PC_LIBS AND NOT lib IN_LIST ORDWEN_PC_LOADED_ONLY)
     list(APPEND ORDWEN_PC_LIBS "-l${lib}")
   endif()
 endforeach()

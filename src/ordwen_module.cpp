@@ -1,8 +1,7 @@
 // The library entry points of the component: class objects, registration and unloading. Loading the
-// module also connects its layers: the store and the dialog register the services that the settings
-// object, which sits below them, reaches through interfaces.
+// module also connects its layers: the store registers the services that the settings object, which
+// sits below it, reaches through interfaces. The dialog library registers its own when it loads.
 
-#include "dialog/dialoglayer.h"
 #include "platform/classregistry.h"
 #include "settings/ivoucherpage.h"
 #include "settings/voucherpage.h"
@@ -19,7 +18,6 @@ namespace {
 // Only pointers are stored here; nothing is created before first use.
 [[maybe_unused]] const bool g_layersConnected = [] {
     registerStoreLayer();
-    registerDialogLayer();
     return true;
 }();
 

@@ -7,7 +7,7 @@ namespace Ordwen {
 class MeasuringSurface;
 
 /// Registers the dialog layer's services with the settings object (ShowSetupWindow's window and the
-/// measuring surface); called once when the module loads.
+/// measuring surface); the library calls it as it loads.
 ORDWEN_EXPORT void registerDialogLayer();
 
 /// The hidden setup form that serves as the measuring surface: loaded on first need.

@@ -44,4 +44,13 @@ void registerDialogLayer()
     registerMeasuringSurfaceProvider({&setupFormSurface, &setupFormSurfaceLoaded, &unloadSetupFormSurface});
 }
 
+namespace {
+// The library registers its services as it loads, whether the component loaded it on first use or a
+// program linked it. Only pointers are stored; nothing is created before first use.
+[[maybe_unused]] const bool g_registered = [] {
+    registerDialogLayer();
+    return true;
+}();
+} // namespace
+
 } // namespace Ordwen

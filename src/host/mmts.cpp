@@ -4,7 +4,7 @@
 #include "host/failure.h"
 
 #include "platform/classregistry.h"
-#include "platform/widgets/formobject.h"
+#include "platform/formwrapper.h"
 
 #include <QCoreApplication>
 
@@ -183,7 +183,7 @@ void SetFormFont(QWidget *form)
         s.cachedFontLanguage = GetSessionProperty(QStringLiteral("Language"));
     if (!s.formResourceLoader)
         s.formResourceLoader = AutoObject::create(QStringLiteral("FrmRes.FrmResLoader"));
-    QList<Variant> args {Variant(wrapWidget(form)), Variant(s.cachedFontLanguage)};
+    QList<Variant> args {Variant(wrapForm(form)), Variant(s.cachedFontLanguage)};
     s.formResourceLoader.callRef(QStringLiteral("SetFrmFont"), args);
 }
 

@@ -1,12 +1,9 @@
 #include "hostenv/defaulthostutility.h"
 
-#include "platform/errorobject.h"
-#include "platform/widgets/application.h"
+#include "hostenv/hostwidgets_p.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
+#include "platform/consoleapplication.h"
+#include "platform/errorobject.h"
 
 #include <cstdio>
 
@@ -63,10 +60,10 @@ void DefaultHostUtility::setMessageHook(MessageHook hook)
 
 bool DefaultHostUtility::canShowBoxes()
 {
-    if (!ensureGuiApplication())
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    // Answered without making the GUI application: a console asks before it knows whether its script
+    // shows anything at all.
+    const QString platform = guiPlatformName();
+    return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 void DefaultHostUtility::reportError(const ErrorRecord &error)
@@ -79,26 +76,13 @@ void DefaultHostUtility::reportError(const ErrorRecord &error)
         writeStderr(errorLine(error));
         return;
     }
-    const QString title = error.source.isEmpty() ? QCoreApplication::applicationName() : error.source;
-    QMessageBox box(QMessageBox::Critical, title, error.description, QMessageBox::Ok);
-    box.setInformativeText(QStringLiteral("%1 (%2)").arg(error.number).arg(error.source));
-    box.exec();
+    hostWidgets().showErrorBox(error);
 }
 
 QInputDialog *DefaultHostUtility::createInputDialog(
     const QString &title, const QString &prompt, const QString &text, qint32 maxLength)
 {
-    auto *dialog = new QInputDialog;
-    dialog->setInputMode(QInputDialog::TextInput);
-    dialog->setWindowTitle(title);
-    dialog->setLabelText(prompt);
-    if (QLineEdit *edit = dialog->findChild<QLineEdit *>()) {
-        if (maxLength > 0)
-            edit->setMaxLength(maxLength);
-    }
-    // Set after the limit, so a proposed text that is too long arrives cut as the user would see it.
-    dialog->setTextValue(text);
-    return dialog;
+    return hostWidgets().createInputDialog(title, prompt, text, maxLength);
 }
 
 bool DefaultHostUtility::inputText(const QString &title, const QString &prompt, QString &text, qint32 maxLength)
@@ -109,11 +93,7 @@ bool DefaultHostUtility::inputText(const QString &title, const QString &prompt, 
         writeStderr(QStringLiteral("%1: %2 (no display to ask on; cancelled)").arg(title, prompt));
         return false;
     }
-    std::unique_ptr<QInputDialog> dialog(createInputDialog(title, prompt, text, maxLength));
-    if (dialog->exec() != QDialog::Accepted)
-        return false;
-    text = dialog->textValue();
-    return true;
+    return hostWidgets().askText(title, prompt, text, maxLength);
 }
 
 void DefaultHostUtility::showMessage(const QString &message)
@@ -126,8 +106,7 @@ void DefaultHostUtility::showMessage(const QString &message)
         writeStderr(message);
         return;
     }
-    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), message, QMessageBox::Ok);
-    box.exec();
+    hostWidgets().showMessageBox(message);
 }
 
 const DispatchTable<DefaultHostUtility> &DefaultHostUtility::dispatchTable()

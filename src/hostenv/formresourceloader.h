@@ -4,8 +4,6 @@
 
 #include "platform/dispatchtable.h"
 
-#include <QFont>
-
 namespace Ordwen::HostEnv {
 
 /// The host's form-resource loader, "FrmRes.FrmResLoader": gives a form the fonts of a language.

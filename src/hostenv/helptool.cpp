@@ -1,14 +1,10 @@
 #include "hostenv/helptool.h"
 
 #include "hostenv/hostenvironment.h"
-
-#include "platform/widgets/application.h"
+#include "hostenv/hostwidgets_p.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTextBrowser>
-#include <QUrl>
 
 namespace Ordwen::HostEnv {
 
@@ -22,26 +18,6 @@ HelpTool::WindowOpener &opener()
 {
     static HelpTool::WindowOpener *o = new HelpTool::WindowOpener;
     return *o;
-}
-
-void openHelpWindow(const HelpRequest &request)
-{
-    if (!ensureGuiApplication())
-        raiseError(StdError::Automation, QStringLiteral("Help needs a GUI application"), HelpTool::progId());
-    static QPointer<QTextBrowser> window;
-    if (!window) {
-        window = new QTextBrowser;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setObjectName(QStringLiteral("ordwenHelpWindow"));
-        window->setOpenExternalLinks(true);
-        window->resize(720, 560);
-    }
-    window->setSearchPaths({QFileInfo(request.path).absolutePath()});
-    window->setSource(QUrl::fromLocalFile(request.path));
-    const QString title = window->documentTitle();
-    window->setWindowTitle(title.isEmpty() ? QFileInfo(request.path).completeBaseName() : title);
-    window->show();
-    window->raise();
 }
 
 } // namespace
@@ -86,7 +62,7 @@ void HelpTool::showHelp(qint32 contextId)
     if (opener())
         opener()(request);
     else
-        openHelpWindow(request);
+        hostWidgets().openHelpWindow(request);
 }
 
 const DispatchTable<HelpTool> &HelpTool::dispatchTable()

@@ -1,7 +1,8 @@
 #include "hostenv/profilestore_p.h"
 
 #include "hostenv/profilestoreconnection_p.h"
-#include "hostenv/profilestorepg_p.h"
+#include "hostenv/profilestorepglocation.h"
+#include "hostenv/serverbackend_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ std::shared_ptr<StoreConnection> StoreConnection::forPath(const QString &locatio
         return *found;
     std::shared_ptr<StoreConnection> c;
     if (server)
-        c = PgStoreConnection::open(absolute);
+        c = serverBackend().open(absolute);
     else
         c = SqliteStoreConnection::open(absolute);
     all.insert(absolute, c);

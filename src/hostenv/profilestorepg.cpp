@@ -64,7 +64,7 @@ QString what(const char *english)
 // ---------------------------------------------------------------------------------------------------
 // Locations
 
-bool isServerLocation(const QString &location)
+bool libpqServerLocation(const QString &location)
 {
     if (isUriForm(location))
         return true;
@@ -73,7 +73,7 @@ bool isServerLocation(const QString &location)
     return keywordStart.match(location).hasMatch() && parseConninfo(location) != nullptr;
 }
 
-QString serverDisplayName(const QString &location)
+QString libpqDisplayName(const QString &location)
 {
     QString error;
     const Conninfo options = parseConninfo(location, &error);
@@ -179,7 +179,7 @@ QByteArray pgArray(const QList<PgParam> &items)
 // ---------------------------------------------------------------------------------------------------
 // Session
 
-PgSession::PgSession(QString location) : m_location(std::move(location)), m_display(serverDisplayName(m_location)) { }
+PgSession::PgSession(QString location) : m_location(std::move(location)), m_display(libpqDisplayName(m_location)) { }
 
 PgSession::~PgSession()
 {
@@ -447,7 +447,7 @@ int initServerSchema(PgSession &s)
 // Connection
 
 PgStoreConnection::PgStoreConnection(const QString &location)
-    : StoreConnection(serverDisplayName(location)), m_s(location)
+    : StoreConnection(libpqDisplayName(location)), m_s(location)
 {
 }
 

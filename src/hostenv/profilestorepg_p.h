@@ -21,6 +21,10 @@
 
 namespace Ordwen::HostEnv {
 
+/// isServerLocation() and serverDisplayName() as libpq reads a location.
+bool libpqServerLocation(const QString &location);
+QString libpqDisplayName(const QString &location);
+
 /// The schema version this program lays down and reads.
 inline constexpr int kServerSchemaVersion = 1;
 /// The key of the store's advisory locks (the bytes "ORPL").

@@ -1,9 +1,10 @@
 #include "hostenv/profilestorepgadmin.h"
 
 #include "hostenv/profilestorefile_p.h"
-#include "hostenv/profilestorepg_p.h"
+#include "hostenv/profilestorepglocation.h"
 #include "hostenv/profilestoresqlite_p.h"
 #include "hostenv/profilestoretexts_p.h"
+#include "hostenv/serverbackend_p.h"
 #include "hostenv/userprofile.h"
 
 #include <QFile>
@@ -57,19 +58,6 @@ QList<QStringList> fileQuery(const QString &path, const char *sql)
     return out;
 }
 
-QList<QStringList> serverQuery(PgStoreConnection &c, const char *sql)
-{
-    const PgResult r = c.session().exec(sql, {}, QStringLiteral("read"));
-    QList<QStringList> out;
-    for (int i = 0; i < r.rows(); ++i) {
-        QStringList row;
-        for (int col = 0; col < r.columns(); ++col)
-            row.append(r.text(i, col));
-        out.append(row);
-    }
-    return out;
-}
-
 } // namespace
 
 int initServer(const QString &location, const QList<RoleMapping> &roles)
@@ -78,33 +66,7 @@ int initServer(const QString &location, const QList<RoleMapping> &roles)
         storeError(ProfileStoreError::Io,
             storeText(QT_TRANSLATE_NOOP("oru", "%1 不是服务器上的用户配置存储；文件在第一次使用时建立"))
                 .arg(nativePath(location)));
-    PgSession s(location);
-    s.connect();
-    const int found = initServerSchema(s);
-    for (const RoleMapping &m : roles) {
-        const QByteArray role = m.role.toUtf8();
-        char *quoted = PQescapeIdentifier(s.conn(), role.constData(), size_t(role.size()));
-        if (!quoted)
-            s.fail(nullptr, QStringLiteral("written"));
-        const QByteArray identifier(quoted);
-        PQfreemem(quoted);
-        s.run("BEGIN", QStringLiteral("written"));
-        try {
-            const PgResult exists
-                = s.exec("SELECT 1 FROM pg_roles WHERE rolname = $1", {PgParam(role)}, QStringLiteral("read"));
-            if (exists.rows() == 0)
-                s.run(("CREATE ROLE " + identifier + " LOGIN").constData(), QStringLiteral("created"));
-            s.run(("GRANT ordwen_user TO " + identifier).constData(), QStringLiteral("written"));
-            s.exec("INSERT INTO ordwen.user_map(role_name, user_id) VALUES ($1, $2) "
-                   "ON CONFLICT (role_name) DO UPDATE SET user_id = excluded.user_id",
-                {PgParam(role), pgParam(m.userId)}, QStringLiteral("written"));
-            s.run("COMMIT", QStringLiteral("written"));
-        } catch (...) {
-            s.runQuietly("ROLLBACK");
-            throw;
-        }
-    }
-    return found;
+    return serverBackend().initServer(location, roles);
 }
 
 QList<SectionKey> sections(const QString &location, std::optional<qint64> userId)
@@ -112,10 +74,9 @@ QList<SectionKey> sections(const QString &location, std::optional<qint64> userId
     QMutexLocker lock(&storeMutex());
     std::shared_ptr<StoreConnection> c = existingStore(location);
     QList<QStringList> rows;
-    if (auto *server = dynamic_cast<PgStoreConnection *>(c.get())) {
-        server->ensureConnected();
-        rows = serverQuery(
-            *server, "SELECT user_id, app_key, name FROM ordwen.profile_section ORDER BY user_id, app_key, name");
+    if (isServerLocation(location)) {
+        rows = serverBackend().query(
+            *c, "SELECT user_id, app_key, name FROM ordwen.profile_section ORDER BY user_id, app_key, name");
     } else {
         rows = fileQuery(
             c->path(), "SELECT user_id, app_key, name FROM profile_section ORDER BY user_id, app_key, name");
@@ -154,10 +115,10 @@ CheckReport check(const QString &location)
     QMutexLocker lock(&storeMutex());
     std::shared_ptr<StoreConnection> c = existingStore(location);
     QList<QStringList> counts;
-    if (auto *server = dynamic_cast<PgStoreConnection *>(c.get())) {
+    if (isServerLocation(location)) {
         report.kind = QStringLiteral("server");
-        report.schemaVersion = serverSchemaVersion(server->session());
-        counts = serverQuery(*server,
+        report.schemaVersion = serverBackend().schemaVersion(*c);
+        counts = serverBackend().query(*c,
             "SELECT (SELECT count(*) FROM ordwen.profile_section), (SELECT count(*) FROM ordwen.profile_table), "
             "(SELECT count(*) FROM ordwen.profile_row), (SELECT count(*) FROM ordwen.profile_cell)");
     } else {

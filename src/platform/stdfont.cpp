@@ -107,15 +107,9 @@ void StdFont::setWeight(qint16 w)
     m_weight = w;
 }
 
-QFont StdFont::toQFont() const
+FontDescription StdFont::description() const
 {
-    QFont f(m_name);
-    f.setPointSizeF(m_size.toDouble());
-    f.setWeight(QFont::Weight(qBound(1, int(m_weight), 1000)));
-    f.setItalic(m_italic);
-    f.setUnderline(m_underline);
-    f.setStrikeOut(m_strike);
-    return f;
+    return {m_name, m_size.toDouble(), m_weight, m_italic, m_underline, m_strike};
 }
 
 StdFont *asStdFont(IDispatch *object)
@@ -124,18 +118,19 @@ StdFont *asStdFont(IDispatch *object)
     return ourObject<StdFont>(object);
 }
 
-QFont qFontOf(IDispatch *font)
+FontDescription fontDescriptionOf(IDispatch *font)
 {
     if (StdFont *f = asStdFont(font))
-        return f->toQFont();
+        return f->description();
     AutoObject o {ComPtr<IDispatch>(font)};
-    QFont q(o.get(QStringLiteral("Name")).toString());
-    q.setPointSizeF(o.get(QStringLiteral("Size")).toDouble());
-    q.setBold(o.get(QStringLiteral("Bold")).toBool());
-    q.setItalic(o.get(QStringLiteral("Italic")).toBool());
-    q.setUnderline(o.get(QStringLiteral("Underline")).toBool());
-    q.setStrikeOut(o.get(QStringLiteral("Strikethrough")).toBool());
-    return q;
+    FontDescription d;
+    d.name = o.get(QStringLiteral("Name")).toString();
+    d.points = o.get(QStringLiteral("Size")).toDouble();
+    d.weight = o.get(QStringLiteral("Bold")).toBool() ? 700 : 400;
+    d.italic = o.get(QStringLiteral("Italic")).toBool();
+    d.underline = o.get(QStringLiteral("Underline")).toBool();
+    d.strikethrough = o.get(QStringLiteral("Strikethrough")).toBool();
+    return d;
 }
 
 } // namespace Ordwen

@@ -2,9 +2,34 @@
 
 #include "dispatchtable.h"
 
-#include <QFont>
+// Qt Gui's font type through Qt Core's include root: this library itself never calls Qt Gui; only the
+// callers of the inline conversions below do, and they link Qt Gui.
+#include <QtGui/qfont.h>
 
 namespace Ordwen {
+
+/// What a font object describes, read from its members.
+struct FontDescription
+{
+    QString name;
+    double points = 0;
+    qint32 weight = 400; ///< 1 to 1000
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+};
+
+/// The Qt font of a description.
+inline QFont toQFont(const FontDescription &d)
+{
+    QFont f(d.name);
+    f.setPointSizeF(d.points);
+    f.setWeight(QFont::Weight(qBound(1, int(d.weight), 1000)));
+    f.setItalic(d.italic);
+    f.setUnderline(d.underline);
+    f.setStrikeOut(d.strikethrough);
+    return f;
+}
 
 /// Identifier of the font object's late-bound interface; every font answers it.
 inline const QUuid IID_IFontDisp {0xf86a1257, 0x5b56, 0x4018, 0x97, 0x2a, 0x89, 0x58, 0xfb, 0x22, 0x7c, 0x4d};
@@ -59,8 +84,9 @@ public:
     qint16 charset() const { return m_charset; }
     void setCharset(qint16 c) { m_charset = c; }
 
+    FontDescription description() const;
     /// The Qt font this describes.
-    QFont toQFont() const;
+    QFont toQFont() const { return Ordwen::toQFont(description()); }
 
     bool queryExtra(const QUuid &iid, void **out);
 
@@ -76,7 +102,13 @@ private:
 
 /// The font object behind a reference, when it is one of ours; null otherwise.
 ORDWEN_PLATFORM_EXPORT StdFont *asStdFont(IDispatch *object);
-/// The Qt font of any font object, read through its late-bound members.
-ORDWEN_PLATFORM_EXPORT QFont qFontOf(IDispatch *font);
+/// The description of any font object, read through its late-bound members (a font that knows only
+/// Bold has the weight 700 or 400).
+ORDWEN_PLATFORM_EXPORT FontDescription fontDescriptionOf(IDispatch *font);
+/// The Qt font of any font object.
+inline QFont qFontOf(IDispatch *font)
+{
+    return toQFont(fontDescriptionOf(font));
+}
 
 } // namespace Ordwen

@@ -4,13 +4,15 @@
 
 #include "host/mmts.h"
 #include "platform/errorinfo.h"
+#include "platform/moduleloader.h"
 #include "settings/measuringsurface.h"
 #include "settings/voucherpage.h"
 
 namespace Ordwen {
 
 namespace {
-// Set once while the module loads, on the loading thread, before any object exists.
+// Set while a module loads, on the loading thread: the store's when the component loads, the dialog's
+// when the component loads the dialog library on its first use.
 SchemeOperations *g_schemeOperations = nullptr;
 SetupWindow *g_setupWindow = nullptr;
 MeasuringSurfaceProvider g_surfaceProvider;
@@ -19,6 +21,14 @@ MeasuringSurfaceProvider g_surfaceProvider;
 {
     raiseError(StdError::InvalidCall,
         TranslateText(QString::fromUtf8(QT_TRANSLATE_NOOP("oru", "本版本中没有这项功能"))), QStringLiteral("Ordwen"));
+}
+
+// The dialog layer lives in a library of its own, with Qt Widgets: a process that never opens the
+// dialog or measures with the screen never loads either.
+void loadDialogLayer()
+{
+    if (!g_setupWindow || !g_surfaceProvider.load)
+        loadModule("libordwen_dialog.so");
 }
 
 SchemeOperations &schemeOperations()
@@ -46,6 +56,7 @@ void registerMeasuringSurfaceProvider(const MeasuringSurfaceProvider &provider)
 
 MeasuringSurface &measuringSurface()
 {
+    loadDialogLayer();
     if (!g_surfaceProvider.load)
         raiseMissingLayer();
     return g_surfaceProvider.load();
@@ -85,6 +96,7 @@ ComPtr<IDispatch> VoucherPage::loadSettings()
 bool VoucherPage::showSetupWindow(bool isAdjustVoucher, bool isVoucherList)
 {
     setReturnOK(false);
+    loadDialogLayer();
     if (!g_setupWindow)
         raiseMissingLayer();
     return g_setupWindow->show(*this, isAdjustVoucher, isVoucherList);

@@ -5,7 +5,7 @@ ordwen_add_gtest(tst_settings
     ${CMAKE_CURRENT_LIST_DIR}/tst_limits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_layout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_main.cpp
-  LIBS ordwen Qt6::Widgets)
+  LIBS ordwen ordwen_dialog Qt6::Widgets)
 
 # No application object before the first conversion; gtest's own main, so nothing creates one.
 ordwen_add_gtest(tst_settings_noapp

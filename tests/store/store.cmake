@@ -6,7 +6,7 @@ ordwen_add_gtest(tst_store
     ${CMAKE_CURRENT_LIST_DIR}/tst_schemeoperations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_memberlist.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store_main.cpp
-  LIBS ordwen ordwen_hostenv Qt6::Widgets SQLite::SQLite3 PkgConfig::LIBPQ)
+  LIBS ordwen ordwen_dialog ordwen_hostenv Qt6::Widgets SQLite::SQLite3 PkgConfig::LIBPQ)
 
 # The same cases on the server, but for the one that holds the SQLite file's write lock itself.
 add_test(NAME tst_store_on_server

@@ -11,7 +11,7 @@
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/collection.h"
-#include "platform/widgets/application.h"
+#include "platform/consoleapplication.h"
 #include "settings/voucherpage.h"
 
 #include <QCoreApplication>
@@ -155,7 +155,9 @@ int main(int argc, char **argv)
     }
 
     g_defaultHandler = qInstallMessageHandler(messageHandler);
-    ensureGuiApplication();
+    // A core application until the script needs a window, a screen or a font: a script that shows
+    // nothing never loads Qt Gui or the display libraries.
+    createConsoleApplication();
     QCoreApplication::setApplicationName(QStringLiteral("ordwen-script"));
 
     // Our own utility first: registerHostComponents() keeps a global object that is already set.

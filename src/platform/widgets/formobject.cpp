@@ -114,3 +114,10 @@ QWidget *widgetOf(IDispatch *object)
 }
 
 } // namespace Ordwen
+
+/// wrapWidget() for code that loads this library on first use (platform/formwrapper.h); the reference
+/// goes to the caller.
+extern "C" Q_DECL_EXPORT Ordwen::IDispatch *ordwen_wrap_widget(QWidget *widget)
+{
+    return Ordwen::wrapWidget(widget).detach();
+}

@@ -1,0 +1,37 @@
+#include "hostenv/serverbackend_p.h"
+
+#include "hostenv/profilestorepglocation.h"
+
+#include "platform/moduleloader.h"
+
+#include <QRegularExpression>
+
+namespace Ordwen::HostEnv {
+
+ServerBackend &serverBackend()
+{
+    static ServerBackend *const backend = [] {
+        constexpr const char *file = "libordwen_hostenv_pg.so";
+        auto *entry = reinterpret_cast<OrdwenServerBackendEntry *>(
+            moduleSymbol(loadModule(file), file, "ordwen_hostenv_server_backend"));
+        return entry();
+    }();
+    return *backend;
+}
+
+bool isServerLocation(const QString &location)
+{
+    if (location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://")))
+        return true;
+    // A keyword string starts with a keyword and an equals sign; only libpq knows whether it knows every
+    // keyword in it, so a file path never loads it.
+    static const QRegularExpression keywordStart(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
+    return keywordStart.match(location).hasMatch() && serverBackend().isKeywordString(location);
+}
+
+QString serverDisplayName(const QString &location)
+{
+    return serverBackend().displayName(location);
+}
+
+} // namespace Ordwen::HostEnv

@@ -1,0 +1,63 @@
+#include "platform/moduleloader.h"
+
+#include "platform/errorinfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace Ordwen {
+
+namespace {
+
+QString loaderReason()
+{
+    const char *why = dlerror();
+    return why ? QString::fromLocal8Bit(why) : QString();
+}
+
+[[noreturn]] void moduleFailure(const char *fileName, const QString &why)
+{
+    raiseError(StdError::Automation,
+        QStringLiteral("The library %1 cannot be loaded: %2").arg(QString::fromLocal8Bit(fileName), why),
+        QStringLiteral("Ordwen"));
+}
+
+} // namespace
+
+QString moduleFolder()
+{
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<void *>(&moduleFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return {};
+}
+
+void *loadModule(const char *fileName)
+{
+    // RTLD_GLOBAL: a module is one more library of the process, as if the program had linked it.
+    constexpr int flags = RTLD_NOW | RTLD_GLOBAL;
+    const QString folder = moduleFolder();
+    if (!folder.isEmpty()) {
+        const QString path = folder + QLatin1Char('/') + QString::fromLocal8Bit(fileName);
+        if (QFileInfo::exists(path)) {
+            if (void *module = dlopen(QFile::encodeName(path).constData(), flags))
+                return module;
+            moduleFailure(fileName, loaderReason());
+        }
+    }
+    if (void *module = dlopen(fileName, flags))
+        return module;
+    moduleFailure(fileName, loaderReason());
+}
+
+void *moduleSymbol(void *module, const char *fileName, const char *symbol)
+{
+    dlerror();
+    if (void *address = dlsym(module, symbol))
+        return address;
+    moduleFailure(fileName, QStringLiteral("%1 is missing (%2)").arg(QString::fromLatin1(symbol), loaderReason()));
+}
+
+} // namespace Ordwen

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/automation_global.h"
+
+#include <QString>
+
+namespace Ordwen {
+
+/// Loads one of our own libraries on first use, so that a process pays for Qt Widgets, the display
+/// libraries or the database client only when it needs them.
+///
+/// `fileName` (such as "libordwen_dialog.so") is looked for first in the folder of the platform library
+/// itself, which every library of the build tree and of an installed prefix shares, then through the
+/// dynamic loader's own search path. A library the process already has (a program may link it) is
+/// found as it is. Its static objects come into being as it loads. Raises error 440 with the loader's
+/// reason when the library cannot be loaded. Modules stay loaded until the process ends.
+ORDWEN_PLATFORM_EXPORT void *loadModule(const char *fileName);
+
+/// A symbol of a module that loadModule returned; error 440 when the module lacks it.
+ORDWEN_PLATFORM_EXPORT void *moduleSymbol(void *module, const char *fileName, const char *symbol);
+
+/// The folder of the platform library: where loadModule looks first.
+ORDWEN_PLATFORM_EXPORT QString moduleFolder();
+
+} // namespace Ordwen
