@@ -192,7 +192,7 @@ Variant readCell(const Stmt &s, int typeColumn, int valueColumn, const QString &
         damaged(path, where, vt);
     case qint64(VarType::String):
         if (storage == SQLITE_TEXT)
-            return Variant(s.text(valueColumn));
+            return Variant(s.textFromUtf8(valueColumn));
         if (storage == SQLITE_BLOB && s.blob(valueColumn).size() % 2 == 0)
             return Variant(fromUtf16Bytes(s.blob(valueColumn)));
         damaged(path, where, vt);

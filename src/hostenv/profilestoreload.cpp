@@ -431,11 +431,13 @@ SectionLookup SqliteStoreConnection::columnValuesRead(const SectionKey &key, con
             "LEFT JOIN profile_cell c ON c.row_id = r.row_id AND c.position = ?2 WHERE r.table_id = ?1 "
             "ORDER BY r.row_id");
         s.bind(1, t.tableId).bind(2, qint64(t.field));
-        while (s.step(QStringLiteral("read"))) {
+        const CellPlace place {t.key, def.name};
+        const QString step = QStringLiteral("read");
+        while (s.step(step)) {
             checkedInt(s, 0, 1, kInt64Max, where, "profile_row", "row_id");
             out.values.append(s.columnType(1) == SQLITE_NULL
                     ? Variant::null()
-                    : RecordsetStorage::coercedValue(def, readCell(s, 1, 2, where, CellPlace {t.key, def.name})));
+                    : RecordsetStorage::coercedValue(def, readCell(s, 1, 2, where, place)));
         }
         return 0;
     });

@@ -145,6 +145,13 @@ public:
         const int bytes = sqlite3_column_bytes16(m_s, i);
         return p ? QString::fromUtf16(p, bytes / 2) : QString();
     }
+    /// A text cell as the store wrote it (UTF-8): decoded by Qt, which is faster than SQLite's own
+    /// conversion to UTF-16 and its copy.
+    QString textFromUtf8(int i) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_s, i));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_s, i)) : QString();
+    }
     QByteArray blob(int i) const
     {
         const auto *p = static_cast<const char *>(sqlite3_column_blob(m_s, i));
