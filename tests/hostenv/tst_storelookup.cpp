@@ -641,6 +641,24 @@ TEST_F(LookupTest, AStoreWithoutTheIndexIsReadAndGetsTheIndexWithItsFirstSave)
     EXPECT_EQ(foundByAnotherProcess(m_path), mains.size()) << "the original is untouched";
 }
 
+TEST_F(LookupTest, AnIndexUnderTheNameOfTheTextIndexButOfOtherColumnsIsRefused)
+{
+    storeTable(kSection, manyNames());
+    const QString copy = copyOfStore(QStringLiteral("other-index.db"));
+    plainSql(copy, "DROP INDEX profile_cell_by_text; CREATE INDEX profile_cell_by_text ON profile_cell(value);");
+    const QByteArray before = contentOf(copy);
+    setProfileStorePath(copy);
+
+    for (const auto &call : {std::function<void()>([] { (void)findRows(kSection, kName, u"Main"_qs); }),
+             std::function<void()>([] { (void)columnValues(kSection, kName); }),
+             std::function<void()>([] { (void)loaded(kApp, kSection); })}) {
+        const ErrorRecord r = recordOf(call);
+        EXPECT_EQ(r.number, ProfileStoreError::NotAStore) << r.description.toStdString();
+    }
+    reopen();
+    EXPECT_EQ(contentOf(copy), before);
+}
+
 // ---- a damaged file ----
 
 TEST_F(LookupTest, ADamagedFileIsRefusedBeforeAnyWholeLoadOrSaveWhateverTheLookupsRead)

@@ -102,6 +102,8 @@ enum class Layout {
     OneTableEach,
     TwoMainTables, // a second main table, of the older layout, holding a name of the first as well
     TwoColourTables, // a second colour table with other colours for a scheme
+    NameColumnRenamed, // a main table whose name column has another name
+    NameColumnNotText, // a main table whose name column holds numbers
 };
 
 struct LayoutCase
@@ -164,8 +166,11 @@ protected:
     QStringList listWith(Lookups l)
     {
         use(l);
-        const ComPtr<IDispatch> names = VoucherPage::create()->loadSettings();
+        ComPtr<IDispatch> names;
+        const ErrorRecord failure = recordOf([&] { names = VoucherPage::create()->loadSettings(); });
         useRealProfile();
+        if (failure.number != 0)
+            return {QStringLiteral("<error %1>").arg(failure.number)};
         if (!names)
             return {QStringLiteral("<nothing>")};
         QStringList out;
@@ -199,8 +204,28 @@ protected:
                 {{QStringLiteral("Older"), tableOfSchemes(colorTableColumns(), {u"Main"_qs, u"MAIN"_qs})},
                     {kColor, storedRecordset(kColor, kColor)}});
             break;
+        case Layout::NameColumnRenamed:
+        case Layout::NameColumnNotText: {
+            QList<SettingsColumn> columns = mainTableColumns();
+            for (SettingsColumn &c : columns) {
+                if (c.name != QLatin1String("FSettingName"))
+                    continue;
+                if (GetParam().layout == Layout::NameColumnRenamed)
+                    c.name = QStringLiteral("FSchemeName");
+                else
+                    c.type = DataType::Integer;
+            }
+            storeSection(kMain, {{kMain, tableOfSchemes(columns, {u"12"_qs, u"13"_qs})}});
+            break;
+        }
         }
         ASSERT_THAT(reports(), IsEmpty());
+    }
+
+    /// Whether the main table has the text column of the names.
+    static bool namesReadable()
+    {
+        return GetParam().layout != Layout::NameColumnRenamed && GetParam().layout != Layout::NameColumnNotText;
     }
 
     static constexpr int kSecondUserMarker = 9;
@@ -228,7 +253,9 @@ TEST_P(SchemeLookupTest, GetSettingGivesTheSameWithAndWithoutTheLookups)
         EXPECT_GT(m_asked, 0) << "the store was asked for the rows";
         EXPECT_EQ(offered, loadWith(Lookups::Hidden, name));
         EXPECT_EQ(offered, loadWith(Lookups::Failing, name));
-        EXPECT_THAT(offered.reported, IsEmpty());
+        if (namesReadable()) {
+            EXPECT_THAT(offered.reported, IsEmpty());
+        }
     }
 
     // With one table per section the loads are the schemes saved (the default one under the empty name).
@@ -259,13 +286,20 @@ TEST_P(SchemeLookupTest, LoadSettingsListsTheSameWithAndWithoutTheLookups)
     EXPECT_GT(m_asked, 0);
     EXPECT_EQ(listWith(Lookups::Hidden), offered);
     EXPECT_EQ(listWith(Lookups::Failing), offered);
-    if (GetParam().layout != Layout::TwoMainTables) {
-        QStringList expected;
-        for (const auto &[name, marker] : kSaved)
-            expected.append(name.isEmpty() ? VoucherPage::create()->defaultSettingName() : name);
-        EXPECT_EQ(offered, expected);
-    } else {
-        EXPECT_EQ(offered.size(), kSaved.size() + 2);
+    QStringList saved;
+    for (const auto &[name, marker] : kSaved)
+        saved.append(name.isEmpty() ? VoucherPage::create()->defaultSettingName() : name);
+    switch (GetParam().layout) {
+    case Layout::OneTableEach:
+    case Layout::TwoColourTables:
+        EXPECT_EQ(offered, saved);
+        break;
+    case Layout::TwoMainTables:
+        EXPECT_EQ(offered.size(), saved.size() + 2);
+        break;
+    case Layout::NameColumnRenamed:
+    case Layout::NameColumnNotText:
+        break;
     }
 
     // A main row without a name, and a table of one column.
@@ -274,8 +308,10 @@ TEST_P(SchemeLookupTest, LoadSettingsListsTheSameWithAndWithoutTheLookups)
     main->appendRow(QList<Variant>(main->fieldCount(), Variant::null()));
     storeSection(kMain, {{kMain, main}});
     const QStringList withNull = listWith(Lookups::Offered);
-    EXPECT_EQ(withNull.last(), QStringLiteral("<null>"));
     EXPECT_EQ(listWith(Lookups::Hidden), withNull);
+    if (GetParam().layout != Layout::NameColumnRenamed) {
+        EXPECT_EQ(withNull.last(), QStringLiteral("<null>"));
+    }
 
     storeSection(kMain,
         {{kMain,
@@ -285,12 +321,16 @@ TEST_P(SchemeLookupTest, LoadSettingsListsTheSameWithAndWithoutTheLookups)
     EXPECT_EQ(narrow, QStringList({"b", "<null>", "a", "b"}));
     EXPECT_EQ(listWith(Lookups::Hidden), narrow);
     EXPECT_EQ(listWith(Lookups::Failing), narrow);
-    EXPECT_THAT(reports(), IsEmpty());
+    if (namesReadable()) {
+        EXPECT_THAT(reports(), IsEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SchemeLookupTest,
     ::testing::Values(LayoutCase {"OneTableEach", Layout::OneTableEach},
-        LayoutCase {"TwoMainTables", Layout::TwoMainTables}, LayoutCase {"TwoColourTables", Layout::TwoColourTables}),
+        LayoutCase {"TwoMainTables", Layout::TwoMainTables}, LayoutCase {"TwoColourTables", Layout::TwoColourTables},
+        LayoutCase {"NameColumnRenamed", Layout::NameColumnRenamed},
+        LayoutCase {"NameColumnNotText", Layout::NameColumnNotText}),
     [](const auto &tp) { return std::string(tp.param.label); });
 
 } // namespace
