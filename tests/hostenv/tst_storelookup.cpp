@@ -92,17 +92,17 @@ const QStringList &alikeNames()
     return names;
 }
 
-ComPtr<Recordset> manyNames()
+/// `rounds` times every name, with its index, note and size telling the rows apart.
+ComPtr<Recordset> manyNames(qint64 user = 7, int rounds = 2)
 {
     QList<QList<Variant>> rows;
     qint64 index = 0;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (const QString &name : alikeNames()) {
-            // Every name once per round, with its note and size telling the rows apart.
-            rows.append(
-                {qint64(7), name, ++index, QStringLiteral("note %1").arg(index), float(index) / 4.0f, index % 2 == 0});
+            ++index;
+            rows.append({user, name, index, QStringLiteral("note %1").arg(index), float(index) / 4.0f, index % 2 == 0});
         }
-        rows.append({qint64(7), Variant::null(), ++index, QStringLiteral("Main"), Variant::null(), Variant::null()});
+        rows.append({user, Variant::null(), ++index, QStringLiteral("Main"), Variant::null(), Variant::null()});
         rows.append({Variant::null(), QStringLiteral("other"), ++index, u"Main"_qs, 0.5f, true});
     }
     return makeTable(kFields, rows);
@@ -342,11 +342,11 @@ protected:
 TEST_F(LookupTest, FindRowsGivesTheRowsAnExactFilterOfAWholeLoadGives)
 {
     storeTable(kSection, manyNames());
-    // The same names in another section and in another user's section of the same name: never found
-    // in this one.
+    // The same names in another section, and in another user's section of the same name with other
+    // rows: never found in this one.
     storeTable(QStringLiteral("Elsewhere"), manyNames());
     Ordwen::Test::g_user = 8;
-    storeTable(kSection, manyNames());
+    storeTable(kSection, manyNames(8, 3));
     Ordwen::Test::g_user = 7;
 
     QStringList texts = alikeNames();
@@ -358,7 +358,14 @@ TEST_F(LookupTest, FindRowsGivesTheRowsAnExactFilterOfAWholeLoadGives)
         expectFoundAsLoaded(kSection, QStringLiteral("FNote"), text);
     expectFoundAsLoaded(kSection, QStringLiteral("fsettingname"), u"Main"_qs);
 
-    // The same answers from a process that has not read the section before.
+    // Each user's own rows, asked in turn; and the same answers once the process reads the file anew.
+    for (const qint32 user : {8, 7, 8}) {
+        Ordwen::Test::g_user = user;
+        expectFoundAsLoaded(kSection, kName, u"Main"_qs);
+        EXPECT_EQ(foundRows(u"Main"_qs).size(), user == 8 ? 3 : 2) << user;
+        EXPECT_EQ(itemsOf(columnValues(kSection, kName)), loadedColumn(kSection, kName)) << user;
+    }
+    Ordwen::Test::g_user = 7;
     reopen();
     for (const QString &text : std::as_const(texts))
         expectFoundAsLoaded(kSection, kName, text);
@@ -476,6 +483,11 @@ TEST_F(LookupTest, ColumnValuesAreTheColumnOfAWholeLoad)
         }
         EXPECT_EQ(itemsOf(columnValues(QStringLiteral("Narrow"), QStringLiteral("fsettingname"))),
             QList<Variant>({u"b"_qs, Variant::null(), u"a"_qs, u"b"_qs}));
+        // A collection of its own: changing it leaves the next answer alone.
+        const Variant mine = columnValues(QStringLiteral("Narrow"), kName);
+        ASSERT_TRUE(ourObject<Collection>(mine.toObject().get()));
+        ourObject<Collection>(mine.toObject().get())->add(u"added"_qs);
+        EXPECT_EQ(itemsOf(columnValues(QStringLiteral("Narrow"), kName)).size(), 4);
         reopen();
     }
 }
@@ -498,38 +510,109 @@ TEST_F(LookupTest, ARowCountThatDiffersFromTheRowsIsRefusedAsAWholeLoadRefusesIt
 
 // ---- transactions ----
 
-TEST_F(LookupTest, LookupsInsideATransactionSeeItsOwnWrites)
+/// Adds a row named `name` to the section's table and saves it.
+void saveARow(const QString &name)
+{
+    ComPtr<UserProfile> p = loaded(kApp, kSection);
+    tableOf(p->dictionary()->item(QStringLiteral("t")))
+        ->appendRow({qint64(7), name, qint64(100), u"new"_qs, 2.0f, true});
+    p->save(kApp, kSection);
+}
+
+/// Both lookups agree with a whole load about the rows named `name`; true when there are any.
+bool foundAndListed(const QString &name)
+{
+    expectFoundAsLoaded(kSection, kName, name);
+    const QList<Variant> column = itemsOf(columnValues(kSection, kName));
+    EXPECT_EQ(column, loadedColumn(kSection, kName));
+    const bool found = !foundRows(name).isEmpty();
+    EXPECT_EQ(column.contains(Variant(name)), found);
+    return found;
+}
+
+TEST_F(LookupTest, LookupsInsideATransactionSeeItsOwnWritesAndNoneRolledBack)
+{
+    // A rollback takes back the versions handed out inside it: the next save gives the same versions
+    // to other rows, and no answer remembered from before may stand for them, whether or not the
+    // lookups were asked in between.
+    for (const bool joined : {false, true}) {
+        for (const bool askedBetween : {false, true}) {
+            SCOPED_TRACE(joined ? "a joined unit rolled back" : "the transaction rolled back");
+            SCOPED_TRACE(askedBetween ? "asked after the rollback" : "asked after the next save");
+            storeTable(kSection, manyNames());
+            ComPtr<UserProfile> host = UserProfile::create();
+            ComPtr<UserProfile> unit = UserProfile::create();
+            if (joined)
+                host->beginTransaction();
+            unit->joinTransaction();
+            EXPECT_FALSE(foundAndListed(u"Fresh"_qs));
+            saveARow(u"Fresh"_qs);
+            EXPECT_TRUE(foundAndListed(u"Fresh"_qs));
+            EXPECT_EQ(foundRows(u"Fresh"_qs).size(), 1);
+            EXPECT_EQ(plainSql(m_path, "SELECT count(*) FROM profile_cell WHERE value = 'Fresh'"), QStringList({"0"}))
+                << "nothing is in the file before commit";
+
+            unit->rollbackTransaction();
+            if (askedBetween) {
+                EXPECT_FALSE(foundAndListed(u"Fresh"_qs));
+            }
+            saveARow(u"Later"_qs);
+            EXPECT_FALSE(foundAndListed(u"Fresh"_qs));
+            EXPECT_TRUE(foundAndListed(u"Later"_qs));
+            if (joined)
+                host->commitTransaction();
+            EXPECT_FALSE(foundAndListed(u"Fresh"_qs));
+            EXPECT_TRUE(foundAndListed(u"Later"_qs));
+            reopen();
+            EXPECT_FALSE(foundAndListed(u"Fresh"_qs));
+            EXPECT_TRUE(foundAndListed(u"Later"_qs));
+        }
+    }
+}
+
+/// In another process: renames the rows named `from` to `to` through the store.
+int runRename(const QString &path, const QString &from, const QString &to)
+{
+    registerFakes();
+    setProfileStorePath(path);
+    try {
+        ComPtr<UserProfile> p = loaded(kApp, kSection);
+        Recordset *t = ourObject<Recordset>(p->dictionary()->item(QStringLiteral("t")).toObject().get());
+        if (!t)
+            return 2;
+        for (t->moveFirst(); !t->eof(); t->moveNext()) {
+            if (t->value(kName) == Variant(from))
+                t->setValue(kName, to);
+        }
+        p->save(kApp, kSection);
+    } catch (const AutomationError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+void renameInAnotherProcess(const QString &path, const QString &from, const QString &to)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lookup-rename"), path, from, to});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0);
+}
+
+TEST_F(LookupTest, LookupsSeeWhatAnotherProcessSaved)
 {
     storeTable(kSection, manyNames());
-    ComPtr<UserProfile> unit = UserProfile::create();
-    unit->beginTransaction();
-    {
-        ComPtr<UserProfile> p = loaded(kApp, kSection);
-        tableOf(p->dictionary()->item(QStringLiteral("t")))
-            ->appendRow({qint64(7), u"Fresh"_qs, qint64(100), u"new"_qs, 2.0f, true});
-        p->save(kApp, kSection);
-    }
-    expectFoundAsLoaded(kSection, kName, u"Fresh"_qs);
-    EXPECT_EQ(foundRows(u"Fresh"_qs).size(), 1);
-    EXPECT_TRUE(itemsOf(columnValues(kSection, kName)).contains(Variant(u"Fresh"_qs)));
-    EXPECT_EQ(plainSql(m_path, "SELECT count(*) FROM profile_cell WHERE value = 'Fresh'"), QStringList({"0"}))
-        << "nothing is in the file before commit";
-
-    unit->rollbackTransaction();
-    EXPECT_EQ(foundRows(u"Fresh"_qs).size(), 0);
-    EXPECT_FALSE(itemsOf(columnValues(kSection, kName)).contains(Variant(u"Fresh"_qs)));
-
-    unit->beginTransaction();
-    {
-        ComPtr<UserProfile> p = loaded(kApp, kSection);
-        tableOf(p->dictionary()->item(QStringLiteral("t")))
-            ->appendRow({qint64(7), u"Fresh"_qs, qint64(100), u"new"_qs, 2.0f, true});
-        p->save(kApp, kSection);
-    }
-    unit->commitTransaction();
-    reopen();
-    expectFoundAsLoaded(kSection, kName, u"Fresh"_qs);
-    EXPECT_EQ(foundRows(u"Fresh"_qs).size(), 1);
+    EXPECT_TRUE(foundAndListed(u"Main"_qs));
+    EXPECT_FALSE(foundAndListed(u"Moved"_qs));
+    renameInAnotherProcess(m_path, u"Main"_qs, u"Moved"_qs);
+    EXPECT_FALSE(foundAndListed(u"Main"_qs));
+    EXPECT_TRUE(foundAndListed(u"Moved"_qs));
+    renameInAnotherProcess(m_path, u"Moved"_qs, u"Main"_qs);
+    EXPECT_TRUE(foundAndListed(u"Main"_qs));
+    EXPECT_FALSE(foundAndListed(u"Moved"_qs));
 }
 
 TEST_F(LookupTest, LookupsInsideAReadOnlyTransactionReadItsSnapshot)
@@ -713,6 +796,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--lookup-main")
         return runLookup(QString::fromLocal8Bit(argv[2]));
+    if (argc == 5 && QByteArray(argv[1]) == "--lookup-rename")
+        return runRename(
+            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
