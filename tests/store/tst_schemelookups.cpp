@@ -35,6 +35,7 @@ enum class Lookups {
     Offered,
     Hidden, // a host's own profile object without them
     Failing, // every lookup fails
+    FailingForColours, // the lookups of the colour section fail, those before them answer
 };
 
 const char *nameOf(Lookups l)
@@ -46,6 +47,8 @@ const char *nameOf(Lookups l)
         return "hidden";
     case Lookups::Failing:
         return "failing";
+    case Lookups::FailingForColours:
+        return "failing for colours";
     }
     return "?";
 }
@@ -143,6 +146,11 @@ protected:
             return;
         case Lookups::Failing:
             injectFault([](const QString &member, const QList<Variant> &) { return isLookup(member); });
+            return;
+        case Lookups::FailingForColours:
+            injectFault([](const QString &member, const QList<Variant> &args) {
+                return isLookup(member) && args.size() >= 2 && args[1].toString() == QLatin1String("VoucherPageColor");
+            });
             return;
         }
     }
@@ -253,6 +261,7 @@ TEST_P(SchemeLookupTest, GetSettingGivesTheSameWithAndWithoutTheLookups)
         EXPECT_GT(m_asked, 0) << "the store was asked for the rows";
         EXPECT_EQ(offered, loadWith(Lookups::Hidden, name));
         EXPECT_EQ(offered, loadWith(Lookups::Failing, name));
+        EXPECT_EQ(offered, loadWith(Lookups::FailingForColours, name));
         if (namesReadable()) {
             EXPECT_THAT(offered.reported, IsEmpty());
         }
