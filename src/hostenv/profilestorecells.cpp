@@ -39,17 +39,6 @@ template<typename F, typename U> F fromBits(const QByteArray &b)
     return v;
 }
 
-QByteArray utf16Bytes(const QString &text)
-{
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    char *p = out.data();
-    for (const QChar c : text) {
-        qToLittleEndian(c.unicode(), p);
-        p += 2;
-    }
-    return out;
-}
-
 QString fromUtf16Bytes(const QByteArray &b)
 {
     QString out(b.size() / 2, Qt::Uninitialized);
@@ -67,6 +56,17 @@ QString fromUtf16Bytes(const QByteArray &b)
 }
 
 } // namespace
+
+QByteArray utf16Bytes(const QString &text)
+{
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char *p = out.data();
+    for (const QChar c : text) {
+        qToLittleEndian(c.unicode(), p);
+        p += 2;
+    }
+    return out;
+}
 
 bool hasLoneSurrogate(const QString &text)
 {

@@ -12,6 +12,8 @@ namespace Ordwen::HostEnv {
 /// Whether the text holds a UTF-16 surrogate without its partner: SQLite's text conversion would
 /// change such a text, so it is kept as its UTF-16 code units instead.
 bool hasLoneSurrogate(const QString &text);
+/// The UTF-16 code units of a text, little-endian, as such a text is kept.
+QByteArray utf16Bytes(const QString &text);
 
 /// Binds a value's type code at `typeIndex` and the value at `valueIndex`; false (nothing bound) for a
 /// type that cannot be stored.

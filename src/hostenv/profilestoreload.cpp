@@ -369,9 +369,10 @@ SectionLookup SqliteStoreConnection::findRowsRead(const SectionKey &key, const Q
             "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
             "WHERE n.position = ?1 AND n.value_type = 8 AND n.value = ?2 AND r.table_id = ?3 ORDER BY n.row_id");
         s.bind(1, qint64(t.field));
-        if (hasLoneSurrogate(text))
-            s.bindBlob(2, text.utf16(), int(text.size() * 2));
-        else
+        if (hasLoneSurrogate(text)) {
+            const QByteArray units = utf16Bytes(text);
+            s.bindBlob(2, units.constData(), int(units.size()));
+        } else
             s.bind(2, text);
         s.bind(3, t.tableId);
         qint64 current = 0;
