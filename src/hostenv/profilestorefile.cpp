@@ -216,15 +216,6 @@ bool checkHeader(const QString &path)
 
 namespace {
 
-struct SchemaObject
-{
-    QString type;
-    QString name;
-    QString table;
-    QString sql;
-    friend bool operator==(const SchemaObject &, const SchemaObject &) = default;
-};
-
 QList<SchemaObject> schemaObjects(sqlite3 *db, const QString &path)
 {
     QList<SchemaObject> out;
@@ -245,16 +236,57 @@ QList<SchemaObject> schemaObjects(sqlite3 *db, const QString &path)
     return out;
 }
 
-/// The objects a new store has, as SQLite records them.
+/// Whether an object is one SQLite makes itself for a table's UNIQUE or PRIMARY KEY constraint. Nobody
+/// can create an object of that name; it follows from the table's definition, which is compared.
+bool isAutomaticIndex(const SchemaObject &o)
+{
+    return o.type == QLatin1String("index") && o.name.startsWith(QLatin1String("sqlite_autoindex_"));
+}
+
+} // namespace
+
+QList<SchemaObject> storeSchemaObjects()
+{
+    // SQLite records the text of each CREATE statement as it was written, without the semicolon; the
+    // statements of the schema are written in the form it keeps (keywords in capitals, one space).
+    QList<SchemaObject> out;
+    const QString schema = QString::fromUtf8(kStoreSchema);
+    for (QString statement : schema.split(QLatin1Char(';'))) {
+        statement = statement.trimmed();
+        const bool table = statement.startsWith(QLatin1String("CREATE TABLE "));
+        const bool index = statement.startsWith(QLatin1String("CREATE INDEX "));
+        if (!table && !index)
+            continue;
+        const auto word = [&](qsizetype from) {
+            qsizetype end = from;
+            while (end < statement.size() && (statement[end].isLetterOrNumber() || statement[end] == u'_'))
+                ++end;
+            return statement.mid(from, end - from);
+        };
+        const QString name = word(13);
+        const QString on = index ? word(statement.indexOf(QLatin1String(" ON ")) + 4) : name;
+        out.append(SchemaObject {table ? QStringLiteral("table") : QStringLiteral("index"), name, on, statement});
+    }
+    // SQLite's table of AUTOINCREMENT counters comes with the first such table, in this form.
+    if (schema.contains(QLatin1String("AUTOINCREMENT")))
+        out.append(SchemaObject {QStringLiteral("table"), QStringLiteral("sqlite_sequence"),
+            QStringLiteral("sqlite_sequence"), QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")});
+    return out;
+}
+
+QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path)
+{
+    QList<SchemaObject> out = schemaObjects(db, path);
+    out.removeIf(isAutomaticIndex);
+    return out;
+}
+
+namespace {
+
+/// The objects a new store has, as SQLite records them (tables and our indexes).
 const QList<SchemaObject> &expectedObjects()
 {
-    static const QList<SchemaObject> objects = [] {
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        SqliteDb db(raw);
-        sqlite3_exec(db.get(), kStoreSchema, nullptr, nullptr, nullptr);
-        return schemaObjects(db.get(), QStringLiteral(":memory:"));
-    }();
+    static const QList<SchemaObject> objects = storeSchemaObjects();
     return objects;
 }
 
@@ -263,7 +295,7 @@ const QList<SchemaObject> &expectedObjects()
 /// missing: stores made before it get it with their next save.
 void checkSchemaObjects(sqlite3 *db, const QString &path)
 {
-    const QList<SchemaObject> found = schemaObjects(db, path);
+    const QList<SchemaObject> found = recordedSchemaObjects(db, path);
     const QList<SchemaObject> &expected = expectedObjects();
     for (const SchemaObject &o : found) {
         if (!expected.contains(o))

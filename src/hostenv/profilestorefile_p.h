@@ -2,6 +2,7 @@
 
 // How a store file is recognised, checked and laid down.
 
+#include <QList>
 #include <QString>
 
 #include <sqlite3.h>
@@ -28,6 +29,21 @@ struct FileFacts
 FileFacts readFacts(sqlite3 *db, const QString &path);
 /// Fails unless the facts describe a store this program reads; `allowEmpty` lets an empty database pass.
 void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty);
+/// An object of a database's schema as SQLite records it.
+struct SchemaObject
+{
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+    friend bool operator==(const SchemaObject &, const SchemaObject &) = default;
+};
+/// The tables and indexes the schema of a new store lays down, as SQLite records them, read from the
+/// schema's text; the indexes SQLite makes for constraints are not among them.
+QList<SchemaObject> storeSchemaObjects();
+/// The objects of the open database `db` that the store compares with storeSchemaObjects().
+QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path);
+
 /// The index of the text cells by field position and value, which finds rows by a name without reading
 /// the table. A store made before it was added lacks it until its next save.
 inline constexpr const char *kTextCellIndex = "profile_cell_by_text";

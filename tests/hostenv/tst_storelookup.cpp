@@ -5,6 +5,7 @@
 #include "hostenv/fakeclientbase.h"
 #include "hostenv/profiledictionary.h"
 #include "hostenv/profilestore_p.h"
+#include "hostenv/profilestorefile_p.h"
 #include "hostenv/userprofile.h"
 
 #include "platform/classregistry.h"
@@ -801,4 +802,21 @@ int main(int argc, char **argv)
             QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(StoreSchemaTest, TheObjectsReadFromTheSchemaTextAreTheOnesSqliteRecords)
+{
+    // The check of an opened file compares its objects with the ones read from the schema's text; they
+    // must be exactly what SQLite records when it lays the schema down.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, Ordwen::HostEnv::kStoreSchema, nullptr, nullptr, nullptr), SQLITE_OK);
+    const QList<Ordwen::HostEnv::SchemaObject> recorded
+        = Ordwen::HostEnv::recordedSchemaObjects(db, QStringLiteral(":memory:"));
+    sqlite3_close(db);
+    const QList<Ordwen::HostEnv::SchemaObject> read = Ordwen::HostEnv::storeSchemaObjects();
+    EXPECT_EQ(recorded.size(), read.size());
+    for (const Ordwen::HostEnv::SchemaObject &o : read)
+        EXPECT_TRUE(recorded.contains(o)) << o.name.toStdString() << ": " << o.sql.toStdString();
+    EXPECT_GE(read.size(), 8);
 }
