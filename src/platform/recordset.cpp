@@ -101,31 +101,36 @@ Variant coerceTo(const FieldDef &f, const Variant &v)
 
 using Row = RecordsetStorage::StoredRow;
 
-/// The rows of a table in a shallow tree of implicitly shared lists: leaves of 64 rows, groups of 64
-/// leaves and a list of groups. A clone shares them all; changing a row of a clone copies one leaf, one
-/// group and the list of groups (one entry per 4,096 rows), so its cost hardly depends on the size of
-/// the table. Each leaf also marks which of its rows are deleted, so that deleting a row of a clone
-/// copies no rows either.
+/// The rows of a table in a shallow tree of implicitly shared lists, 16 entries wide: leaves of 16 rows,
+/// then lists of 16 leaves, of 16 of those and of 16 of those again (65,536 rows), and the list of those.
+/// A clone shares it all; changing a row of a clone copies the one path to it, some 16 entries a level,
+/// so its cost hardly depends on the size of the table. Each leaf also marks which of its rows are
+/// deleted, so that deleting a row of a clone copies no rows either.
 class ChunkedRows
 {
 public:
     qsizetype size() const { return m_size; }
-    const Row &at(qsizetype i) const { return leaf(i).rows.at(i & LeafMask); }
-    Row &operator[](qsizetype i) { return leaf(i).rows[i & LeafMask]; }
-    bool isDead(qsizetype i) const { return (leaf(i).dead >> (i & LeafMask)) & 1; }
-    void markDead(qsizetype i) { leaf(i).dead |= quint64(1) << (i & LeafMask); }
+    const Row &at(qsizetype i) const { return leaf(i).rows.at(i & Mask); }
+    Row &operator[](qsizetype i) { return leaf(i).rows[i & Mask]; }
+    bool isDead(qsizetype i) const { return (leaf(i).dead >> (i & Mask)) & 1; }
+    void markDead(qsizetype i) { leaf(i).dead |= quint16(1u << (i & Mask)); }
     void append(Row r)
     {
-        if ((m_size & GroupMask) == 0) {
-            m_groups.append(Group());
-            m_groups.last().reserve(LeafCount);
+        const qsizetype i = m_size;
+        if ((i & ((qsizetype(1) << (4 * Bits)) - 1)) == 0)
+            m_top.append(Level3());
+        Level3 &l3 = m_top.last();
+        if ((i & ((qsizetype(1) << (3 * Bits)) - 1)) == 0)
+            l3.append(Level2());
+        Level2 &l2 = l3.last();
+        if ((i & ((qsizetype(1) << (2 * Bits)) - 1)) == 0)
+            l2.append(Level1());
+        Level1 &l1 = l2.last();
+        if ((i & Mask) == 0) {
+            l1.append(Leaf());
+            l1.last().rows.reserve(Width);
         }
-        Group &g = m_groups.last();
-        if ((m_size & LeafMask) == 0) {
-            g.append(Leaf());
-            g.last().rows.reserve(LeafRows);
-        }
-        g.last().rows.append(std::move(r));
+        l1.last().rows.append(std::move(r));
         ++m_size;
     }
     /// Every row, dead ones included.
@@ -133,33 +138,45 @@ public:
     {
         QList<Row> out;
         out.reserve(m_size);
-        for (const Group &g : m_groups) {
-            for (const Leaf &l : g)
-                out.append(l.rows);
+        for (const Level3 &l3 : m_top) {
+            for (const Level2 &l2 : l3) {
+                for (const Level1 &l1 : l2) {
+                    for (const Leaf &l : l1)
+                        out.append(l.rows);
+                }
+            }
         }
         return out;
     }
 
 private:
-    static constexpr int LeafShift = 6;
-    static constexpr qsizetype LeafRows = qsizetype(1) << LeafShift;
-    static constexpr qsizetype LeafMask = LeafRows - 1;
-    static constexpr int GroupShift = 12;
-    static constexpr qsizetype LeafCount = qsizetype(1) << (GroupShift - LeafShift);
-    static constexpr qsizetype GroupMask = (qsizetype(1) << GroupShift) - 1;
-    static_assert(LeafRows == 64, "one bit of Leaf::dead per row");
+    static constexpr int Bits = 4;
+    static constexpr qsizetype Width = qsizetype(1) << Bits;
+    static constexpr qsizetype Mask = Width - 1;
 
     struct Leaf
     {
         QList<Row> rows;
-        quint64 dead = 0; // bit i: row i of the leaf is deleted
+        quint16 dead = 0; // bit i: row i of the leaf is deleted
     };
-    using Group = QList<Leaf>;
+    static_assert(Width <= 16, "one bit of Leaf::dead per row");
+    using Level1 = QList<Leaf>;
+    using Level2 = QList<Level1>;
+    using Level3 = QList<Level2>;
 
-    const Leaf &leaf(qsizetype i) const { return m_groups.at(i >> GroupShift).at((i >> LeafShift) & (LeafCount - 1)); }
-    Leaf &leaf(qsizetype i) { return m_groups[i >> GroupShift][(i >> LeafShift) & (LeafCount - 1)]; }
+    const Leaf &leaf(qsizetype i) const
+    {
+        return m_top.at(i >> (4 * Bits))
+            .at((i >> (3 * Bits)) & Mask)
+            .at((i >> (2 * Bits)) & Mask)
+            .at((i >> Bits) & Mask);
+    }
+    Leaf &leaf(qsizetype i)
+    {
+        return m_top[i >> (4 * Bits)][(i >> (3 * Bits)) & Mask][(i >> (2 * Bits)) & Mask][(i >> Bits) & Mask];
+    }
 
-    QList<Group> m_groups;
+    QList<Level3> m_top;
     qsizetype m_size = 0;
 };
 
