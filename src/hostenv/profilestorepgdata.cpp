@@ -2,6 +2,7 @@
 
 #include "hostenv/profilestorecells_p.h"
 #include "hostenv/profilestorepg_p.h"
+#include "hostenv/profilestoresaved_p.h"
 #include "hostenv/profilestoretexts_p.h"
 
 #include "hostenv/userprofile.h"
@@ -591,44 +592,7 @@ public:
         write.commit(&committing);
 
         // The server holds the new state; the tables and what the process remembers follow it.
-        SectionSnapshot snapshot;
-        snapshot.version = m_changed ? m_version : m_sectionVersion;
-        bool cacheable = true;
-        for (Entry &e : entries) {
-            TableSnapshot t;
-            t.key = e.key;
-            t.tableId = e.stored.tableId;
-            t.version = e.stored.version;
-            if (e.table) {
-                if (e.first) {
-                    if (e.table->isOpen())
-                        RecordsetStorage::acceptChanges(*e.table, e.newKeys);
-                    t.origin.tableId = e.stored.tableId;
-                    t.origin.version = e.stored.version;
-                    t.origin.fields = fieldsOf(*e.table);
-                    const RecordsetStorage::StoreKeySummary k = RecordsetStorage::storeKeySummary(*e.table);
-                    t.origin.keyCount = k.count;
-                    t.origin.keyHash = k.checksum;
-                    if (e.keysConsistent)
-                        m_c.rememberOrigin(e.table, t.origin);
-                    else
-                        m_c.forgetOrigin(e.table);
-                }
-                if (!e.keysConsistent || !e.first || !e.table->isOpen()) {
-                    cacheable = false;
-                } else {
-                    t.master = e.table->cloneTable();
-                    t.master->setFilter(QString());
-                    if (t.master->rowCountAll() > 0)
-                        t.master->moveFirst();
-                }
-            }
-            snapshot.tables.append(t);
-        }
-        if (cacheable)
-            m_c.rememberSection(m_key, snapshot);
-        else
-            m_c.forgetSection(m_key);
+        rememberSaved(m_c, m_key, m_changed ? m_version : m_sectionVersion, entries);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "hostenv/profilestorecells_p.h"
 #include "hostenv/profilestoreconnection_p.h"
+#include "hostenv/profilestoresaved_p.h"
 #include "hostenv/profilestoretexts_p.h"
 
 #include "hostenv/userprofile.h"
@@ -118,39 +119,7 @@ public:
         write.commit();
 
         // The store holds the new state; now the tables and what the process remembers follow it.
-        SectionSnapshot snapshot;
-        snapshot.version = m_changed ? m_version : m_sectionVersion;
-        bool cacheable = true;
-        for (Entry &e : entries) {
-            TableSnapshot t;
-            t.key = e.key;
-            t.tableId = e.stored.tableId;
-            t.version = e.stored.version;
-            if (e.table) {
-                if (e.first) {
-                    if (e.table->isOpen())
-                        RecordsetStorage::acceptChanges(*e.table, e.newKeys);
-                    t.origin = savedOrigin(e);
-                    if (e.keysConsistent)
-                        m_c.rememberOrigin(e.table, t.origin);
-                    else
-                        m_c.forgetOrigin(e.table);
-                }
-                if (!e.keysConsistent || !e.first || !e.table->isOpen()) {
-                    cacheable = false;
-                } else {
-                    t.master = e.table->cloneTable();
-                    t.master->setFilter(QString());
-                    if (t.master->rowCountAll() > 0)
-                        t.master->moveFirst();
-                }
-            }
-            snapshot.tables.append(t);
-        }
-        if (cacheable)
-            m_c.rememberSection(m_key, snapshot);
-        else
-            m_c.forgetSection(m_key);
+        rememberSaved(m_c, m_key, m_changed ? m_version : m_sectionVersion, entries);
     }
 
 private:
@@ -183,20 +152,6 @@ private:
         QList<RecordsetStorage::StoredRow> rows; // a whole rewrite's rows, taken once
         QList<qint64> newKeys;
     };
-
-    /// The origin of a table just saved: its rows now carry their old keys or the new ones, in order.
-    static TableOrigin savedOrigin(const Entry &e)
-    {
-        TableOrigin o;
-        o.tableId = e.stored.tableId;
-        o.version = e.stored.version;
-        o.fields = fieldsOf(*e.table);
-        // Taken after acceptChanges(): every row now carries the key it has in the store.
-        const RecordsetStorage::StoreKeySummary keys = RecordsetStorage::storeKeySummary(*e.table);
-        o.keyCount = keys.count;
-        o.keyHash = keys.checksum;
-        return o;
-    }
 
     qint64 sectionIdFor()
     {

@@ -101,41 +101,126 @@ Variant coerceTo(const FieldDef &f, const Variant &v)
 
 using Row = RecordsetStorage::StoredRow;
 
-/// The rows of a table in chunks of implicitly shared lists: a clone shares them all, and changing one
-/// row of a clone copies its chunk and the list of chunks, not every row of a large table.
+/// The rows of a table in a shallow tree of implicitly shared lists, 16 entries wide: leaves of 16 rows,
+/// then lists of 16 leaves, of 16 of those and of 16 of those again (65,536 rows), and the list of those.
+/// A clone shares it all; changing a row of a clone copies the one path to it, some 16 entries a level,
+/// so its cost hardly depends on the size of the table. Each leaf also marks which of its rows are
+/// deleted, so that deleting a row of a clone copies no rows either.
 class ChunkedRows
 {
 public:
     qsizetype size() const { return m_size; }
-    const Row &at(qsizetype i) const { return m_chunks.at(i / ChunkSize).at(i % ChunkSize); }
-    Row &operator[](qsizetype i) { return m_chunks[i / ChunkSize][i % ChunkSize]; }
+    const Row &at(qsizetype i) const { return leaf(i).rows.at(i & Mask); }
+    Row &operator[](qsizetype i) { return leaf(i).rows[i & Mask]; }
+    bool isDead(qsizetype i) const { return (leaf(i).dead >> (i & Mask)) & 1; }
+    void markDead(qsizetype i) { leaf(i).dead |= quint16(1u << (i & Mask)); }
     void append(Row r)
     {
-        if (m_chunks.isEmpty() || m_chunks.constLast().size() == ChunkSize) {
-            m_chunks.append(QList<Row>());
-            m_chunks.last().reserve(ChunkSize);
+        const qsizetype i = m_size;
+        if ((i & ((qsizetype(1) << (4 * Bits)) - 1)) == 0)
+            m_top.append(Level3());
+        Level3 &l3 = m_top.last();
+        if ((i & ((qsizetype(1) << (3 * Bits)) - 1)) == 0)
+            l3.append(Level2());
+        Level2 &l2 = l3.last();
+        if ((i & ((qsizetype(1) << (2 * Bits)) - 1)) == 0)
+            l2.append(Level1());
+        Level1 &l1 = l2.last();
+        if ((i & Mask) == 0) {
+            l1.append(Leaf());
+            l1.last().rows.reserve(Width);
         }
-        m_chunks.last().append(std::move(r));
+        l1.last().rows.append(std::move(r));
         ++m_size;
     }
+    /// Every row, dead ones included.
     QList<Row> toList() const
     {
         QList<Row> out;
         out.reserve(m_size);
-        for (const QList<Row> &c : m_chunks)
-            out.append(c);
+        for (const Level3 &l3 : m_top) {
+            for (const Level2 &l2 : l3) {
+                for (const Level1 &l1 : l2) {
+                    for (const Leaf &l : l1)
+                        out.append(l.rows);
+                }
+            }
+        }
         return out;
     }
 
 private:
-    static constexpr qsizetype ChunkSize = 256;
-    QList<QList<Row>> m_chunks;
+    static constexpr int Bits = 4;
+    static constexpr qsizetype Width = qsizetype(1) << Bits;
+    static constexpr qsizetype Mask = Width - 1;
+
+    struct Leaf
+    {
+        QList<Row> rows;
+        quint16 dead = 0; // bit i: row i of the leaf is deleted
+    };
+    static_assert(Width <= 16, "one bit of Leaf::dead per row");
+    using Level1 = QList<Leaf>;
+    using Level2 = QList<Level1>;
+    using Level3 = QList<Level2>;
+
+    const Leaf &leaf(qsizetype i) const
+    {
+        return m_top.at(i >> (4 * Bits))
+            .at((i >> (3 * Bits)) & Mask)
+            .at((i >> (2 * Bits)) & Mask)
+            .at((i >> Bits) & Mask);
+    }
+    Leaf &leaf(qsizetype i)
+    {
+        return m_top[i >> (4 * Bits)][(i >> (3 * Bits)) & Mask][(i >> (2 * Bits)) & Mask][(i >> Bits) & Mask];
+    }
+
+    QList<Level3> m_top;
     qsizetype m_size = 0;
 };
 
 enum class Place : quint8 { BeforeFirst, On, AfterLast };
 
 using FieldIndex = QHash<IndexKey, QList<int>>;
+
+/// The index of one field: a base built once and shared by a table and its clones, and what this table
+/// changed since it took the base: slots added under their new keys and slots taken out under their old
+/// ones (always a subset of the base's). A change costs what it touches, never a copy of the base; the
+/// changes are folded into a new base once they are many.
+struct FieldIndexState
+{
+    std::shared_ptr<const FieldIndex> base;
+    FieldIndex added;
+    FieldIndex removed;
+    qsizetype edits = 0;
+};
+
+bool insertSorted(QList<int> &list, int slot)
+{
+    const auto pos = std::lower_bound(list.begin(), list.end(), slot);
+    if (pos != list.end() && *pos == slot)
+        return false;
+    list.insert(pos - list.begin(), slot);
+    return true;
+}
+
+bool eraseSorted(FieldIndex &idx, IndexKey key, int slot)
+{
+    const auto l = idx.find(key);
+    if (l == idx.end())
+        return false;
+    const auto pos = std::lower_bound(l->begin(), l->end(), slot);
+    if (pos == l->end() || *pos != slot)
+        return false;
+    l->erase(pos);
+    if (l->isEmpty())
+        idx.erase(l);
+    return true;
+}
+
+/// Changes folded into a new base beyond this many; each costs a copy of the base's key table.
+constexpr qsizetype IndexEditsBeforeFolding = 256;
 
 } // namespace
 
@@ -148,7 +233,8 @@ using FieldIndex = QHash<IndexKey, QList<int>>;
 //   bound filters and dropped at the same moments; it stops growing at 1024 spellings.
 // - hash indexes per field (sharedIndexes), built by the first filter on a field with an equality term
 //   over at least IndexThreshold rows; shared by clones until one of them changes its rows (it then
-//   copies them, detachIndexes()), kept up to date by the table's own edits, dropped when it closes.
+//   takes its own copy of the small per-field state, detachIndexes(), while the built key tables stay
+//   shared), kept up to date by the table's own edits (FieldIndexState), dropped when it closes.
 // - the row list without dead rows (allRowsCache), made by allRows() while rows are dead or a new row is
 //   pending; dropped by every change of rows (changed()).
 // - the filter's view (viewSlots), the rows the filter admitted when it was set plus rows added since;
@@ -165,10 +251,9 @@ struct Recordset::Data
     bool open = false;
 
     // Deleted rows stay in place, marked dead, so that row slots, the view and the indexes stay valid;
-    // once they are many they are dropped where the position is reset anyway (compact()). Marking leaves
-    // `rows` untouched, so deleting from a clone copies no rows.
+    // once they are many they are dropped where the position is reset anyway (compact()). Marking copies
+    // no rows, so deleting from a clone costs little.
     ChunkedRows rows;
-    QList<bool> dead; // empty while no row is dead
     qsizetype live = 0;
     std::optional<QList<Variant>> pending;
     QList<qint64> deletedKeys;
@@ -199,7 +284,7 @@ struct Recordset::Data
     // Indexes per field, built on first use. Clones of a table share them while their rows are the same,
     // so that an index built through one clone (a load of a large section hands out a clone each time)
     // serves them all; a table detaches before it changes its rows.
-    using Indexes = QHash<qsizetype, FieldIndex>;
+    using Indexes = QHash<qsizetype, FieldIndexState>;
     std::shared_ptr<Indexes> sharedIndexes = std::make_shared<Indexes>();
     void detachIndexes()
     {
@@ -220,7 +305,7 @@ struct Recordset::Data
 
     qsizetype entries() const { return viewAll ? rows.size() : viewSlots.size(); }
     int slotAt(qsizetype e) const { return viewAll ? int(e) : viewSlots[e]; }
-    bool isDead(qsizetype slot) const { return !dead.isEmpty() && dead.at(slot); }
+    bool isDead(qsizetype slot) const { return live != rows.size() && rows.isDead(slot); }
     bool liveEntry(qsizetype e) const { return !isDead(slotAt(e)); }
     void changed()
     {
@@ -270,10 +355,92 @@ struct Recordset::Data
         return qsizetype(pos);
     }
 
-    void indexInsert(const FieldIndex::key_type &key, FieldIndex &idx, int slot)
+    static void indexInsert(IndexKey key, FieldIndexState &idx, int slot)
     {
-        QList<int> &list = idx[key];
-        list.insert(std::lower_bound(list.begin(), list.end(), slot) - list.begin(), slot);
+        if (!eraseSorted(idx.removed, key, slot))
+            insertSorted(idx.added[key], slot);
+        noteIndexEdit(idx);
+    }
+
+    static void indexErase(IndexKey key, FieldIndexState &idx, int slot)
+    {
+        if (!eraseSorted(idx.added, key, slot)) {
+            const auto l = idx.base->constFind(key);
+            if (l != idx.base->constEnd() && std::binary_search(l->cbegin(), l->cend(), slot))
+                insertSorted(idx.removed[key], slot);
+        }
+        noteIndexEdit(idx);
+    }
+
+    static void noteIndexEdit(FieldIndexState &idx)
+    {
+        if (++idx.edits >= IndexEditsBeforeFolding)
+            foldIndex(idx);
+    }
+
+    /// Makes the changes part of a new base. The lists of keys that did not change stay shared.
+    static void foldIndex(FieldIndexState &idx)
+    {
+        if (idx.added.isEmpty() && idx.removed.isEmpty()) {
+            idx.edits = 0;
+            return;
+        }
+        auto base = std::make_shared<FieldIndex>(*idx.base);
+        for (auto it = idx.removed.cbegin(); it != idx.removed.cend(); ++it) {
+            for (int slot : it.value())
+                eraseSorted(*base, it.key(), slot);
+        }
+        for (auto it = idx.added.cbegin(); it != idx.added.cend(); ++it) {
+            QList<int> &list = (*base)[it.key()];
+            for (int slot : it.value())
+                insertSorted(list, slot);
+        }
+        idx.base = std::move(base);
+        idx.added.clear();
+        idx.removed.clear();
+        idx.edits = 0;
+    }
+
+    /// The slots the index holds under `key`, in slot order; `scratch` holds them when the table changed
+    /// that key since it took the base.
+    static const QList<int> &indexLookup(const FieldIndexState &idx, IndexKey key, QList<int> &scratch)
+    {
+        static const QList<int> none;
+        const auto b = idx.base->constFind(key);
+        const QList<int> &base = b == idx.base->constEnd() ? none : *b;
+        const auto a = idx.added.constFind(key);
+        const auto r = idx.removed.constFind(key);
+        if (a == idx.added.constEnd() && r == idx.removed.constEnd())
+            return base;
+        static const QList<int> empty;
+        const QList<int> &added = a == idx.added.constEnd() ? empty : *a;
+        const QList<int> &removed = r == idx.removed.constEnd() ? empty : *r;
+        scratch.clear();
+        scratch.reserve(base.size() + added.size());
+        auto ri = removed.cbegin();
+        auto ai = added.cbegin();
+        for (int slot : base) {
+            while (ri != removed.cend() && *ri < slot)
+                ++ri;
+            if (ri != removed.cend() && *ri == slot)
+                continue;
+            while (ai != added.cend() && *ai < slot)
+                scratch.append(*ai++);
+            scratch.append(slot);
+        }
+        while (ai != added.cend())
+            scratch.append(*ai++);
+        return scratch;
+    }
+
+    /// How many slots indexLookup() gives, without making the list.
+    static qsizetype indexCount(const FieldIndexState &idx, IndexKey key)
+    {
+        const auto b = idx.base->constFind(key);
+        const auto a = idx.added.constFind(key);
+        const auto r = idx.removed.constFind(key);
+        return (b == idx.base->constEnd() ? 0 : b->size()) + (a == idx.added.constEnd() ? 0 : a->size())
+            - (r == idx.removed.constEnd() ? 0 : r->size());
     }
 
     void indexRow(int slot)
@@ -287,39 +454,37 @@ struct Recordset::Data
 
     void reindexValue(int slot, qsizetype field, const Variant &before, const Variant &after)
     {
-        auto it = (*sharedIndexes).find(field);
-        if (it == (*sharedIndexes).end())
+        if (!std::as_const(*sharedIndexes).contains(field))
             return;
         IndexKey key = 0;
-        if (FilterLang::indexKeyOf(classes[field], before, &key)) {
-            auto l = it->find(key);
-            if (l != it->end()) {
-                const auto pos = std::lower_bound(l->begin(), l->end(), slot);
-                if (pos != l->end() && *pos == slot)
-                    l->erase(pos);
-                if (l->isEmpty())
-                    it->erase(l);
-            }
-        }
         IndexKey nkey = 0;
-        if (FilterLang::indexKeyOf(classes[field], after, &nkey))
-            indexInsert(nkey, *it, slot);
+        const bool had = FilterLang::indexKeyOf(classes[field], before, &key);
+        const bool has = FilterLang::indexKeyOf(classes[field], after, &nkey);
+        if (had && has && key == nkey)
+            return;
+        FieldIndexState &idx = (*sharedIndexes)[field];
+        if (had)
+            indexErase(key, idx, slot);
+        if (has)
+            indexInsert(nkey, idx, slot);
     }
 
-    const FieldIndex &indexOf(qsizetype field)
+    const FieldIndexState &indexOf(qsizetype field)
     {
-        auto it = (*sharedIndexes).find(field);
-        if (it != (*sharedIndexes).end())
+        const auto it = std::as_const(*sharedIndexes).constFind(field);
+        if (it != std::as_const(*sharedIndexes).constEnd())
             return *it;
-        FieldIndex idx;
+        auto idx = std::make_shared<FieldIndex>();
         const FieldClass cls = classes[field];
         for (int s = 0; s < rows.size(); ++s) {
             const Row &r = rows.at(s);
             IndexKey key = 0;
             if (!isDead(s) && FilterLang::indexKeyOf(cls, r.values.at(field), &key))
-                idx[key].append(s);
+                (*idx)[key].append(s);
         }
-        return *(*sharedIndexes).insert(field, std::move(idx));
+        FieldIndexState state;
+        state.base = std::move(idx);
+        return *(*sharedIndexes).insert(field, std::move(state));
     }
 
     void takeInPending()
@@ -328,8 +493,6 @@ struct Recordset::Data
             return;
         const int slot = int(rows.size());
         rows.append(Row {0, true, std::move(*pending)});
-        if (!dead.isEmpty())
-            dead.append(false);
         pending.reset();
         changedSlots.append(slot);
         addedSinceLoad = true;
@@ -357,13 +520,12 @@ struct Recordset::Data
         QList<int> newSlot(rows.size(), -1);
         ChunkedRows kept;
         for (qsizetype s = 0; s < rows.size(); ++s) {
-            if (!dead.at(s)) {
+            if (!rows.isDead(s)) {
                 newSlot[s] = int(kept.size());
                 kept.append(rows.at(s));
             }
         }
         rows = std::move(kept);
-        dead.clear();
         const auto renumber = [&](QList<int> &slots) {
             qsizetype out = 0;
             for (int s : std::as_const(slots)) {
@@ -375,10 +537,13 @@ struct Recordset::Data
         renumber(viewSlots);
         renumber(changedSlots);
         for (auto it = (*sharedIndexes).begin(); it != (*sharedIndexes).end(); ++it) {
-            for (auto l = it->begin(); l != it->end();) {
+            foldIndex(*it);
+            auto base = std::make_shared<FieldIndex>(*it->base);
+            for (auto l = base->begin(); l != base->end();) {
                 renumber(*l);
-                l = l->isEmpty() ? it->erase(l) : std::next(l);
+                l = l->isEmpty() ? base->erase(l) : std::next(l);
             }
+            it->base = std::move(base);
         }
     }
 
@@ -395,8 +560,9 @@ struct Recordset::Data
         const FilterLang::Bound &f = *filter;
         const QList<FilterLang::Bound::EqualityTerm> &terms = f.equalityTerms();
         if (!terms.isEmpty() && rows.size() >= IndexThreshold) {
-            const QList<int> *best = nullptr;
-            static const QList<int> none;
+            const FieldIndexState *best = nullptr;
+            IndexKey bestKey = 0;
+            qsizetype bestCount = 0;
             // Indexes already built are free to consult; otherwise build one, on a text field where there is
             // one (names select far fewer rows than small numbers do).
             bool anyBuilt = false;
@@ -409,13 +575,16 @@ struct Recordset::Data
             for (const auto &t : terms) {
                 if (anyBuilt ? !(*sharedIndexes).contains(t.field) : t.field != build)
                     continue;
-                const FieldIndex &idx = indexOf(t.field);
-                const auto it = idx.constFind(t.key);
-                const QList<int> *cand = it == idx.constEnd() ? &none : &*it;
-                if (!best || cand->size() < best->size())
-                    best = cand;
+                const FieldIndexState &idx = indexOf(t.field);
+                const qsizetype count = indexCount(idx, t.key);
+                if (!best || count < bestCount) {
+                    best = &idx;
+                    bestKey = t.key;
+                    bestCount = count;
+                }
             }
-            for (int s : *best) {
+            QList<int> scratch;
+            for (int s : indexLookup(*best, bestKey, scratch)) {
                 if (!isDead(s) && f.matches(rows.at(s).values))
                     viewSlots.append(s);
             }
@@ -764,9 +933,7 @@ void Recordset::deleteCurrent()
     const int slot = d->slotAt(d->cur);
     if (const qint64 key = d->rows.at(slot).storeKey)
         d->deletedKeys.append(key);
-    if (d->dead.isEmpty())
-        d->dead.resize(d->rows.size(), false);
-    d->dead[slot] = true;
+    d->rows.markDead(slot);
     --d->live;
     d->changed();
     if (!d->viewAll)
@@ -978,8 +1145,6 @@ void RecordsetStorageAccess::appendRow(Recordset &rs, const QList<Variant> &valu
     const bool wasEmpty = !d->pending && !d->hasLive();
     const int slot = int(d->rows.size());
     d->rows.append(Row {storeKey, storeKey == 0, std::move(coerced)});
-    if (!d->dead.isEmpty())
-        d->dead.append(false);
     if (storeKey == 0) {
         d->changedSlots.append(slot);
         d->addedSinceLoad = true;

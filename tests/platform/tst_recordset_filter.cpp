@@ -5,6 +5,7 @@
 
 #include "platform/dispatchcall.h"
 
+#include <QMap>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -587,4 +588,101 @@ TEST_F(IndexedLookups, ClonesShareBuiltIndexesButNotEachOthersChanges)
     ComPtr<Recordset> c = rs->cloneTable();
     c->setFilter(filter);
     EXPECT_EQ(c->recordCount(), original + 1);
+}
+
+namespace {
+
+// Names by colour: what one generation of a table should hold.
+using Model = QMap<qint64, QString>;
+
+Model modelOf(const Recordset &rs)
+{
+    Model m;
+    for (const auto &row : RecordsetStorage::allRows(rs))
+        m.insert(row.values[1].toInt64(), row.values[0].toString());
+    return m;
+}
+
+QList<qint64> colorsNamed(Recordset &rs, const QString &name)
+{
+    rs.setFilter(QStringLiteral("FSettingName = '%1'").arg(name));
+    QList<qint64> colors;
+    while (!rs.eof()) {
+        colors << rs.value(Variant(u"FColor")).toInt64();
+        rs.moveNext();
+    }
+    std::sort(colors.begin(), colors.end());
+    return colors;
+}
+
+QList<qint64> colorsNamed(const Model &m, const QString &name)
+{
+    QList<qint64> colors;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        if (it.value().compare(name, Qt::CaseInsensitive) == 0)
+            colors << it.key();
+    }
+    return colors;
+}
+
+} // namespace
+
+// A table large enough for several row groups, saved and loaded over and over: each generation is a clone
+// of the previous one that renames, recolours, deletes and adds rows through indexed lookups. Every
+// generation keeps exactly its own rows, and its lookups agree with them, also after the index folded its
+// changes in and after the deleted rows were dropped.
+TEST(IndexedLineage, EachCloneKeepsItsOwnRowsAndLookups)
+{
+    ComPtr<Recordset> first = makeTable(
+        {{QStringLiteral("FSettingName"), DataType::VarWChar, 30}, {QStringLiteral("FColor"), DataType::BigInt}});
+    for (int i = 0; i < 9000; ++i)
+        RecordsetStorage::appendRow(*first, {QStringLiteral("S%1").arg(i / 12), qint64(i)}, i + 1);
+    QList<ComPtr<Recordset>> generations {first};
+    QList<Model> models {modelOf(*first)};
+    ASSERT_EQ(colorsNamed(*first, u"S7"_qs), colorsNamed(models[0], u"S7"_qs)); // builds the name index
+
+    QRandomGenerator gen(11);
+    qint64 nextColor = 100000;
+    for (int g = 1; g <= 6; ++g) {
+        SCOPED_TRACE(g);
+        ComPtr<Recordset> rs = generations.last()->cloneTable();
+        Model m = models.last();
+        // The last generation deletes far more, so that the table drops its deleted rows.
+        const int edits = g == 6 ? 1500 : 150;
+        for (int e = 0; e < edits; ++e) {
+            const QList<qint64> colors = m.keys();
+            const qint64 color = colors[gen.bounded(int(colors.size()))];
+            rs->setFilter(QStringLiteral("FColor = %1").arg(color));
+            ASSERT_EQ(rs->recordCount(), 1) << color;
+            const quint32 what = g == 6 ? 2 : gen.bounded(4u);
+            if (what == 0) {
+                const QString name = QStringLiteral("S%1").arg(gen.bounded(800u));
+                rs->setValue(Variant(u"FSettingName"), Variant(name));
+                m[color] = name;
+            } else if (what == 1) {
+                rs->setValue(Variant(u"FColor"), Variant(nextColor));
+                m.insert(nextColor++, m.take(color));
+            } else if (what == 2) {
+                rs->deleteCurrent();
+                m.remove(color);
+            } else {
+                const QString name = QStringLiteral("S%1").arg(gen.bounded(800u));
+                rs->addNew();
+                rs->setValue(Variant(u"FSettingName"), Variant(name));
+                rs->setValue(Variant(u"FColor"), Variant(nextColor));
+                rs->update();
+                m.insert(nextColor++, name);
+            }
+        }
+        rs->setFilter(QString());
+        generations.append(rs);
+        models.append(m);
+        for (qsizetype i = 0; i < generations.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(modelOf(*generations[i]), models[i]);
+            for (const QString &name : {u"S0"_qs, u"s3"_qs, u"S341"_qs, u"S749"_qs, u"S799"_qs})
+                EXPECT_EQ(colorsNamed(*generations[i], name), colorsNamed(models[i], name)) << name.toStdString();
+        }
+    }
+    EXPECT_LT(generations.last()->rowCountAll(), 7600);
 }
