@@ -181,7 +181,8 @@ void SqliteStoreConnection::openFile()
     // The schema is checked once per file and process; the pages are checked before the process first
     // reads a whole section of the file or writes to it (requireIntegrity()).
     static QSet<QString> checked;
-    checkExistingFile(path(), !checked.contains(path()));
+    const bool thorough = !checked.contains(path());
+    const bool checkedAlready = checkExistingFile(path(), thorough);
 
     sqlite3 *raw = nullptr;
     int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -208,6 +209,8 @@ void SqliteStoreConnection::openFile()
         }
     }
     checkFacts(facts, path(), false);
+    if (!checkedAlready)
+        checkOpenedFile(db(), path(), thorough);
     checked.insert(path());
 
     // A saved scheme is a user's work: WAL with full syncs, so a crash leaves each save whole or absent.

@@ -344,10 +344,10 @@ void configureDefensively(sqlite3 *db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
 }
 
-void checkExistingFile(const QString &path, bool thorough)
+bool checkExistingFile(const QString &path, bool thorough)
 {
     if (checkHeader(path))
-        return;
+        return true;
     // The header is ours; the database itself is read, as the header may be older than what the log
     // holds. A read-only connection neither checkpoints nor rolls back a journal of another program.
     sqlite3 *raw = nullptr;
@@ -361,13 +361,29 @@ void checkExistingFile(const QString &path, bool thorough)
     }
     configureDefensively(db.get());
     sqlite3_busy_timeout(db.get(), kStoreBusyTimeoutMs);
-    // One snapshot for all the checks.
-    if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqliteError(path, sqlite3_errcode(db.get()), QStringLiteral("read"), sqlite3_errmsg(db.get()));
-    const FileFacts facts = readFacts(db.get(), path);
-    checkFacts(facts, path, true);
-    if (thorough && !facts.isEmpty())
-        checkSchemaObjects(db.get(), path);
+    try {
+        // One snapshot for all the checks.
+        if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqliteError(path, sqlite3_errcode(db.get()), QStringLiteral("read"), sqlite3_errmsg(db.get()));
+        const FileFacts facts = readFacts(db.get(), path);
+        checkFacts(facts, path, true);
+        if (thorough && !facts.isEmpty())
+            checkSchemaObjects(db.get(), path);
+    } catch (const SqliteError &e) {
+        // A process that ended in the middle of a write (killed, or its machine lost power) leaves a log
+        // that must be recovered before anyone reads the file, which a read-only connection cannot do.
+        // The header is ours: the caller's own connection recovers it and checks the rest.
+        if (e.primaryCode() == SQLITE_READONLY)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+void checkOpenedFile(sqlite3 *db, const QString &path, bool thorough)
+{
+    if (thorough)
+        checkSchemaObjects(db, path);
 }
 
 void checkFileIntegrity(sqlite3 *db, const QString &path)

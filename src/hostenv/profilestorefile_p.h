@@ -49,8 +49,12 @@ QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path);
 inline constexpr const char *kTextCellIndex = "profile_cell_by_text";
 /// Checks an existing file, first its header with plain reads, then on a read-only connection, so that
 /// nothing is ever written to (or laid beside) a file that is not ours. `thorough` also checks that the
-/// schema holds exactly the store's own objects.
-void checkExistingFile(const QString &path, bool thorough);
+/// schema holds exactly the store's own objects. False when the file's log must first be recovered,
+/// which a read-only connection cannot do: the caller checks the schema on its own connection then
+/// (checkOpenedFile()), before it reads or writes anything else.
+bool checkExistingFile(const QString &path, bool thorough);
+/// The schema check of checkExistingFile() on the caller's connection to a store whose header is ours.
+void checkOpenedFile(sqlite3 *db, const QString &path, bool thorough);
 /// SQLite's quick check of every page of the open database `db`: fails with NotAStore when the pages,
 /// records and indexes do not hold together. Reads the whole file.
 void checkFileIntegrity(sqlite3 *db, const QString &path);
