@@ -62,10 +62,11 @@ Table tableOf(const char *section)
 int readRows(const char *section, const char *name)
 {
     const Table t = tableOf(section);
-    sqlite3_stmt *s = prepare("SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
-                              "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
-                              "WHERE n.position = ?2 AND n.value_type = 8 AND n.value = ?3 AND r.table_id = ?1 "
-                              "ORDER BY n.row_id, c.position");
+    sqlite3_stmt *s
+        = prepare("SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
+                  "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
+                  "WHERE n.position = ?2 AND n.value_type = 8 AND n.position < 2 AND n.value = ?3 AND r.table_id = ?1 "
+                  "ORDER BY n.row_id, c.position");
     sqlite3_bind_int64(s, 1, t.id);
     sqlite3_bind_int(s, 2, t.namePosition);
     sqlite3_bind_text(s, 3, name, -1, SQLITE_STATIC);

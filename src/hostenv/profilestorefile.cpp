@@ -63,7 +63,7 @@ CREATE TABLE profile_cell(
   value,
   PRIMARY KEY(row_id, position)
 ) WITHOUT ROWID;
-CREATE INDEX profile_cell_by_text ON profile_cell(position, value) WHERE value_type = 8;
+CREATE INDEX profile_cell_by_text ON profile_cell(position, value) WHERE value_type = 8 AND position < 2;
 INSERT INTO store_meta(key, value) VALUES('format', 'Ordwen profile store'), ('last_version', 0);
 )sql";
 

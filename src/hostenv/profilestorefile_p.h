@@ -44,9 +44,13 @@ QList<SchemaObject> storeSchemaObjects();
 /// The objects of the open database `db` that the store compares with storeSchemaObjects().
 QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path);
 
-/// The index of the text cells by field position and value, which finds rows by a name without reading
-/// the table. A store made before it was added lacks it until its next save.
+/// The index of the text cells of each table's first kTextIndexFields fields (where tables keep the
+/// user and the name they are looked up by) by field position and value, which finds rows by a name
+/// without reading the table. Only those fields: every indexed cell costs each save that writes or
+/// deletes it, and a row of many texts deleted from a large store would touch a page per text. A store made before it
+/// was added lacks it until its next save.
 inline constexpr const char *kTextCellIndex = "profile_cell_by_text";
+inline constexpr qsizetype kTextIndexFields = 2;
 /// Checks an existing file, first its header with plain reads, then on a read-only connection, so that
 /// nothing is ever written to (or laid beside) a file that is not ours. `thorough` also checks that the
 /// schema holds exactly the store's own objects. False when the file's log must first be recovered,

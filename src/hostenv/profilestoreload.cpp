@@ -1,5 +1,6 @@
 #include "hostenv/profilestorecells_p.h"
 #include "hostenv/profilestoreconnection_p.h"
+#include "hostenv/profilestorefile_p.h"
 
 #include "hostenv/profilestoretexts_p.h"
 #include "hostenv/userprofile.h"
@@ -364,10 +365,18 @@ SectionLookup SqliteStoreConnection::findRowsRead(const SectionKey &key, const Q
     job.readingTable(t.key, [&] {
         // Through the index of text cells where the file has it; a text with a lone surrogate is kept
         // as its UTF-16 units in a blob (profilestorecells.cpp), and looked up so.
+        // The index holds the first fields only; SQLite uses it when the statement says so in its own
+        // words, so a field of the index has a statement of its own.
+        static_assert(kTextIndexFields == 2, "the statement below names the indexed fields");
         Stmt s(*this,
-            "SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
-            "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
-            "WHERE n.position = ?1 AND n.value_type = 8 AND n.value = ?2 AND r.table_id = ?3 ORDER BY n.row_id");
+            t.field < kTextIndexFields
+                ? "SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
+                  "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
+                  "WHERE n.position = ?1 AND n.value_type = 8 AND n.position < 2 AND n.value = ?2 AND r.table_id = ?3 "
+                  "ORDER BY n.row_id"
+                : "SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
+                  "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
+                  "WHERE n.position = ?1 AND n.value_type = 8 AND n.value = ?2 AND r.table_id = ?3 ORDER BY n.row_id");
         s.bind(1, qint64(t.field));
         if (hasLoneSurrogate(text)) {
             const QByteArray units = utf16Bytes(text);
