@@ -342,13 +342,16 @@ int main(int argc, char **argv)
     // has the profiles).
     const std::pair<const char *, const char *> notes[] = {
         {"1",
-            "warm `GetSetting` goes through three section loads via the profile object, seventeen filters "
-            "on the table model and a scratch object; the floor reads seventeen rows through one index."},
+            "warm `GetSetting` asks the store three lookups (each a transaction's version check and a copy "
+            "of the rows remembered), runs seventeen filters on the small tables they give, and copies a "
+            "scratch object with its four fonts into the caller's; the floor reads seventeen rows of one "
+            "table through one index."},
         {"2",
-            "a new process reads every row of the three sections (the main section only for "
-            "`LoadSettings`) before the first answer; the floor reads only the rows asked for. Most of the "
-            "time is SQLite stepping through every cell, then building the tables."},
-        {"3", "the loaded tables hold every cell of the section as a variant of its own."},
+            "a new host links Qt Core (the bare `QCoreApplication` program alone takes about twice the "
+            "floor) and opens the store with two connections (a read-only one checks the file before the "
+            "store's own opens it); `LoadSettings` reads one cell per scheme, scattered over the main "
+            "table's pages, as the floor does, whose own cost grows about seven times from 10 to 10,000."},
+        {"3", "the names are held as variants of their own, one per scheme."},
         {"4",
             "the save writes only the changed rows and cells; what grows with the store is SQLite's "
             "B-tree work and the disk's flush, which move by up to 2 times between runs on a loaded machine."},
@@ -356,8 +359,8 @@ int main(int argc, char **argv)
             "a call by name folds and hashes the name and runs the member through its table; a figure "
             "within a few per cent of Qt's moves either way with the machine's load."},
         {"6",
-            "the console links Qt Gui, Widgets, Qml and Network: loading and relocating their libraries "
-            "takes about twice the whole bare program before `main` runs."},
+            "the console links Qt Qml, which brings Qt Network and its libraries: a program of Qt Core and "
+            "Qml that runs one expression already takes about twice the bare program."},
     };
     for (const auto &[target, why] : notes)
         if (table.missed(QLatin1String(target)))
