@@ -358,9 +358,14 @@ const SectionLookup *SqliteStoreConnection::askedBefore(const AskedLookup &asked
 
 void SqliteStoreConnection::rememberAsked(const AskedLookup &asked, qint64 dataVersion, const SectionLookup &answer)
 {
-    if (m_asked.size() >= 4096)
+    const qsizetype values = answer.values.size() + (answer.rows ? answer.rows->rowCountAll() : 0);
+    // Bounded like the answers by table: a few thousand, or the values of a few large columns.
+    if (m_asked.size() >= 4096 || m_askedValues + values > (qsizetype(1) << 20)) {
         m_asked.clear();
+        m_askedValues = 0;
+    }
     m_asked.insert(asked, AskedAnswer {dataVersion, m_ownWrites, answer});
+    m_askedValues += values;
 }
 
 qint64 SqliteStoreConnection::dataVersion()
@@ -378,6 +383,7 @@ void SqliteStoreConnection::forgetRemembered()
 {
     ++m_ownWrites;
     m_asked.clear();
+    m_askedValues = 0;
     m_lookups.clear();
     m_lookupValues = 0;
     m_emptyTables.clear();

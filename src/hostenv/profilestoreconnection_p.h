@@ -184,6 +184,7 @@ private:
         SectionLookup answer;
     };
     QHash<AskedLookup, AskedAnswer> m_asked;
+    qsizetype m_askedValues = 0; // values held by m_asked
     quint64 m_ownWrites = 0; // writes and rollbacks of this connection, which SQLite's version misses
     quint64 m_transactionSerial = 1;
     quint64 m_dataVersionOf = 0; // the transaction whose data version m_dataVersion is
