@@ -128,8 +128,6 @@ public:
         sqlite3_reset(m_s);
         m_c.fail(rc, what);
     }
-    /// Ready to run again with new bindings.
-    void reset() { sqlite3_reset(m_s); }
     void run(const QString &what)
     {
         while (step(what)) { }
