@@ -6,6 +6,7 @@
 #include "hostenv/profiledictionary.h"
 #include "hostenv/profilestore_p.h"
 #include "hostenv/profilestorepgadmin.h"
+#include "hostenv/profiletables.h"
 #include "hostenv/userprofile.h"
 
 #include "platform/classregistry.h"
@@ -49,17 +50,7 @@ const QList<FieldDef> kColourFields = {
     {QStringLiteral("FColor"), DataType::BigInt, 0, -1},
 };
 
-ComPtr<Recordset> makeTable(const QList<FieldDef> &fields, const QList<QList<Variant>> &rows = {})
-{
-    ComPtr<Recordset> rs = Recordset::create();
-    rs->setCursorLocation(3);
-    for (const FieldDef &f : fields)
-        rs->appendField(f);
-    rs->open();
-    for (const QList<Variant> &r : rows)
-        rs->appendRow(r);
-    return rs;
-}
+using Ordwen::Test::makeTable;
 
 ComPtr<Recordset> colourTable(int rows, qint64 colour)
 {

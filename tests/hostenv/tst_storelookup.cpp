@@ -6,6 +6,7 @@
 #include "hostenv/profiledictionary.h"
 #include "hostenv/profilestore_p.h"
 #include "hostenv/profilestorefile_p.h"
+#include "hostenv/profiletables.h"
 #include "hostenv/userprofile.h"
 
 #include "platform/classregistry.h"
@@ -46,17 +47,7 @@ void registerFakes()
     Ordwen::Test::registerFakeClientBase();
 }
 
-ComPtr<Recordset> makeTable(const QList<FieldDef> &fields, const QList<QList<Variant>> &rows = {})
-{
-    ComPtr<Recordset> rs = Recordset::create();
-    rs->setCursorLocation(3);
-    for (const FieldDef &f : fields)
-        rs->appendField(f);
-    rs->open();
-    for (const QList<Variant> &r : rows)
-        rs->appendRow(r);
-    return rs;
-}
+using Ordwen::Test::makeTable;
 
 /// A table of many names: names that differ from one another only in letter case, blanks at either
 /// end, Unicode form, width or a lone surrogate; a name twice; Null; the empty text; and names that

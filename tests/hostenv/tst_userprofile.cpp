@@ -1,6 +1,7 @@
 #include "hostenv/fakeclientbase.h"
 #include "hostenv/profiledictionary.h"
 #include "hostenv/profilestore_p.h"
+#include "hostenv/profiletables.h"
 #include "hostenv/sharedpropertymanager.h"
 #include "hostenv/userprofile.h"
 
@@ -50,17 +51,7 @@ void registerFakes()
 
 // ---- tables ----
 
-ComPtr<Recordset> makeTable(const QList<FieldDef> &fields, const QList<QList<Variant>> &rows = {})
-{
-    ComPtr<Recordset> rs = Recordset::create();
-    rs->setCursorLocation(3);
-    for (const FieldDef &f : fields)
-        rs->appendField(f);
-    rs->open();
-    for (const QList<Variant> &r : rows)
-        rs->appendRow(r);
-    return rs;
-}
+using Ordwen::Test::makeTable;
 
 const QList<FieldDef> kColourFields = {
     {QStringLiteral("FUserID"), DataType::BigInt, 0, -1},

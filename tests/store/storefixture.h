@@ -9,6 +9,7 @@
 #include "hostenv/userprofile.h"
 #include "settings/sessionuser.h"
 #include "store/profiletablecache.h"
+#include "store/settingstables.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -107,5 +108,30 @@ private:
     QString m_location;
     ComPtr<RecordingHostUtility> m_utility;
 };
+
+/// A table of `columns` with a row for each scheme name: every other text cell empty, the integer cells
+/// named in `filled` with their value, the others 0, the user id left empty.
+inline ComPtr<Recordset> tableOfSchemes(
+    const QList<SettingsColumn> &columns, const QStringList &names, const QHash<QString, qint32> &filled = {})
+{
+    ComPtr<Recordset> t = Recordset::create();
+    for (const SettingsColumn &c : columns)
+        t->appendField(FieldDef {c.name, c.type, c.definedSize, c.attributes});
+    t->open();
+    for (const QString &name : names) {
+        t->addNew();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const SettingsColumn &c = columns[i];
+            if (c.name == QLatin1String("FSettingName"))
+                t->setValue(qint32(i), name);
+            else if (c.type == DataType::VarWChar)
+                t->setValue(qint32(i), QString());
+            else if (c.name != QLatin1String("FUserID"))
+                t->setValue(qint32(i), filled.value(c.name, 0));
+        }
+        t->update();
+    }
+    return t;
+}
 
 } // namespace Ordwen::StoreTest

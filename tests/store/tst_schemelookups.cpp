@@ -20,6 +20,9 @@ using ::testing::IsEmpty;
 
 namespace {
 
+// Cells of the stored tables that a readable scheme needs.
+const QHash<QString, qint32> kFilled {{QStringLiteral("FColor"), 0x123456}, {QStringLiteral("FIndex"), 1}};
+
 const QString kMain = QStringLiteral("VoucherPage");
 const QString kColor = QStringLiteral("VoucherPageColor");
 
@@ -73,31 +76,6 @@ void PrintTo(const LoadOutcome &o, std::ostream *os)
 {
     *os << (o.loaded ? "loaded" : "not loaded") << " as \"" << o.settingName.toStdString() << "\", " << o.members.size()
         << " members, first " << o.members.value(0).toStdString() << ", " << o.reported.size() << " reports";
-}
-
-/// A table of `columns` with a row for each scheme name (every other cell empty or 0).
-ComPtr<Recordset> tableOfSchemes(const QList<SettingsColumn> &columns, const QStringList &names)
-{
-    ComPtr<Recordset> t = Recordset::create();
-    for (const SettingsColumn &c : columns)
-        t->appendField(FieldDef {c.name, c.type, c.definedSize, c.attributes});
-    t->open();
-    for (const QString &name : names) {
-        t->addNew();
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const SettingsColumn &c = columns[i];
-            if (c.name == QLatin1String("FSettingName"))
-                t->setValue(qint32(i), name);
-            else if (c.type == DataType::VarWChar)
-                t->setValue(qint32(i), QString());
-            else if (c.name == QLatin1String("FColor"))
-                t->setValue(qint32(i), qint32(0x123456));
-            else if (c.name != QLatin1String("FUserID"))
-                t->setValue(qint32(i), qint32(c.name == QLatin1String("FIndex") ? 1 : 0));
-        }
-        t->update();
-    }
-    return t;
 }
 
 /// The store layouts the cases run on.
@@ -205,11 +183,12 @@ protected:
             storeSection(kMain,
                 {{kMain, storedRecordset(kMain, kMain)},
                     {QStringLiteral("Older"),
-                        tableOfSchemes(mainTableColumns().mid(0, 51), {QStringLiteral("Foreign"), u"Main"_qs})}});
+                        tableOfSchemes(
+                            mainTableColumns().mid(0, 51), {QStringLiteral("Foreign"), u"Main"_qs}, kFilled)}});
             break;
         case Layout::TwoColourTables:
             storeSection(kColor,
-                {{QStringLiteral("Older"), tableOfSchemes(colorTableColumns(), {u"Main"_qs, u"MAIN"_qs})},
+                {{QStringLiteral("Older"), tableOfSchemes(colorTableColumns(), {u"Main"_qs, u"MAIN"_qs}, kFilled)},
                     {kColor, storedRecordset(kColor, kColor)}});
             break;
         case Layout::NameColumnRenamed:
@@ -223,7 +202,7 @@ protected:
                 else
                     c.type = DataType::Integer;
             }
-            storeSection(kMain, {{kMain, tableOfSchemes(columns, {u"12"_qs, u"13"_qs})}});
+            storeSection(kMain, {{kMain, tableOfSchemes(columns, {u"12"_qs, u"13"_qs}, kFilled)}});
             break;
         }
         }

@@ -767,29 +767,6 @@ TEST_F(SchemeTest, LoadingDoesNotWaitForAWriter)
 
 namespace {
 
-/// A table of `columns`, with the rows of the given scheme names (every other cell empty or 0).
-ComPtr<Recordset> tableOfSchemes(const QList<SettingsColumn> &columns, const QStringList &names)
-{
-    ComPtr<Recordset> t = Recordset::create();
-    for (const SettingsColumn &c : columns)
-        t->appendField(FieldDef {c.name, c.type, c.definedSize, c.attributes});
-    t->open();
-    for (const QString &name : names) {
-        t->addNew();
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const SettingsColumn &c = columns[i];
-            if (c.name == QLatin1String("FSettingName"))
-                t->setValue(qint32(i), name);
-            else if (c.type == DataType::VarWChar)
-                t->setValue(qint32(i), QString());
-            else if (c.name != QLatin1String("FUserID"))
-                t->setValue(qint32(i), qint32(0));
-        }
-        t->update();
-    }
-    return t;
-}
-
 struct ForeignTableCase
 {
     const char *label;
