@@ -67,13 +67,23 @@ CONF
 cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
 pid=$!
 export CUPS_SERVER=$work/cups.sock
-for _ in $(seq 1 100); do
-  lpstat -r >/dev/null 2>&1 && break
+# `lpstat -r` exits 0 whether or not the scheduler answers; only its text tells.
+running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
+for _ in $(seq 1 300); do
+  running && break
   sleep 0.1
 done
-lpstat -r >/dev/null 2>&1 || { cat "$work/log/error_log" >&2 || true; skip "cupsd did not start here"; }
-lpadmin -p OrdwenPDF -E -v "cups-pdf:/$instance" -P "$ppd" -o PageSize=A4 2>"$work/lpadmin.err" \
-  || { cat "$work/lpadmin.err" >&2; exit 1; }
+running || { cat "$work/log/error_log" >&2 || true; skip "cupsd did not start here"; }
+# The scheduler may answer before it accepts administration requests; give those a few seconds too.
+added=
+for _ in $(seq 1 50); do
+  if lpadmin -p OrdwenPDF -E -v "cups-pdf:/$instance" -P "$ppd" -o PageSize=A4 2>"$work/lpadmin.err"; then
+    added=1
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$added" ] || { cat "$work/lpadmin.err" >&2; exit 1; }
 lpadmin -d OrdwenPDF
 
 export QT_QPA_PLATFORM=offscreen
