@@ -182,7 +182,7 @@ void SqliteStoreConnection::openFile()
     // reads a whole section of the file or writes to it (requireIntegrity()).
     static QSet<QString> checked;
     const bool thorough = !checked.contains(path());
-    const bool checkedAlready = checkExistingFile(path(), thorough);
+    checkFileHeader(path());
 
     sqlite3 *raw = nullptr;
     int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -197,6 +197,7 @@ void SqliteStoreConnection::openFile()
     m_turnFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
 
     FileFacts facts = readFacts(db(), path());
+    bool laidDown = false;
     if (facts.isEmpty()) {
         // A new (or empty) file: lay the schema down in one transaction, checking again under the lock
         // in case another process was doing the same.
@@ -205,11 +206,12 @@ void SqliteStoreConnection::openFile()
         if (facts.isEmpty()) {
             createSchema(db(), path());
             init.commit();
+            laidDown = true;
             facts = readFacts(db(), path());
         }
     }
     checkFacts(facts, path(), false);
-    if (!checkedAlready)
+    if (!laidDown)
         checkOpenedFile(db(), path(), thorough);
     checked.insert(path());
 

@@ -164,8 +164,8 @@ namespace {
 
 /// Checks the file's header with plain reads, before SQLite ever opens it: even a read-only SQLite
 /// connection lays `-shm` and `-wal` files beside a database in WAL mode, and a file that is not ours
-/// must be left exactly as it was, with nothing beside it. Answers whether the file is empty.
-bool checkHeader(const QString &path)
+/// must be left exactly as it was, with nothing beside it.
+void checkHeader(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     // Non-blocking, so that a FIFO in the file's place cannot hold the open up.
@@ -195,7 +195,7 @@ bool checkHeader(const QString &path)
         storeError(ProfileStoreError::NotAStore,
             storeText(QT_TRANSLATE_NOOP("oru", "%1 不是用户配置存储：它不是普通文件")).arg(nativePath(path)));
     if (st.st_size == 0)
-        return true;
+        return;
     static const char magic[] = "SQLite format 3";
     if (got < ssize_t(sizeof header) || std::memcmp(header, magic, sizeof magic) != 0)
         storeError(ProfileStoreError::NotAStore,
@@ -209,7 +209,6 @@ bool checkHeader(const QString &path)
     f.applicationId = be32(68);
     f.schemaObjects = 1; // a database with a header is never taken as a new store
     checkFacts(f, path, false);
-    return false;
 }
 
 } // namespace
@@ -344,40 +343,9 @@ void configureDefensively(sqlite3 *db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
 }
 
-bool checkExistingFile(const QString &path, bool thorough)
+void checkFileHeader(const QString &path)
 {
-    if (checkHeader(path))
-        return true;
-    // The header is ours; the database itself is read, as the header may be older than what the log
-    // holds. A read-only connection neither checkpoints nor rolls back a journal of another program.
-    sqlite3 *raw = nullptr;
-    const QByteArray native = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    SqliteDb db(raw);
-    if (rc != SQLITE_OK) {
-        const QByteArray message = raw ? QByteArray(sqlite3_errmsg(raw)) : QByteArray();
-        db.reset();
-        sqliteError(path, rc, QStringLiteral("opened"), message.isEmpty() ? nullptr : message.constData());
-    }
-    configureDefensively(db.get());
-    sqlite3_busy_timeout(db.get(), kStoreBusyTimeoutMs);
-    try {
-        // One snapshot for all the checks.
-        if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqliteError(path, sqlite3_errcode(db.get()), QStringLiteral("read"), sqlite3_errmsg(db.get()));
-        const FileFacts facts = readFacts(db.get(), path);
-        checkFacts(facts, path, true);
-        if (thorough && !facts.isEmpty())
-            checkSchemaObjects(db.get(), path);
-    } catch (const SqliteError &e) {
-        // A process that ended in the middle of a write (killed, or its machine lost power) leaves a log
-        // that must be recovered before anyone reads the file, which a read-only connection cannot do.
-        // The header is ours: the caller's own connection recovers it and checks the rest.
-        if (e.primaryCode() == SQLITE_READONLY)
-            return false;
-        throw;
-    }
-    return true;
+    checkHeader(path);
 }
 
 void checkOpenedFile(sqlite3 *db, const QString &path, bool thorough)

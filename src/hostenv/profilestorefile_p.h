@@ -51,13 +51,15 @@ QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path);
 /// was added lacks it until its next save.
 inline constexpr const char *kTextCellIndex = "profile_cell_by_text";
 inline constexpr qsizetype kTextIndexFields = 2;
-/// Checks an existing file, first its header with plain reads, then on a read-only connection, so that
-/// nothing is ever written to (or laid beside) a file that is not ours. `thorough` also checks that the
-/// schema holds exactly the store's own objects. False when the file's log must first be recovered,
-/// which a read-only connection cannot do: the caller checks the schema on its own connection then
-/// (checkOpenedFile()), before it reads or writes anything else.
-bool checkExistingFile(const QString &path, bool thorough);
-/// The schema check of checkExistingFile() on the caller's connection to a store whose header is ours.
+/// Checks an existing file's header with plain reads, before SQLite ever opens it, so that nothing is
+/// ever written to (or laid beside) a file that is not ours: refused unless it is a regular file that
+/// is empty (a new store) or a database with our application id and a schema version we read. The
+/// caller then opens its own connection, reads the facts again (the log may hold a newer header, or
+/// another process may have laid a new store down meanwhile) and, unless it laid the schema down
+/// itself, checks the schema on it (checkOpenedFile()) before it reads or writes anything else.
+void checkFileHeader(const QString &path);
+/// Checks on the caller's connection to a store whose header is ours that the schema holds exactly the
+/// store's own objects (when `thorough`).
 void checkOpenedFile(sqlite3 *db, const QString &path, bool thorough);
 /// SQLite's quick check of every page of the open database `db`: fails with NotAStore when the pages,
 /// records and indexes do not hold together. Reads the whole file.

@@ -3,8 +3,6 @@
 
 #include "hostenv/userprofile.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -69,8 +67,7 @@ bool libpqServerLocation(const QString &location)
     if (isUriForm(location))
         return true;
     // A keyword string: starts with a keyword and an equals sign, and libpq knows every keyword in it.
-    static const QRegularExpression keywordStart(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
-    return keywordStart.match(location).hasMatch() && parseConninfo(location) != nullptr;
+    return startsLikeKeywordString(location) && parseConninfo(location) != nullptr;
 }
 
 QString libpqDisplayName(const QString &location)

@@ -4,8 +4,6 @@
 
 #include "platform/moduleloader.h"
 
-#include <QRegularExpression>
-
 namespace Ordwen::HostEnv {
 
 ServerBackend &serverBackend()
@@ -25,8 +23,7 @@ bool isServerLocation(const QString &location)
         return true;
     // A keyword string starts with a keyword and an equals sign; only libpq knows whether it knows every
     // keyword in it, so a file path never loads it.
-    static const QRegularExpression keywordStart(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
-    return keywordStart.match(location).hasMatch() && serverBackend().isKeywordString(location);
+    return startsLikeKeywordString(location) && serverBackend().isKeywordString(location);
 }
 
 QString serverDisplayName(const QString &location)

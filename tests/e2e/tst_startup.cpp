@@ -197,15 +197,16 @@ TEST(StoreLocation, OnlyAServerLocationLoadsTheServerBackend)
 {
     // File names, some of which look like a keyword string at first sight.
     const LocationCase files[] = {{"/home/user/.local/share/ordwen/profile.db", false}, {"profile.db", false},
-        {"", false}, {"=ledger.db", false}, {"./host=a.db", false}, {"postgresql.db", false}};
+        {"", false}, {"=ledger.db", false}, {"./host=a.db", false}, {"postgresql.db", false}, {"host", false},
+        {"host-name=a.db", false}, {"  ", false}};
     for (const LocationCase &c : files)
         EXPECT_EQ(HostEnv::isServerLocation(QString::fromUtf8(c.location)), c.server) << c.location;
     EXPECT_EQ(mapped("libpq"), QStringList());
     EXPECT_EQ(mapped("libordwen_hostenv_pg"), QStringList());
 
     const LocationCase others[] = {{"postgresql://db.example/ledger", true}, {"postgres://u@h:5433/ledger", true},
-        {"host=/run/postgresql dbname=ledger", true}, {" dbname = ledger", true}, {"colour=red", false},
-        {"profile=1.db", false}, {"host=/tmp dbname=ledger bogus=1", false}};
+        {"host=/run/postgresql dbname=ledger", true}, {" dbname = ledger", true}, {"\tdbname\n=ledger", true},
+        {"colour=red", false}, {"profile=1.db", false}, {"host=/tmp dbname=ledger bogus=1", false}};
     for (const LocationCase &c : others)
         EXPECT_EQ(HostEnv::isServerLocation(QString::fromUtf8(c.location)), c.server) << c.location;
     EXPECT_FALSE(mapped("libpq").isEmpty());
