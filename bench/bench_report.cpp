@@ -348,8 +348,8 @@ int main(int argc, char **argv)
             "table through one index."},
         {"2",
             "a new host links Qt Core (the bare `QCoreApplication` program alone takes about twice the "
-            "floor) and opens the store with two connections (a read-only one checks the file before the "
-            "store's own opens it); `LoadSettings` reads one cell per scheme, scattered over the main "
+            "floor's whole process, which links SQLite only) and loads the component's three libraries; "
+            "`LoadSettings` reads one cell per scheme, scattered over the main "
             "table's pages, as the floor does, whose own cost grows about seven times from 10 to 10,000."},
         {"3", "the names are held as variants of their own, one per scheme."},
         {"4",

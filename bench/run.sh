@@ -7,7 +7,7 @@
 # - whole processes, the median of $ORDWEN_BENCH_RUNS runs (default 21) each: a new host that makes one
 #   GetSetting or one LoadSettings on stores of 10, 1,000 and 10,000 schemes against a process that reads
 #   the same rows with SQLite, the peak memory of those processes, and ordwen-script's start-up against a
-#   bare Qt program.
+#   bare Qt program; each figure is measured in turns with its floor.
 #
 # - with --pg as the first argument, or with ORDWEN_BENCH_PG set to the keyword string of a PostgreSQL
 #   server, also the scheme operations on a server against the same work written directly on libpq on the
@@ -73,18 +73,19 @@ bytes=$(cat "$work/store-10000.db"* | wc -c)
 echo "{\"name\": \"file.10000\", \"bytes\": $bytes}" | tee -a "$processes"
 for n in 10 1000 10000; do
   name=$(scheme_name $((n / 2 + 1)))
-  measure "cold.get.$n" "$bin/bench_coldhost" get "$work/store-$n.db" "$name"
-  measure "floor.get.$n" "$bin/bench_coldfloor" get "$work/store-$n.db" "$name"
-  measure "cold.load.$n" "$bin/bench_coldhost" load "$work/store-$n.db" "$n"
-  measure "floor.load.$n" "$bin/bench_coldfloor" load "$work/store-$n.db" "$n"
+  # Each figure and its floor in turns, so that a change of the machine's load reaches both alike.
+  measure "cold.get.$n" "$bin/bench_coldhost" get "$work/store-$n.db" "$name" \
+    --and "floor.get.$n" "$bin/bench_coldfloor" get "$work/store-$n.db" "$name"
+  measure "cold.load.$n" "$bin/bench_coldhost" load "$work/store-$n.db" "$n" \
+    --and "floor.load.$n" "$bin/bench_coldfloor" load "$work/store-$n.db" "$n"
 done
 measure cold.load.0 "$bin/bench_coldhost" load "$work/store-0.db" 0
 
 : >"$work/empty.js"
 echo 'CreateObject("Ordwen.VoucherPage");' >"$work/page.js"
-measure startup.bare "$bin/bench_bareqt"
-measure startup.empty "$bin/ordwen-script" --store "$work/console.db" "$work/empty.js"
-measure startup.page "$bin/ordwen-script" --store "$work/console.db" "$work/page.js"
+measure startup.bare "$bin/bench_bareqt" \
+  --and startup.empty "$bin/ordwen-script" --store "$work/console.db" "$work/empty.js" \
+  --and startup.page "$bin/ordwen-script" --store "$work/console.db" "$work/page.js"
 
 echo
 echo "Medians on $(nproc) cores, $(date -u +%Y-%m-%d). Warm operations: median of three benchmark runs;"
