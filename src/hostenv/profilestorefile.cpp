@@ -160,12 +160,9 @@ void checkFacts(const FileFacts &f, const QString &path, bool allowEmpty)
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：没有结构版本")).arg(nativePath(path)));
 }
 
-namespace {
-
-/// Checks the file's header with plain reads, before SQLite ever opens it: even a read-only SQLite
-/// connection lays `-shm` and `-wal` files beside a database in WAL mode, and a file that is not ours
-/// must be left exactly as it was, with nothing beside it.
-void checkHeader(const QString &path)
+// Plain reads, as even a read-only SQLite connection lays `-shm` and `-wal` files beside a database in
+// WAL mode, and a file that is not ours must be left exactly as it was, with nothing beside it.
+void checkFileHeader(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     // Non-blocking, so that a FIFO in the file's place cannot hold the open up.
@@ -210,8 +207,6 @@ void checkHeader(const QString &path)
     f.schemaObjects = 1; // a database with a header is never taken as a new store
     checkFacts(f, path, false);
 }
-
-} // namespace
 
 namespace {
 
@@ -341,11 +336,6 @@ void configureDefensively(sqlite3 *db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
-}
-
-void checkFileHeader(const QString &path)
-{
-    checkHeader(path);
 }
 
 void checkOpenedFile(sqlite3 *db, const QString &path, bool thorough)
