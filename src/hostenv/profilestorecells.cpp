@@ -13,40 +13,6 @@ namespace Ordwen::HostEnv {
 
 namespace {
 
-// Floating-point values that SQLite's REAL cannot keep (NaN becomes NULL, and -0 may come back as 0)
-// are kept as their IEEE bits, little-endian, in a BLOB of the type's size.
-template<typename F> bool needsBits(F v)
-{
-    return std::isnan(v) || (v == 0 && std::signbit(v));
-}
-
-template<typename F, typename U> QByteArray bitsOf(F v)
-{
-    static_assert(sizeof(F) == sizeof(U));
-    U u;
-    std::memcpy(&u, &v, sizeof u);
-    u = qToLittleEndian(u);
-    return QByteArray(reinterpret_cast<const char *>(&u), sizeof u);
-}
-
-template<typename F, typename U> F fromBits(const QByteArray &b)
-{
-    U u;
-    std::memcpy(&u, b.constData(), sizeof u);
-    u = qFromLittleEndian(u);
-    F v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
-
-QString fromUtf16Bytes(const QByteArray &b)
-{
-    QString out(b.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i] = QChar(qFromLittleEndian<quint16>(b.constData() + 2 * i));
-    return out;
-}
-
 [[noreturn]] void damaged(const QString &path, const CellPlace &where, qint64 type)
 {
     storeError(ProfileStoreError::NotAStore,
@@ -56,6 +22,14 @@ QString fromUtf16Bytes(const QByteArray &b)
 }
 
 } // namespace
+
+QString fromUtf16Bytes(const QByteArray &b)
+{
+    QString out(b.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = QChar(qFromLittleEndian<quint16>(b.constData() + 2 * i));
+    return out;
+}
 
 QByteArray utf16Bytes(const QString &text)
 {

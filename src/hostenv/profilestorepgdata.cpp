@@ -40,29 +40,6 @@ struct Cell
     PgParam intValue, realValue, textValue, bytesValue;
 };
 
-template<typename F> bool needsBits(F v)
-{
-    return std::isnan(v) || (v == 0 && std::signbit(v));
-}
-
-template<typename F, typename U> QByteArray bitsOf(F v)
-{
-    U u;
-    std::memcpy(&u, &v, sizeof u);
-    u = qToLittleEndian(u);
-    return QByteArray(reinterpret_cast<const char *>(&u), sizeof u);
-}
-
-template<typename F, typename U> F fromBits(const QByteArray &b)
-{
-    U u;
-    std::memcpy(&u, b.constData(), sizeof u);
-    u = qFromLittleEndian(u);
-    F v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
-
 QByteArray realText(double d)
 {
     if (std::isinf(d))
@@ -88,25 +65,6 @@ bool parseReal(const QByteArray &text, double *out)
 bool needsCodeUnits(const QString &text)
 {
     return hasLoneSurrogate(text) || text.contains(QChar(0));
-}
-
-QByteArray utf16Bytes(const QString &text)
-{
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    char *p = out.data();
-    for (const QChar c : text) {
-        qToLittleEndian(c.unicode(), p);
-        p += 2;
-    }
-    return out;
-}
-
-QString fromUtf16Bytes(const QByteArray &b)
-{
-    QString out(b.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i] = QChar(qFromLittleEndian<quint16>(b.constData() + 2 * i));
-    return out;
 }
 
 bool encodeCell(const Variant &v, Cell *out)
