@@ -169,11 +169,7 @@ public:
         } catch (const AutomationError &e) {
             if (e.record().source == UserProfile::progId())
                 throw;
-            // The table model refused what the file holds (two fields of one name, a text longer than
-            // its field): the file is damaged, not the caller's data.
-            storeError(ProfileStoreError::NotAStore,
-                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”无法读取（%3）"))
-                    .arg(nativePath(m_c.path()), key, e.record().description));
+            tableUnreadable(nativePath(m_c.path()), key, e);
         }
     }
 

@@ -17,6 +17,13 @@ void storeError(qint32 number, const QString &description)
     throw AutomationError(number, description, UserProfile::progId());
 }
 
+void tableUnreadable(const QString &store, const QString &table, const AutomationError &e)
+{
+    storeError(ProfileStoreError::NotAStore,
+        storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”无法读取（%3）"))
+            .arg(store, table, e.record().description));
+}
+
 QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);

@@ -38,6 +38,11 @@ private:
 
 /// The automation error of the store with the store's error source.
 [[noreturn]] void storeError(qint32 number, const QString &description);
+/// While reading table `table` of the store named `store` (as error texts name it), the table model
+/// refused what the store holds (two fields of one name, a text longer than its field) with `e`: the
+/// store is damaged, not the caller's data, and the error says so. Callers let the store's own errors
+/// (of UserProfile's source) pass as they are.
+[[noreturn]] void tableUnreadable(const QString &store, const QString &table, const AutomationError &e);
 /// Error of an SQLite result code about the store `path`; `what` is the past participle of what failed
 /// ("read", "written", ...). `message` is SQLite's own text, or null.
 [[noreturn]] void sqliteError(const QString &path, int rc, const QString &what, const char *message);
