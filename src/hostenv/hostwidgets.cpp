@@ -6,12 +6,8 @@ namespace Ordwen::HostEnv {
 
 HostWidgets &hostWidgets()
 {
-    static HostWidgets *const widgets = [] {
-        constexpr const char *file = "libordwen_hostenv_widgets.so";
-        auto *entry = reinterpret_cast<OrdwenHostWidgetsEntry *>(
-            moduleSymbol(loadModule(file), file, "ordwen_hostenv_widgets"));
-        return entry();
-    }();
+    static HostWidgets *const widgets
+        = moduleFunction<OrdwenHostWidgetsEntry *>("libordwen_hostenv_widgets.so", "ordwen_hostenv_widgets")();
     return *widgets;
 }
 

@@ -8,12 +8,8 @@ namespace Ordwen::HostEnv {
 
 ServerBackend &serverBackend()
 {
-    static ServerBackend *const backend = [] {
-        constexpr const char *file = "libordwen_hostenv_pg.so";
-        auto *entry = reinterpret_cast<OrdwenServerBackendEntry *>(
-            moduleSymbol(loadModule(file), file, "ordwen_hostenv_server_backend"));
-        return entry();
-    }();
+    static ServerBackend *const backend
+        = moduleFunction<OrdwenServerBackendEntry *>("libordwen_hostenv_pg.so", "ordwen_hostenv_server_backend")();
     return *backend;
 }
 

@@ -19,6 +19,13 @@ ORDWEN_PLATFORM_EXPORT void *loadModule(const char *fileName);
 /// A symbol of a module that loadModule returned; error 440 when the module lacks it.
 ORDWEN_PLATFORM_EXPORT void *moduleSymbol(void *module, const char *fileName, const char *symbol);
 
+/// The function `symbol` of the module `fileName`, loaded on first use (loadModule()), as a pointer of
+/// type `Function`; error 440 when the module cannot be loaded or lacks it.
+template<typename Function> Function moduleFunction(const char *fileName, const char *symbol)
+{
+    return reinterpret_cast<Function>(moduleSymbol(loadModule(fileName), fileName, symbol));
+}
+
 /// The folder of the platform library: where loadModule looks first.
 ORDWEN_PLATFORM_EXPORT QString moduleFolder();
 
