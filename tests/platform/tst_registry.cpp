@@ -363,8 +363,9 @@ TEST_F(RegistryTest, RegistryThatCannotBeTrustedIsRefusedAndLeftAlone)
             "is not a file"},
         {"file of another user",
             [&] {
-                if (::geteuid() == 0)
+                if (::geteuid() == 0) {
                     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+                }
             },
             "another user"},
     };
@@ -395,8 +396,9 @@ TEST_F(RegistryTest, RegistryThatCannotBeTrustedIsRefusedAndLeftAlone)
         EXPECT_FALSE(ClassRegistry::removeRegistration(pluginRegistration()));
 
         // Left exactly as it was.
-        if (isFile)
+        if (isFile) {
             EXPECT_EQ(contentOf(path), before);
+        }
         EXPECT_EQ(modeOf(path), modeBefore);
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
@@ -409,13 +411,13 @@ TEST_F(RegistryTest, OnlyAbsoluteLibraryPathsAreRegisteredAndLoaded)
     QTemporaryDir current;
     ASSERT_TRUE(current.isValid());
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORDWEN_TEST_PLUGIN), current.filePath(QStringLiteral("libplanted.so"))));
-    const QString previous = QDir::currentPath();
+    const QString startFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(current.path()));
     struct Restore
     {
         QString path;
         ~Restore() { QDir::setCurrent(path); }
-    } restore {previous};
+    } restore {startFolder};
 
     const struct
     {
