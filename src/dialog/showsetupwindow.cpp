@@ -35,13 +35,22 @@ public:
     }
 };
 
+class SetupFormSurfaceProvider final : public MeasuringSurfaceProvider
+{
+public:
+    MeasuringSurface &load() override { return setupFormSurface(); }
+    bool loaded() const override { return setupFormSurfaceLoaded(); }
+    void unload() override { unloadSetupFormSurface(); }
+};
+
 } // namespace
 
 void registerDialogLayer()
 {
     static PageSetupWindow window;
+    static SetupFormSurfaceProvider surface;
     registerSetupWindow(&window);
-    registerMeasuringSurfaceProvider({&setupFormSurface, &setupFormSurfaceLoaded, &unloadSetupFormSurface});
+    registerMeasuringSurfaceProvider(&surface);
 }
 
 namespace {

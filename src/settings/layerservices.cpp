@@ -1,12 +1,12 @@
 // The services of the higher layers that the settings object reaches through registered interfaces.
 
 #include "settings/layerservices.h"
+#include "settings/layerservices_p.h"
 
 #include "host/mmts.h"
 #include "platform/errorinfo.h"
 #include "platform/moduleloader.h"
 #include "settings/measuringsurface.h"
-#include "settings/voucherpage.h"
 
 namespace Ordwen {
 
@@ -15,7 +15,7 @@ namespace {
 // when the component loads the dialog library on its first use.
 SchemeOperations *g_schemeOperations = nullptr;
 SetupWindow *g_setupWindow = nullptr;
-MeasuringSurfaceProvider g_surfaceProvider;
+MeasuringSurfaceProvider *g_surfaceProvider = nullptr;
 
 [[noreturn]] void raiseMissingLayer()
 {
@@ -27,9 +27,10 @@ MeasuringSurfaceProvider g_surfaceProvider;
 // dialog or measures with the screen never loads either.
 void loadDialogLayer()
 {
-    if (!g_setupWindow || !g_surfaceProvider.load)
+    if (!g_setupWindow || !g_surfaceProvider)
         loadModule("libordwen_dialog.so");
 }
+} // namespace
 
 SchemeOperations &schemeOperations()
 {
@@ -37,7 +38,14 @@ SchemeOperations &schemeOperations()
         raiseMissingLayer();
     return *g_schemeOperations;
 }
-} // namespace
+
+SetupWindow &setupWindow()
+{
+    loadDialogLayer();
+    if (!g_setupWindow)
+        raiseMissingLayer();
+    return *g_setupWindow;
+}
 
 void registerSchemeOperations(SchemeOperations *operations)
 {
@@ -49,7 +57,7 @@ void registerSetupWindow(SetupWindow *window)
     g_setupWindow = window;
 }
 
-void registerMeasuringSurfaceProvider(const MeasuringSurfaceProvider &provider)
+void registerMeasuringSurfaceProvider(MeasuringSurfaceProvider *provider)
 {
     g_surfaceProvider = provider;
 }
@@ -57,49 +65,20 @@ void registerMeasuringSurfaceProvider(const MeasuringSurfaceProvider &provider)
 MeasuringSurface &measuringSurface()
 {
     loadDialogLayer();
-    if (!g_surfaceProvider.load)
+    if (!g_surfaceProvider)
         raiseMissingLayer();
-    return g_surfaceProvider.load();
+    return g_surfaceProvider->load();
 }
 
 bool measuringSurfaceLoaded()
 {
-    return g_surfaceProvider.loaded && g_surfaceProvider.loaded();
+    return g_surfaceProvider && g_surfaceProvider->loaded();
 }
 
 void unloadMeasuringSurface()
 {
-    if (g_surfaceProvider.unload)
-        g_surfaceProvider.unload();
-}
-
-bool VoucherPage::saveSetting(const QString &name)
-{
-    return schemeOperations().saveSetting(*this, name);
-}
-
-bool VoucherPage::getSetting(const QString &name)
-{
-    return schemeOperations().getSetting(*this, name);
-}
-
-bool VoucherPage::deleteSetting(const QString &name)
-{
-    return schemeOperations().deleteSetting(*this, name);
-}
-
-ComPtr<IDispatch> VoucherPage::loadSettings()
-{
-    return schemeOperations().loadSettings(*this);
-}
-
-bool VoucherPage::showSetupWindow(bool isAdjustVoucher, bool isVoucherList)
-{
-    setReturnOK(false);
-    loadDialogLayer();
-    if (!g_setupWindow)
-        raiseMissingLayer();
-    return g_setupWindow->show(*this, isAdjustVoucher, isVoucherList);
+    if (g_surfaceProvider)
+        g_surfaceProvider->unload();
 }
 
 } // namespace Ordwen

@@ -7,6 +7,7 @@
 
 namespace Ordwen {
 
+class MeasuringSurface;
 class VoucherPage;
 
 /// The scheme methods of VoucherPage as the store layer carries them out. The settings layer sits
@@ -29,8 +30,21 @@ public:
     virtual bool show(VoucherPage &target, bool isAdjustVoucher, bool isVoucherList) = 0;
 };
 
+/// The life of the hidden measuring surface (settings/measuringsurface.h); registered by the dialog layer,
+/// whose hidden setup form is the surface.
+class MeasuringSurfaceProvider
+{
+public:
+    virtual ~MeasuringSurfaceProvider() = default;
+    /// Loads the surface when it is not, and returns it.
+    virtual MeasuringSurface &load() = 0;
+    virtual bool loaded() const = 0;
+    virtual void unload() = 0;
+};
+
 /// Registers the higher layer's implementation (which lives as long as the module); null removes it.
 ORDWEN_EXPORT void registerSchemeOperations(SchemeOperations *operations);
 ORDWEN_EXPORT void registerSetupWindow(SetupWindow *window);
+ORDWEN_EXPORT void registerMeasuringSurfaceProvider(MeasuringSurfaceProvider *provider);
 
 } // namespace Ordwen

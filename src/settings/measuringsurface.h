@@ -22,16 +22,6 @@ public:
     virtual double textHeight(const QString &text) const = 0;
 };
 
-/// Where the surface comes from: the dialog layer, whose hidden setup form is the surface, registers
-/// these when the module loads.
-struct MeasuringSurfaceProvider
-{
-    MeasuringSurface &(*load)() = nullptr; ///< loads the surface when it is not, and returns it
-    bool (*loaded)() = nullptr;
-    void (*unload)() = nullptr;
-};
-ORDWEN_EXPORT void registerMeasuringSurfaceProvider(const MeasuringSurfaceProvider &provider);
-
 /// The loaded surface, loading it (and running the setup form's load step) when it is not.
 ORDWEN_EXPORT MeasuringSurface &measuringSurface();
 ORDWEN_EXPORT bool measuringSurfaceLoaded();
