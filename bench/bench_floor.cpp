@@ -2,6 +2,7 @@
 // kind of file as the profile store (WAL journal, synchronous=FULL, 10 s busy timeout). Statements are
 // prepared once and the connection stays open, so this is the least any store can spend.
 
+#include "floorbenchmarks.h"
 #include "schemedata.h"
 
 #include <benchmark/benchmark.h>
@@ -375,74 +376,9 @@ private:
     std::unique_ptr<FloorStore> m_store;
 };
 
-void SaveSetting(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    const int number = size / 2 + 1;
-    SchemeData s = makeScheme(schemeName(number), number);
-    for (auto _ : state) {
-        store.save(s, 0);
-        ++s.colors[0]; // a real edit each time
-    }
-}
-
-void GetSetting(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    const std::string name = schemeName(size / 2 + 1);
-    SchemeData out;
-    for (auto _ : state) {
-        if (!store.load(name, out)) {
-            state.SkipWithError("stored scheme not found");
-            break;
-        }
-        benchmark::DoNotOptimize(out);
-    }
-}
-
-void DeleteSetting(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    const SchemeData extra = makeScheme(extraSchemeName(), 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        store.save(extra, 0);
-        state.ResumeTiming();
-        store.remove(extra.name);
-    }
-}
-
-void LoadSettings(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    for (auto _ : state) {
-        std::vector<std::string> names = store.names();
-        if (names.size() != size_t(size)) {
-            state.SkipWithError("wrong number of names");
-            break;
-        }
-        benchmark::DoNotOptimize(names);
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Grouped by size, so that each size's store is populated once.
-    for (int size : StoreSizes) {
-        for (auto [name, fn] : {std::pair {"SaveSetting", &SaveSetting}, std::pair {"GetSetting", &GetSetting},
-                 std::pair {"DeleteSetting", &DeleteSetting}, std::pair {"LoadSettings", &LoadSettings}}) {
-            std::string full = name;
-            full += '/';
-            full += std::to_string(size);
-            benchmark::RegisterBenchmark(full.c_str(), fn, size)->UseRealTime()->Unit(benchmark::kMicrosecond);
-        }
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return OrdwenBench::FloorBenchmarks<SizedStore>::run(argc, argv, "bench_floor");
 }

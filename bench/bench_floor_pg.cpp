@@ -6,6 +6,7 @@
 // ORDWEN_BENCH_PG names the server (a keyword string, as tests/pgcluster.sh gives it); each size gets a
 // database of its own, dropped when the next size starts.
 
+#include "floorbenchmarks.h"
 #include "schemedata.h"
 
 #include <benchmark/benchmark.h>
@@ -435,82 +436,9 @@ private:
     std::unique_ptr<FloorStore> m_store;
 };
 
-void SaveSetting(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    const int number = size / 2 + 1;
-    SchemeData s = makeScheme(schemeName(number), number);
-    for (auto _ : state) {
-        store.save(s, 0);
-        ++s.colors[0]; // a real edit each time
-    }
-}
-
-void GetSetting(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    const int number = size / 2 + 1;
-    const std::string name = schemeName(number);
-    SchemeData out;
-    for (auto _ : state) {
-        if (!store.load(name, out)) {
-            state.SkipWithError("stored scheme not found");
-            break;
-        }
-        benchmark::DoNotOptimize(out);
-    }
-    if (out.name != name || out.captions != makeScheme(name, number).captions)
-        state.SkipWithError("the scheme read back differs from the one stored");
-}
-
-void DeleteSetting(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    const SchemeData extra = makeScheme(extraSchemeName(), 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        store.save(extra, 0);
-        state.ResumeTiming();
-        store.remove(extra.name);
-    }
-}
-
-void LoadSettings(benchmark::State &state, int size)
-{
-    FloorStore &store = SizedStore::forSize(size);
-    for (auto _ : state) {
-        std::vector<std::string> names = store.names();
-        if (names.size() != size_t(size)) {
-            state.SkipWithError("wrong number of names");
-            break;
-        }
-        benchmark::DoNotOptimize(names);
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Grouped by size, so that each size's database is populated once.
-    for (int size : StoreSizes) {
-        for (auto [name, fn] : {std::pair {"SaveSetting", &SaveSetting}, std::pair {"GetSetting", &GetSetting},
-                 std::pair {"DeleteSetting", &DeleteSetting}, std::pair {"LoadSettings", &LoadSettings}}) {
-            std::string full = name;
-            full += '/';
-            full += std::to_string(size);
-            benchmark::RegisterBenchmark(full.c_str(), fn, size)->UseRealTime()->Unit(benchmark::kMicrosecond);
-        }
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_floor_pg: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return OrdwenBench::FloorBenchmarks<SizedStore>::run(argc, argv, "bench_floor_pg");
 }
