@@ -46,6 +46,15 @@ done
 expect_match missing-script err 'no-such-script\.js'
 run help 0 --help
 expect_match help out "$usage"
+# The help explains every option on a line of its own.
+for option in '--store <FILE> +the profile store' '--lang <CODE> +the session language' '--props <TEXT> +the whole session' \
+    '--user <ID> +the current user id' '--console-host +the host utility' '-h, --help +prints this help'; do
+    expect_match help out "^  $option"
+done
+run help-value 2 --console-host=yes "$ok"
+expect_match help-value err '--console-host takes no value'
+run props-without-value 2 "$ok" --props
+expect_match props-without-value err '--props needs a value'
 
 # print joins its values with one space; a script that ends normally exits 0.
 run print 0 "$(script print 'print("a", 1, 2.5, -0.125, true, null, undefined, Nothing, "记账"); print(); print(CreateObject("StdFont").get("Size"));')"

@@ -9,3 +9,5 @@ endif()
 add_test(NAME interface_description_compiles
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/idl_widl.sh "$<$<BOOL:${ORDWEN_WIDL}>:${ORDWEN_WIDL}>"
     ${CMAKE_BINARY_DIR}/share/ordwen/Ordwen.idl ${PROJECT_SOURCE_DIR}/src/settings/ivoucherpage.h)
+# The program's own command line: usage, help, bad options.
+add_test(NAME interface_description_command_line COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/idl_cli.sh $<TARGET_FILE:ordwen-idl>)

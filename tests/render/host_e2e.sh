@@ -96,6 +96,20 @@ expect_status 2 "missing voucher file" "$host" --store "$store" --voucher "$work
 expect_status 1 "unknown scheme" "$host" --store "$store" --scheme "没有这个方案" --render "$work/v.png"
 expect_status 1 "unknown printer" "$host" --store "$store" --print "no-such-printer-$$"
 expect_status 0 "--help" "$host" --help
+expect_status 2 "a flag with a value" "$host" --store "$store" --help=yes
+expect_status 2 "--store without a value" "$host" --store
+expect_status 2 "an argument that is no option" "$host" --store "$store" voucher.json
+# The help explains every option on a line of its own.
+"$host" --help >"$work/help"
+for option in '--store <FILE> +the profile store' '--lang <CODE> +the session language' '--user <ID> +the current user' \
+  '--scheme <NAME> +the scheme' '--voucher <FILE.json> +the voucher' '--render <OUT> +no window' '--dpi <N> +resolution' \
+  '--print <PRINTER> +no window: prints' '--paper <SIZE> +the paper' '--out <DIR> +without a display'; do
+  grep -Eq -- "^  $option" "$work/help" || fail "--help does not explain ${option%% *}: $(cat "$work/help")"
+done
+# The --name=VALUE forms work as the two-word ones do.
+out=$("$host" --store="$store" --render="$work/eq.png" --dpi=100 --lang=ENG --user=0 2>"$work/err") ||
+  fail "--name=VALUE forms: $(cat "$work/err")"
+[ "$out" = "$work/eq.png" ] && [ -s "$work/eq.png" ] || fail "--render=OUT wrote no picture: $out"
 # A file that is not a store is reported and left exactly as it was, never seeded.
 printf 'not a store\n' >"$work/notastore.db"
 expect_status 1 "a file that is not a store" "$host" --store "$work/notastore.db" --render "$work/v.png"

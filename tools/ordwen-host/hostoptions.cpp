@@ -1,85 +1,118 @@
 #include "hostoptions.h"
 
+#include "commandline.h"
+
+#include <memory>
+
 namespace OrdwenHost {
+
+namespace {
+
+std::unique_ptr<Ordwen::Tools::CommandLine> commandLine()
+{
+    auto line = std::make_unique<Ordwen::Tools::CommandLine>(QStringLiteral("ordwen-host"), usageLine(),
+        QStringLiteral("Shows, renders or prints a voucher with a layout scheme of the profile store."));
+    line->addStore();
+    line->addLanguage();
+    line->addUser();
+    line->addOption(QCommandLineOption(QStringLiteral("scheme"),
+        QStringLiteral("the scheme to load instead of the default one (at most 30 characters)"),
+        QStringLiteral("NAME")));
+    line->addOption(QCommandLineOption(QStringLiteral("voucher"),
+        QStringLiteral("the voucher to show instead of the sample (docs/voucher-format.md)"),
+        QStringLiteral("FILE.json")));
+    line->addOption(QCommandLineOption(QStringLiteral("render"),
+        QStringLiteral("no window: writes the voucher to OUT.png or OUT.pdf and prints the path"),
+        QStringLiteral("OUT")));
+    line->addOption(QCommandLineOption(QStringLiteral("dpi"),
+        QStringLiteral("resolution of PNG output, 24 to 2400 (default 150)"), QStringLiteral("N")));
+    line->addOption(QCommandLineOption(QStringLiteral("print"),
+        QStringLiteral("no window: prints on PRINTER, or on the default printer when no name follows"),
+        QStringLiteral("PRINTER")));
+    line->addOption(QCommandLineOption(QStringLiteral("paper"),
+        QStringLiteral("the paper to print on: A4, A5, Letter or WIDTHxHEIGHTmm (default: the printer's own "
+                       "default paper)"),
+        QStringLiteral("SIZE")));
+    line->addOption(QCommandLineOption(QStringLiteral("out"),
+        QStringLiteral("without a display and without --render: the folder for the pictures"), QStringLiteral("DIR")));
+    return line;
+}
+
+// The printer's name after --print is optional: "--print" followed by an option or by nothing becomes
+// "--print=", the default printer.
+QStringList withPrinterNamed(const QStringList &args)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--"))
+            return out + args.mid(i);
+        if (args[i] == QLatin1String("--print")
+            && (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))) {
+            out << QStringLiteral("--print=");
+            continue;
+        }
+        out << args[i];
+    }
+    return out;
+}
+
+} // namespace
 
 QString usageLine()
 {
     return QStringLiteral("usage: ordwen-host [--store FILE] [--lang CODE] [--user ID] [--scheme NAME] "
-                          "[--voucher FILE.json] [--render OUT.png|OUT.pdf [--dpi N]] [--print [PRINTER]] [--out DIR]");
+                          "[--voucher FILE.json] [--render OUT.png|OUT.pdf [--dpi N]] [--print [PRINTER]] "
+                          "[--paper SIZE] [--out DIR]");
+}
+
+QString helpText()
+{
+    return commandLine()->helpText();
 }
 
 std::optional<QString> parseArguments(const QStringList &args, Options &out)
 {
-    bool dpiGiven = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString arg = args[i];
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            out.help = true;
-            return std::nullopt;
-        }
-        if (!arg.startsWith(QLatin1String("--")))
-            return QStringLiteral("unexpected argument \"%1\"").arg(arg);
-        QString name = arg;
-        std::optional<QString> value;
-        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-            name = arg.left(eq);
-            value = arg.mid(eq + 1);
-        }
-        if (name == QLatin1String("--print")) {
-            // The printer's name is optional: the next argument, unless it is an option of its own.
-            if (!value && i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
-                value = args[++i];
-            out.print = true;
-            out.printer = value.value_or(QString());
-            continue;
-        }
-        static const QStringList withValue = {QStringLiteral("--store"), QStringLiteral("--lang"),
-            QStringLiteral("--user"), QStringLiteral("--scheme"), QStringLiteral("--voucher"),
-            QStringLiteral("--render"), QStringLiteral("--dpi"), QStringLiteral("--out")};
-        if (!withValue.contains(name))
-            return QStringLiteral("unknown option %1").arg(name);
-        if (!value) {
-            if (++i >= args.size())
-                return QStringLiteral("%1 needs a value").arg(name);
-            value = args[i];
-        }
-        if (name == QLatin1String("--store")) {
-            if (value->isEmpty())
-                return QStringLiteral("--store needs a file name");
-            out.store = *value;
-        } else if (name == QLatin1String("--lang")) {
-            if (value->isEmpty() || value->contains(QLatin1Char(';')) || value->contains(QLatin1Char('=')))
-                return QStringLiteral("--lang needs a language code such as CHS, CHT or ENG");
-            out.language = *value;
-        } else if (name == QLatin1String("--user")) {
-            bool ok = false;
-            out.user = value->toInt(&ok);
-            if (!ok)
-                return QStringLiteral("--user needs a 32-bit integer, not \"%1\"").arg(*value);
-        } else if (name == QLatin1String("--scheme")) {
-            if (value->size() > 30)
-                return QStringLiteral("--scheme: a scheme name has at most 30 characters");
-            out.scheme = *value;
-        } else if (name == QLatin1String("--voucher")) {
-            out.voucherFile = *value;
-        } else if (name == QLatin1String("--render")) {
-            const QString lower = value->toLower();
-            if (!lower.endsWith(QLatin1String(".png")) && !lower.endsWith(QLatin1String(".pdf")))
-                return QStringLiteral("--render writes PNG or PDF: give a file name ending in .png or .pdf");
-            out.renderTo = *value;
-        } else if (name == QLatin1String("--dpi")) {
-            bool ok = false;
-            out.dpi = value->toInt(&ok);
-            if (!ok || out.dpi < 24 || out.dpi > 2400)
-                return QStringLiteral("--dpi needs a whole number from 24 to 2400");
-            dpiGiven = true;
-        } else {
-            out.outDir = *value;
-        }
+    const std::unique_ptr<Ordwen::Tools::CommandLine> line = commandLine();
+    if (const std::optional<QString> error = line->parse(withPrinterNamed(args)))
+        return error;
+    if (line->helpWanted()) {
+        out.help = true;
+        return std::nullopt;
     }
+    out.store = line->common().store;
+    out.language = line->common().language;
+    out.user = line->common().user;
+    const auto given = [&line](const char *name) -> std::optional<QString> {
+        const QString option = QLatin1String(name);
+        if (!line->isSet(option))
+            return std::nullopt;
+        return line->value(option);
+    };
+    if ((out.scheme = given("scheme")) && out.scheme->size() > 30)
+        return QStringLiteral("--scheme: a scheme name has at most 30 characters");
+    out.voucherFile = given("voucher");
+    if ((out.renderTo = given("render"))) {
+        const QString lower = out.renderTo->toLower();
+        if (!lower.endsWith(QLatin1String(".png")) && !lower.endsWith(QLatin1String(".pdf")))
+            return QStringLiteral("--render writes PNG or PDF: give a file name ending in .png or .pdf");
+    }
+    const std::optional<QString> dpi = given("dpi");
+    if (dpi) {
+        bool ok = false;
+        out.dpi = dpi->toInt(&ok);
+        if (!ok || out.dpi < 24 || out.dpi > 2400)
+            return QStringLiteral("--dpi needs a whole number from 24 to 2400");
+    }
+    if (const std::optional<QString> printer = given("print")) {
+        out.print = true;
+        out.printer = *printer;
+    }
+    out.paper = given("paper");
+    out.outDir = given("out");
+
     if (out.renderTo && out.print)
         return QStringLiteral("--render and --print do not go together");
-    if (dpiGiven && !(out.renderTo && out.renderTo->toLower().endsWith(QLatin1String(".png"))))
+    if (dpi && !(out.renderTo && out.renderTo->toLower().endsWith(QLatin1String(".png"))))
         return QStringLiteral("--dpi applies to PNG output (--render OUT.png) only");
     return std::nullopt;
 }

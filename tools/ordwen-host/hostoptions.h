@@ -18,11 +18,14 @@ struct Options
     int dpi = 150;
     bool print = false;
     QString printer; ///< empty: the default printer
+    std::optional<QString> paper; ///< --paper as given: A4, A5, Letter or WxHmm
     std::optional<QString> outDir;
     bool help = false;
 };
 
 QString usageLine();
+/// The usage line and every option with a line of explanation.
+QString helpText();
 /// Parses the command line; an error text when it is not usable.
 std::optional<QString> parseArguments(const QStringList &args, Options &out);
 

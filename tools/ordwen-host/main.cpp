@@ -233,7 +233,7 @@ int main(int argc, char **argv)
     if (const std::optional<QString> error = parseArguments(args, options))
         return badUsage(*error);
     if (options.help) {
-        writeLine(stdout, usageLine());
+        writeLine(stdout, helpText().trimmed());
         return 0;
     }
     Render::VoucherData voucher;

@@ -4,8 +4,10 @@
 #include "platform/stdfont.h"
 #include "settings/voucherpage.h"
 
-#include <QFile>
-#include <QTextStream>
+#include "commandline.h"
+
+#include <QSaveFile>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -54,17 +56,32 @@ QString definitions()
 
 int main(int argc, char **argv)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    Tools::CommandLine line(QStringLiteral("ordwen-idl"), QStringLiteral("usage: ordwen-idl [FILE]"),
+        QStringLiteral("Writes the interface description of the component, generated from its member table."));
+    line.addPositional(QStringLiteral("FILE"), QStringLiteral("the file to write (default: standard output)"));
+    line.allowPositional(true);
+    if (const std::optional<QString> error = line.parse(args))
+        return line.badUsage(*error);
+    if (line.helpWanted())
+        return line.showHelp();
+    const QStringList files = line.positionalArguments();
+    if (files.size() > 1)
+        return line.badUsage(QStringLiteral("one file at most, not %1").arg(files.size()));
+
     const QString text = VoucherPage::dispatchTable().typeInfo().describe(QStringLiteral("Ordwen"), LIBID_Ordwen,
         QStringLiteral("1.2"), QStringLiteral("VoucherPage"), CLSID_VoucherPage, definitions());
-    if (argc < 2) {
+    if (files.isEmpty()) {
         std::fputs(text.toUtf8().constData(), stdout);
-        return 0;
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    QFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::fprintf(stderr, "ordwen-idl: cannot write %s\n", argv[1]);
+    QSaveFile out(files.first());
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
+        std::fprintf(
+            stderr, "ordwen-idl: cannot write %s: %s\n", qPrintable(files.first()), qPrintable(out.errorString()));
         return 1;
     }
-    out.write(text.toUtf8());
-    return out.flush() ? 0 : 1;
+    return 0;
 }

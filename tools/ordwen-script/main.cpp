@@ -1,6 +1,7 @@
 // The automation console: runs a JavaScript file against the component and the host components, as a
 // host program would drive them. README.md describes its options, globals and exit status.
 
+#include "commandline.h"
 #include "consoleoutput.h"
 #include "scriptengine.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include <csignal>
@@ -47,64 +49,52 @@ struct Options
     bool consoleHost = false;
 };
 
+std::unique_ptr<Tools::CommandLine> makeCommandLine()
+{
+    auto line = std::make_unique<Tools::CommandLine>(QStringLiteral("ordwen-script"), usageLine(),
+        QStringLiteral("Runs a JavaScript file against the component and the host components."));
+    Tools::CommandLine &l = *line;
+    l.addStore();
+    l.addLanguage();
+    l.addOption(QCommandLineOption(QStringLiteral("props"),
+        QStringLiteral("the whole session properties string (Key=Value;...); wins over --lang"),
+        QStringLiteral("TEXT")));
+    l.addUser();
+    l.addOption(QCommandLineOption(
+        QStringLiteral("console-host"), QStringLiteral("the host utility answers on the console even on a display")));
+    l.addPositional(QStringLiteral("SCRIPT.js"), QStringLiteral("the script to run"));
+    l.allowPositional(true);
+    return line;
+}
+
+Tools::CommandLine &commandLine()
+{
+    static const std::unique_ptr<Tools::CommandLine> line = makeCommandLine();
+    return *line;
+}
+
 /// Parses the command line; an error text when it is not usable.
 std::optional<QString> parseArguments(const QStringList &args, Options &out)
 {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            out.help = true;
-            return std::nullopt;
-        }
-        if (arg == QLatin1String("--console-host")) {
-            out.consoleHost = true;
-            continue;
-        }
-        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
-            if (arg == QLatin1String("--")) {
-                if (++i >= args.size())
-                    return QStringLiteral("no script given");
-                arg = args[i];
-            }
-            if (!out.script.isEmpty())
-                return QStringLiteral("more than one script given (%1)").arg(arg);
-            out.script = arg;
-            continue;
-        }
-        QString name = arg;
-        std::optional<QString> value;
-        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-            name = arg.left(eq);
-            value = arg.mid(eq + 1);
-        }
-        const bool known = name == QLatin1String("--store") || name == QLatin1String("--lang")
-            || name == QLatin1String("--props") || name == QLatin1String("--user");
-        if (!known)
-            return QStringLiteral("unknown option %1").arg(name);
-        if (!value) {
-            if (++i >= args.size())
-                return QStringLiteral("%1 needs a value").arg(name);
-            value = args[i];
-        }
-        if (name == QLatin1String("--store")) {
-            if (value->isEmpty())
-                return QStringLiteral("--store needs a file name");
-            out.store = *value;
-        } else if (name == QLatin1String("--lang")) {
-            if (value->isEmpty() || value->contains(QLatin1Char(';')) || value->contains(QLatin1Char('=')))
-                return QStringLiteral("--lang needs a language code such as CHS, CHT or ENG");
-            out.language = *value;
-        } else if (name == QLatin1String("--props")) {
-            out.props = *value;
-        } else {
-            bool ok = false;
-            out.user = value->toInt(&ok);
-            if (!ok)
-                return QStringLiteral("--user needs a 32-bit integer, not \"%1\"").arg(*value);
-        }
+    Tools::CommandLine &line = commandLine();
+    if (const std::optional<QString> error = line.parse(args))
+        return error;
+    if (line.helpWanted()) {
+        out.help = true;
+        return std::nullopt;
     }
-    if (out.script.isEmpty())
+    out.store = line.common().store;
+    out.language = line.common().language;
+    out.user = line.common().user;
+    if (line.isSet(QStringLiteral("props")))
+        out.props = line.value(QStringLiteral("props"));
+    out.consoleHost = line.isSet(QStringLiteral("console-host"));
+    const QStringList scripts = line.positionalArguments();
+    if (scripts.size() > 1)
+        return QStringLiteral("more than one script given (%1)").arg(scripts[1]);
+    if (scripts.isEmpty())
         return QStringLiteral("no script given");
+    out.script = scripts.first();
     return std::nullopt;
 }
 
@@ -140,7 +130,7 @@ int main(int argc, char **argv)
     if (const std::optional<QString> error = parseArguments(args, options))
         return badUsage(*error);
     if (options.help) {
-        Script::writeOutput(usageLine());
+        Script::writeOutput(commandLine().helpText().trimmed());
         return 0;
     }
 

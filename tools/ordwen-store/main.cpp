@@ -5,10 +5,14 @@
 
 #include "platform/errorinfo.h"
 
+#include "commandline.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 using namespace Ordwen;
 using namespace Ordwen::HostEnv;
@@ -31,25 +35,49 @@ const char *const kUsageText
       ".pgpass (PGPASSFILE) rather than the command line. 'ordwen-store COMMAND --help'\n"
       "tells more.\n";
 
-const char *const kInitHelp
-    = "usage: ordwen-store init URI [--map ROLE=USERID]...\n"
-      "\n"
-      "Creates the profile store's schema in the server database URI, or brings an older schema up to this\n"
-      "version, with the group roles ordwen_user and ordwen_admin and the row-level security policies.\n"
-      "Run it as the database's owner or a superuser. Each --map makes ROLE (created as a login role when it\n"
-      "does not exist) a member of ordwen_user that reads and changes only the sections of USERID.\n";
+// Each command's line: its usage, what it does, and its options with a line of explanation each.
+std::unique_ptr<Tools::CommandLine> initLine()
+{
+    auto line = std::make_unique<Tools::CommandLine>(QStringLiteral("ordwen-store"),
+        QStringLiteral("usage: ordwen-store init URI [--map ROLE=USERID]..."),
+        QStringLiteral("Creates the profile store's schema in the server database URI, or brings an older schema up "
+                       "to this\nversion, with the group roles ordwen_user and ordwen_admin and the row-level "
+                       "security policies.\nRun it as the database's owner or a superuser."));
+    line->addOption(QCommandLineOption(QStringLiteral("map"),
+        QStringLiteral("makes ROLE (created as a login role when it does not exist) a member of ordwen_user that "
+                       "reads and changes only the sections of USERID; may be given more than once"),
+        QStringLiteral("ROLE=USERID")));
+    line->addPositional(QStringLiteral("URI"), QStringLiteral("the server store"));
+    line->allowPositional(true);
+    return line;
+}
 
-const char *const kCopyHelp = "usage: ordwen-store copy FROM TO [--user USERID]\n"
-                              "\n"
-                              "Copies every section of the store FROM, or those of USERID, to the store TO; each\n"
-                              "replaces the section of the same user, application key and name in TO. Either\n"
-                              "store may be a file or a server, so this also exports and imports layouts. A\n"
-                              "missing FROM file is an error; a missing TO file becomes a new store.\n";
+std::unique_ptr<Tools::CommandLine> copyLine()
+{
+    auto line = std::make_unique<Tools::CommandLine>(QStringLiteral("ordwen-store"),
+        QStringLiteral("usage: ordwen-store copy FROM TO [--user USERID]"),
+        QStringLiteral("Copies every section of the store FROM, or those of USERID, to the store TO; each\n"
+                       "replaces the section of the same user, application key and name in TO. Either\n"
+                       "store may be a file or a server, so this also exports and imports layouts."));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("user"), QStringLiteral("copies only the sections of this user id"), QStringLiteral("USERID")));
+    line->addPositional(QStringLiteral("FROM"), QStringLiteral("the store to copy from; a missing file is an error"));
+    line->addPositional(
+        QStringLiteral("TO"), QStringLiteral("the store to copy to; a missing file becomes a new store"));
+    line->allowPositional(true);
+    return line;
+}
 
-const char *const kCheckHelp = "usage: ordwen-store check URI\n"
-                               "\n"
-                               "Prints the store's kind, schema version and counts, reads every section back as\n"
-                               "the component reads it, and lists what it found wrong. Exits 1 when anything is.\n";
+std::unique_ptr<Tools::CommandLine> checkLine()
+{
+    auto line = std::make_unique<Tools::CommandLine>(QStringLiteral("ordwen-store"),
+        QStringLiteral("usage: ordwen-store check URI"),
+        QStringLiteral("Prints the store's kind, schema version and counts, reads every section back as\n"
+                       "the component reads it, and lists what it found wrong. Exits 1 when anything is."));
+    line->addPositional(QStringLiteral("URI"), QStringLiteral("the store: a file or a server"));
+    line->allowPositional(true);
+    return line;
+}
 
 int usage(const char *text, const char *problem = nullptr)
 {
@@ -59,9 +87,9 @@ int usage(const char *text, const char *problem = nullptr)
     return problem ? kUsage : 0;
 }
 
-bool wantsHelp(const QStringList &args)
+int usage(const Tools::CommandLine &line, const QString &problem)
 {
-    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+    return usage(qPrintable(line.helpText()), qPrintable(problem));
 }
 
 bool parseUser(const QString &text, qint64 *out)
@@ -73,31 +101,28 @@ bool parseUser(const QString &text, qint64 *out)
 
 int runInit(const QStringList &args)
 {
-    if (wantsHelp(args))
-        return usage(kInitHelp);
-    QString location;
+    const std::unique_ptr<Tools::CommandLine> line = initLine();
+    if (const std::optional<QString> problem = line->parse(args))
+        return usage(*line, *problem);
+    if (line->helpWanted())
+        return usage(qPrintable(line->helpText()));
     QList<StoreAdmin::RoleMapping> roles;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--map")) {
-            if (i + 1 >= args.size())
-                return usage(kInitHelp, "--map needs ROLE=USERID");
-            const QString m = args[++i];
-            const qsizetype eq = m.lastIndexOf(QLatin1Char('='));
-            StoreAdmin::RoleMapping r;
-            if (eq <= 0 || !parseUser(m.mid(eq + 1), &r.userId))
-                return usage(kInitHelp, "--map needs ROLE=USERID, USERID an integer");
-            r.role = m.left(eq);
-            roles.append(r);
-        } else if (location.isEmpty()) {
-            location = args[i];
-        } else {
-            return usage(kInitHelp, "init takes one store");
-        }
+    for (const QString &m : line->parser().values(QStringLiteral("map"))) {
+        const qsizetype eq = m.lastIndexOf(QLatin1Char('='));
+        StoreAdmin::RoleMapping r;
+        if (eq <= 0 || !parseUser(m.mid(eq + 1), &r.userId))
+            return usage(*line, QStringLiteral("--map needs ROLE=USERID, USERID an integer"));
+        r.role = m.left(eq);
+        roles.append(r);
     }
+    const QStringList stores = line->positionalArguments();
+    if (stores.size() > 1)
+        return usage(*line, QStringLiteral("init takes one store"));
+    const QString location = stores.value(0);
     if (location.isEmpty())
-        return usage(kInitHelp, "init needs the server store's URI");
+        return usage(*line, QStringLiteral("init needs the server store's URI"));
     if (!isServerLocation(location))
-        return usage(kInitHelp, "init is for server stores (a file becomes a store when first used)");
+        return usage(*line, QStringLiteral("init is for server stores (a file becomes a store when first used)"));
     const int found = StoreAdmin::initServer(location, roles);
     const QString shown = serverDisplayName(location);
     if (found == kServerSchemaVersion)
@@ -113,22 +138,21 @@ int runInit(const QStringList &args)
 
 int runCopy(const QStringList &args)
 {
-    if (wantsHelp(args))
-        return usage(kCopyHelp);
-    QStringList stores;
+    const std::unique_ptr<Tools::CommandLine> line = copyLine();
+    if (const std::optional<QString> problem = line->parse(args))
+        return usage(*line, *problem);
+    if (line->helpWanted())
+        return usage(qPrintable(line->helpText()));
     std::optional<qint64> user;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--user")) {
-            qint64 id = 0;
-            if (i + 1 >= args.size() || !parseUser(args[++i], &id))
-                return usage(kCopyHelp, "--user needs an integer user id");
-            user = id;
-        } else {
-            stores.append(args[i]);
-        }
+    if (line->isSet(QStringLiteral("user"))) {
+        qint64 id = 0;
+        if (!parseUser(line->value(QStringLiteral("user")), &id))
+            return usage(*line, QStringLiteral("--user needs an integer user id"));
+        user = id;
     }
+    const QStringList stores = line->positionalArguments();
     if (stores.size() != 2)
-        return usage(kCopyHelp, "copy needs FROM and TO");
+        return usage(*line, QStringLiteral("copy needs FROM and TO"));
     const int copied = StoreAdmin::copySections(stores[0], stores[1], user);
     std::printf("%d sections copied\n", copied);
     return 0;
@@ -136,11 +160,14 @@ int runCopy(const QStringList &args)
 
 int runCheck(const QStringList &args)
 {
-    if (wantsHelp(args))
-        return usage(kCheckHelp);
-    if (args.size() != 1)
-        return usage(kCheckHelp, "check needs one store");
-    const StoreAdmin::CheckReport r = StoreAdmin::check(args[0]);
+    const std::unique_ptr<Tools::CommandLine> line = checkLine();
+    if (const std::optional<QString> problem = line->parse(args))
+        return usage(*line, *problem);
+    if (line->helpWanted())
+        return usage(qPrintable(line->helpText()));
+    if (line->positionalArguments().size() != 1)
+        return usage(*line, QStringLiteral("check needs one store"));
+    const StoreAdmin::CheckReport r = StoreAdmin::check(line->positionalArguments().first());
     std::printf("kind: %s\nschema version: %d\nsections: %lld\ntables: %lld\nrows: %lld\ncells: %lld\n",
         qPrintable(r.kind), r.schemaVersion, static_cast<long long>(r.sections), static_cast<long long>(r.tables),
         static_cast<long long>(r.rows), static_cast<long long>(r.cells));
