@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -191,7 +192,7 @@ public:
         if (growth)
             ratioText = QStringLiteral("—");
         m_out << "| " << target << " | " << figure << " | " << value << " | " << floor << " | " << ratioText << " | ≤ "
-              << QString::number(limit) << " | " << verdict << " |\n";
+              << QString::number(limit, 'g', 3) << " | " << verdict << " |\n";
     }
 
     bool missed(const QString &target) const { return m_missed.contains(target); }
@@ -212,6 +213,32 @@ std::optional<double> ratioOf(const std::optional<Figure> &a, const std::optiona
 
 const int Sizes[] = {10, 1000, 10000};
 
+/// A growth target judged against the floor's own growth in the same run: what returns every name grows
+/// as the floor does, so the limit is 1.5 times the floor's growth, and never below 2.
+double growthLimit(std::optional<double> floorGrowth)
+{
+    return floorGrowth ? std::max(2.0, 1.5 * *floorGrowth) : 2.0;
+}
+
+/// The scheme operations on a PostgreSQL server against the same work written directly on libpq.
+int serverReport(const QString &componentFile, const QString &floorFile, QTextStream &out, QTextStream &err)
+{
+    const auto component = readFigures(componentFile, err);
+    const auto floor = readFigures(floorFile, err);
+    if (!component || !floor)
+        return 1;
+    Table table(out);
+    for (const char *op : {"SaveSetting", "GetSetting", "DeleteSetting", "LoadSettings"}) {
+        const QString name = QString::fromLatin1(op) + QStringLiteral("/1000");
+        const auto c = lookup(*component, name);
+        const auto f = lookup(*floor, name);
+        table.row(QStringLiteral("server"), QStringLiteral("server `%1`, 1,000 schemes").arg(QLatin1String(op)),
+            cell(c), cell(f), ratioOf(c, f), 3);
+    }
+    out << "\nTargets missed: " << table.missedCount() << " of the rows above.\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -220,9 +247,12 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--server"))
+        return serverReport(args.at(2), args.at(3), out, err);
     if (args.size() != 5) {
         err << "usage: bench_report <bench_schemes.json> <bench_floor.json> <bench_latebound.json> "
-               "<processes.jsonl>\n";
+               "<processes.jsonl>\n"
+               "       bench_report --server <bench_schemes on the server.json> <bench_floor_pg.json>\n";
         return 2;
     }
     const auto component = readFigures(args.at(1), err);
@@ -258,7 +288,8 @@ int main(int argc, char **argv)
         const std::optional<double> floorGrowth = ratioOf(f10k, f10);
         table.row(earlier, QStringLiteral("warm `%1`, cost at 10,000 ÷ cost at 10").arg(QLatin1String(op)),
             usable(c10k) && usable(c10) ? formatRatio(c10k->micros / c10->micros) : cell(c10k),
-            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2, true);
+            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), growthLimit(floorGrowth),
+            true);
     }
 
     // New processes: one GetSetting or one LoadSettings on a store of each size, against a process that
@@ -279,7 +310,8 @@ int main(int argc, char **argv)
         const std::optional<double> floorGrowth = ratioOf(f10k, f10);
         table.row(QStringLiteral("2"), QStringLiteral("cold process, one `%1`, cost at 10,000 ÷ cost at 10").arg(call),
             usable(c10k) && usable(c10) ? formatRatio(c10k->micros / c10->micros) : cell(c10k),
-            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), 2, true);
+            floorGrowth ? formatRatio(*floorGrowth) : QStringLiteral("—"), ratioOf(c10k, c10), growthLimit(floorGrowth),
+            true);
     }
 
     // Peak memory of the cold LoadSettings process at 10,000 schemes, against the same process on an

@@ -103,6 +103,8 @@ pg_run() {
   echo "== scheme operations on the server (VoucherPage through the profile store)"
   ORDWEN_BENCH_PG=$server "$bin/bench_schemes" "${common[@]}" --benchmark_out="$results/schemes-pg.json" \
     --benchmark_filter='^(SaveSetting|GetSetting|DeleteSetting|LoadSettings)/' "$@"
+  echo
+  "$bin/bench_report" --server "$results/schemes-pg.json" "$results/floor-pg.json"
 }
 if (( pg_cluster )); then
   export bin results
