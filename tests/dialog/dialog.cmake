@@ -4,6 +4,7 @@ ordwen_add_gtest(tst_dialog
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tst_widgets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_dialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_choosers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_main.cpp
   LIBS ordwen ordwen_dialog ordwen_hostenv Qt6::Widgets Qt6::Test SQLite::SQLite3 PkgConfig::LIBPQ)
 

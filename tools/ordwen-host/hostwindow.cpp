@@ -5,6 +5,7 @@
 #include "host/mmts.h"
 #include "platform/dispatchcall.h"
 #include "platform/errorinfo.h"
+#include "platform/widgets/commondialog.h"
 #include "render/rendertexts.h"
 
 #include <QComboBox>
@@ -147,6 +148,8 @@ void HostWindow::print()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
+    // Qt's print dialog in the session's language.
+    CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;

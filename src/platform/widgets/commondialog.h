@@ -77,6 +77,14 @@ public:
     void showFont();
     void showColor();
 
+    /// Qt's own dialogs and texts (these choosers, the print dialog, the edit menus) in a session
+    /// language: "CHS" installs Qt's Simplified Chinese catalog, "CHT" its Traditional Chinese one, any
+    /// other language none, so Qt speaks English. Qt's catalogs are read from the folder Qt was built
+    /// to look in (QLibraryInfo::TranslationsPath). Call it on the GUI thread before a window of Qt's is
+    /// shown; a language already in force costs nothing. Returns false when the language has a catalog
+    /// that could not be loaded; Qt's texts then stay English.
+    static bool useLanguage(const QString &language);
+
     /// Replaces the choosers of every CommonDialog of the process; null puts Qt's dialogs back. The
     /// caller keeps ownership.
     static void setChooser(CommonChooser *chooser);
