@@ -857,7 +857,9 @@ void frmVchPgSetup::FillControls(VoucherPage *page)
         ignoringFailure([&] { setBackground(m_lblclr[i - 1], CommonDialog::toQColor(requirePage().color(i))); });
     for (int i = 1; i <= 4; ++i) {
         ignoringFailure([&] {
-            const ComPtr<IDispatch> f = requirePage().slotFont(VoucherPage::slotOfIndex(i));
+            // Font(i) as the caller reads it: a slot the caller never set holds the default font, which
+            // OK stores, so that is what the preview describes.
+            const ComPtr<IDispatch> f = requirePage().font(i);
             if (!f)
                 raiseError(StdError::ObjectNotSet);
             const AutoObject font(f);
@@ -1055,6 +1057,8 @@ namespace {
 template<class Fn> void runChooser(Fn &&body) noexcept
 {
     try {
+        // Qt's choosers speak the session's language; its catalog is read when one is first wanted.
+        CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
         body();
     } catch (...) {
         const ErrorRecord rec = recordFromCurrentException(QStringLiteral("Ordwen"));
