@@ -95,7 +95,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Library dependencies are read from the binaries; the Chinese font is what the sample layout prints in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
+# Qt's own catalogs put its font, colour and print dialogs into a Chinese session's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Keeps the print layout of a general-ledger client's vouchers: captions, column
  widths, row heights, margins, colours and fonts, in named schemes of the user's profile store. Contains
  the component library with its headers, CMake package and pkg-config file, the catalogs and help pages,

@@ -5,6 +5,7 @@ set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkg-config dpkg-dev
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
+  qt6-translations-l10n
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
