@@ -206,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, PickedFont,
             u"DejaVu Sans", 11},
         PickCase {"a typed size with decimals", [](const FontDialogParts &p) { p.typeSize(QStringLiteral("10.75")); },
             u"DejaVu Sans", 10.75},
+        PickCase {"a typed size with a fifth decimal, which the box does not take",
+            [](const FontDialogParts &p) { p.typeSize(QStringLiteral("10.12345")); }, u"DejaVu Sans", 10.1234},
         PickCase {"another family only",
             [](const FontDialogParts &p) {
                 FontDialogParts::pick(p.families, QStringLiteral("DejaVu Serif"));
