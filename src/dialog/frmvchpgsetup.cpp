@@ -625,6 +625,8 @@ void frmVchPgSetup::load()
 void frmVchPgSetup::showModal()
 {
     createControls();
+    // Qt's own texts (the boxes' edit menus, the font and colour choosers) in the session's language.
+    CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
     load();
     exec();
     unload();
@@ -1057,8 +1059,6 @@ namespace {
 template<class Fn> void runChooser(Fn &&body) noexcept
 {
     try {
-        // Qt's choosers speak the session's language; its catalog is read when one is first wanted.
-        CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
         body();
     } catch (...) {
         const ErrorRecord rec = recordFromCurrentException(QStringLiteral("Ordwen"));

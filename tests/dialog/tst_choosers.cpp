@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -329,7 +330,7 @@ TEST_F(Previews, DescribeTheFontsThePageHoldsAndStores)
     }
 }
 
-TEST_F(Previews, TheRealFontChooserOpensInTheSessionLanguageAndKeepsAnUntouchedSize)
+TEST_F(Previews, QtsTextsAndTheRealChooserSpeakTheSessionLanguageAndAnUntouchedSizeStays)
 {
     CommonDialog::setChooser(nullptr);
     const ComPtr<VoucherPage> page = VoucherPage::create();
@@ -339,6 +340,9 @@ TEST_F(Previews, TheRealFontChooserOpensInTheSessionLanguageAndKeepsAnUntouchedS
     page->setSlotFont(FontSlot::TextFont, text->asDispatch());
     QString chooserTitle;
     run(*page, [&](frmVchPgSetup &d) {
+        const std::unique_ptr<QMenu> menu(box(d, QStringLiteral("txtCaption"))->createStandardContextMenu());
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions().first()->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("撤消(&U)"));
         onChooser<QFontDialog>([&](QFontDialog &fontDialog) {
             chooserTitle = fontDialog.windowTitle();
             QTest::mouseClick(FontDialogParts(fontDialog).ok, Qt::LeftButton);
