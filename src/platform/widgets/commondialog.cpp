@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -76,7 +77,13 @@ public:
             m_familyList = lists[0];
             m_styleList = lists[1];
             m_sizeList = lists[2];
+        } else {
+            // A dialog laid out otherwise: its answer is taken as it comes.
+            m_familyTouched = m_styleTouched = true;
         }
+        // Another writing system lists other families: what the dialog then shows is the user's choice.
+        if (auto *writingSystems = dialog.findChild<QComboBox *>())
+            connect(writingSystems, &QComboBox::activated, this, [this] { m_familyTouched = m_styleTouched = true; });
         for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
             if (qobject_cast<const QIntValidator *>(edit->validator()))
                 m_sizeEdit = edit;
