@@ -30,7 +30,9 @@ struct ColorChoice
 };
 
 /// The choosers behind CommonDialog. The default one shows Qt's font and colour dialogs; a host or a
-/// test puts its own in place with CommonDialog::setChooser.
+/// test puts its own in place with CommonDialog::setChooser. Qt's font dialog lists scalable families
+/// only under ScalableOnly and every family otherwise, opens on the exact size (its size box takes up to
+/// four decimals), and hands back the family, style and size the user did not touch exactly as they came.
 class ORDWEN_PLATFORM_EXPORT CommonChooser
 {
 public:
