@@ -277,7 +277,7 @@
     </message>
     <message>
         <source>简化显示</source>
-        <translation>Short form</translation>
+        <translation>Simplified form</translation>
     </message>
     <message>
         <source>标准显示</source>
@@ -305,7 +305,7 @@
     </message>
     <message>
         <source>每张凭证打印分录数：</source>
-        <translation>Entries per printed voucher:</translation>
+        <translation>Number of entries printed per voucher:</translation>
     </message>
     <message>
         <source>凭证头字体</source>

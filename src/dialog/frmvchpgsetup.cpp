@@ -3,6 +3,7 @@
 #include "dialog/dialoglayer.h"
 #include "dialog/dialogtexts.h"
 #include "dialog/fieldbindings.h"
+#include "dialog/mnemonics.h"
 #include "host/failure.h"
 #include "host/mmts.h"
 #include "host/sysobjects.h"
@@ -30,8 +31,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSet>
 #include <QStringListModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 
 #include <cmath>
@@ -131,47 +133,6 @@ QString trimSpaces(const QString &text)
     while (to > from && text[to - 1] == QLatin1Char(' '))
         --to;
     return text.mid(from, to - from);
-}
-
-/// A caption with its ampersands kept as text and, when it holds a Latin letter not yet taken in
-/// `used`, that letter marked as the keyboard mnemonic. Captions in Chinese get none.
-QString withMnemonic(const QString &caption, QSet<QChar> &used)
-{
-    QString text = caption;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('&')) {
-            ++i; // an escaped ampersand
-            continue;
-        }
-        const bool latin
-            = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        if (!latin || used.contains(c.toLower()))
-            continue;
-        used.insert(c.toLower());
-        text.insert(i, QLatin1Char('&'));
-        return text;
-    }
-    return text;
-}
-
-QString withoutMnemonic(QString text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&')) {
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
-                out += QLatin1Char('&');
-            ++i;
-            if (i < text.size() && text[i] != QLatin1Char('&'))
-                out += text[i];
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 void setBackground(QWidget *w, const QColor &color)
@@ -587,12 +548,14 @@ void frmVchPgSetup::connectFields()
         case FieldKind::Option: {
             QButtonGroup *group = m_optGroups[b.member];
             const int g = b.member;
-            connect(group, &QButtonGroup::idClicked, this, [this, g](int index) { optionClicked(g, index); });
+            connect(group, &QButtonGroup::idToggled, this,
+                [this, g](int index, bool checked) { optionToggled(g, index, checked); });
             break;
         }
         }
     }
-    connect(m_optUnit, &QButtonGroup::idClicked, this, [this] { unitClicked(); });
+    connect(m_optUnit, &QButtonGroup::idToggled, this, [this](int, bool checked) { unitToggled(checked); });
+    connect(m_tab, &QTabWidget::currentChanged, this, [this] { tabChanged(); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -708,49 +671,34 @@ void frmVchPgSetup::ApplyCaptions()
     ignoringFailure([&] { SetFormFont(this); });
     ignoringFailure([&] { setWindowTitle(tt(DialogTexts::Caption)); });
 
-    // Mnemonics: the band, the closing buttons and the tabs are reachable from every page; the
-    // controls of one page share the letters left over.
-    QSet<QChar> global;
-    auto setCaption = [this](const char *name, const QString &text, QSet<QChar> &used) {
+    // Every caption first as plain text; the frames' titles stay so.
+    auto setCaption = [this](const char *name, const QString &text) {
         QWidget *w = control(QString::fromLatin1(name));
         if (!w)
             raiseError(StdError::ObjectRequired);
         if (auto *label = qobject_cast<QLabel *>(w))
-            label->setText(label->buddy() ? withMnemonic(text, used) : text);
+            label->setText(label->buddy() ? Mnemonics::marked(text, QChar()) : text);
         else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            button->setText(withMnemonic(text, used));
+            button->setText(Mnemonics::marked(text, QChar()));
         else if (auto *frame = qobject_cast<QGroupBox *>(w))
             frame->setTitle(text);
     };
     for (const ControlCaption &c : TopBand)
-        ignoringFailure([&] { setCaption(c.control, tt(c.source), global); });
+        ignoringFailure([&] { setCaption(c.control, tt(c.source)); });
     for (int i = 0; i < 6; ++i)
-        ignoringFailure([&] { need(m_tab).setTabText(i, withMnemonic(tt(TabCaptions[i]), global)); });
+        ignoringFailure([&] { need(m_tab).setTabText(i, Mnemonics::marked(tt(TabCaptions[i]), QChar())); });
+    const std::span<const ControlCaption> pages[] = {VoucherTab, EntryTab, SizeTab, OptionsTab, FontTab, ColorTab};
+    for (const std::span<const ControlCaption> &page : pages)
+        for (const ControlCaption &c : page)
+            ignoringFailure([&] { setCaption(c.control, tt(c.source)); });
+    // The two labels that depend on the adjustment flags.
+    ignoringFailure(
+        [&] { setCaption("Label1(27)", tt(m_adjustVoucher && m_voucherList ? AdjustPeriodLabel : PeriodLabel)); });
+    ignoringFailure(
+        [&] { setCaption("Label1(11)", tt(m_adjustVoucher && !m_voucherList ? AdjustPeriodLabel : DateLabel)); });
+    ignoringFailure([&] { applyMnemonics(); });
+    ignoringFailure([&] { fitNumberBoxes(); }); // after the form's font is set
 
-    struct PageTexts
-    {
-        std::span<const ControlCaption> captions;
-    };
-    const PageTexts pages[] = {{VoucherTab}, {EntryTab}, {SizeTab}, {OptionsTab}, {FontTab}, {ColorTab}};
-    for (int p = 0; p < 6; ++p) {
-        QSet<QChar> used = global;
-        if (p == 0) {
-            // The two labels that depend on the adjustment flags.
-            ignoringFailure([&] {
-                setCaption("Label1(27)", tt(m_adjustVoucher && m_voucherList ? AdjustPeriodLabel : PeriodLabel), used);
-            });
-            ignoringFailure([&] {
-                setCaption("Label1(11)", tt(m_adjustVoucher && !m_voucherList ? AdjustPeriodLabel : DateLabel), used);
-            });
-        }
-        // Labels first: a box is reached through its label's letter.
-        for (bool labels : {true, false}) {
-            for (const ControlCaption &c : pages[p].captions) {
-                if (bool(qobject_cast<QLabel *>(control(QString::fromLatin1(c.control)))) == labels)
-                    ignoringFailure([&] { setCaption(c.control, tt(c.source), used); });
-            }
-        }
-    }
     const QString placeholder = tt(FontPreviewPlaceholder);
     for (QLabel *preview : m_lblFont)
         ignoringFailure([&] { need(preview).setText(placeholder); });
@@ -758,11 +706,81 @@ void frmVchPgSetup::ApplyCaptions()
     // Boxes are named by their labels, the swatches by their buttons.
     for (QLabel *label : findChildren<QLabel *>())
         if (QWidget *buddy = label->buddy())
-            buddy->setAccessibleName(withoutMnemonic(label->text()));
+            buddy->setAccessibleName(Mnemonics::unmarked(label->text()));
     for (int i = 0; i < 12; ++i)
         if (auto *button = qobject_cast<QAbstractButton *>(control(QStringLiteral("btnColor(%1)").arg(i))))
-            m_lblclr[i]->setAccessibleName(withoutMnemonic(button->text()));
+            m_lblclr[i]->setAccessibleName(Mnemonics::unmarked(button->text()));
     // (A form without its controls, the measuring instance, has no labels, buddies or buttons here.)
+}
+
+void frmVchPgSetup::applyMnemonics()
+{
+    using namespace DialogTexts;
+    // A control takes a mnemonic when it is a button or a box's label.
+    auto caption = [this](const char *name) -> QString {
+        QWidget *w = control(QString::fromLatin1(name));
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return label->buddy() ? Mnemonics::unmarked(label->text()) : QString();
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            return Mnemonics::unmarked(button->text());
+        return {};
+    };
+    auto setMarked = [this](const char *name, const QString &text, QChar letter) {
+        QWidget *w = control(QString::fromLatin1(name));
+        if (auto *label = qobject_cast<QLabel *>(w))
+            label->setText(Mnemonics::marked(text, letter));
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            button->setText(Mnemonics::marked(text, letter));
+    };
+    struct Page
+    {
+        QList<const char *> controls;
+        QStringList captions;
+    };
+    Page pages[6];
+    const std::span<const ControlCaption> tables[] = {VoucherTab, EntryTab, SizeTab, OptionsTab, FontTab, ColorTab};
+    QStringList everyPageCaption;
+    for (int p = 0; p < 6; ++p) {
+        QList<const char *> names;
+        if (p == 0)
+            names << "Label1(27)"
+                  << "Label1(11)";
+        for (const ControlCaption &c : tables[p])
+            names << c.control;
+        for (const char *name : names) {
+            const QString text = caption(name);
+            if (text.isEmpty())
+                continue;
+            pages[p].controls << name;
+            pages[p].captions << text;
+        }
+        everyPageCaption << pages[p].captions;
+    }
+
+    // The band, the closing buttons and the tabs are seen with every page: each gets a letter, the one
+    // the pages want least, and the controls of each page share the letters left.
+    QStringList bandCaptions;
+    for (const ControlCaption &c : TopBand)
+        bandCaptions << caption(c.control);
+    for (int i = 0; i < 6; ++i)
+        bandCaptions << Mnemonics::unmarked(need(m_tab).tabText(i));
+    const QHash<QChar, int> demand = Mnemonics::demandOf(everyPageCaption);
+    const QList<QChar> bandLetters = Mnemonics::assign(bandCaptions, {}, &demand);
+    QSet<QChar> taken;
+    for (qsizetype i = 0; i < bandLetters.size(); ++i) {
+        if (i < qsizetype(std::size(TopBand)))
+            setMarked(TopBand[i].control, bandCaptions[i], bandLetters[i]);
+        else
+            m_tab->setTabText(
+                int(i - qsizetype(std::size(TopBand))), Mnemonics::marked(bandCaptions[i], bandLetters[i]));
+        if (!bandLetters[i].isNull())
+            taken.insert(bandLetters[i]);
+    }
+    for (const Page &page : pages) {
+        const QList<QChar> letters = Mnemonics::assign(page.captions, taken);
+        for (qsizetype i = 0; i < letters.size(); ++i)
+            setMarked(page.controls[i], page.captions[i], letters[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -798,6 +816,7 @@ void frmVchPgSetup::FillControls(VoucherPage *page)
                     text = tt(DialogTexts::AdjustPeriodPlaceholder);
             }
             box->setText(text);
+            box->setCursorPosition(0); // a text longer than its box shows its start
         });
     }
 
@@ -821,6 +840,7 @@ void frmVchPgSetup::FillControls(VoucherPage *page)
                 box->setText(QString::number(requirePage().linesPerNote()));
             else
                 box->setText(numberText(fieldLength(requirePage(), b)));
+            box->setCursorPosition(0);
         });
     }
 
@@ -881,6 +901,36 @@ void frmVchPgSetup::FillControls(VoucherPage *page)
     m_isFilling = false;
 }
 
+void frmVchPgSetup::fitNumberBoxes()
+{
+    // Each numeric box is wide enough for the longest number the fill can show in it: seven
+    // significant digits with a sign, either after "0.000" or with an exponent; the entries per
+    // voucher as a 32-bit integer.
+    const QString widestLength[] = {numberText(-0.0008888888f), numberText(-8.888888e-38f), numberText(-8.888888e37f)};
+    const QString widestCount = QString::number(std::numeric_limits<qint32>::min());
+    for (const FieldBinding &b : fieldBindings()) {
+        auto *box = qobject_cast<NumericBox *>(control(QString::fromLatin1(b.control)));
+        if (!box)
+            continue;
+        const QFontMetrics fm(box->font());
+        int advance = 0;
+        if (b.kind == FieldKind::LinesPerNote)
+            advance = fm.horizontalAdvance(widestCount);
+        else
+            for (const QString &text : widestLength)
+                advance = qMax(advance, fm.horizontalAdvance(text));
+        // What QLineEdit draws the text in: inside its frame, two pixels in from each side, and the
+        // text needs one pixel more than its advance.
+        const QMargins margins = box->textMargins();
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        const QSize contents(advance + 1 + 2 * 2 + margins.left() + margins.right(), fm.height());
+        const int width = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, box).width();
+        box->setFixedWidth(qMax(width, b.kind == FieldKind::LinesPerNote ? tw(885) : tw(900)));
+    }
+}
+
 void frmVchPgSetup::writeField(const FieldBinding &b, QWidget *box)
 {
     if (m_isFilling || !m_workingPage)
@@ -907,29 +957,57 @@ void frmVchPgSetup::writeField(const FieldBinding &b, QWidget *box)
 
 void frmVchPgSetup::validateField(const FieldBinding &b, NumericBox *box, bool &cancel)
 {
-    if (m_isFilling)
+    // A box that loses the focus only because a refused box takes it back is not being left.
+    if (m_isFilling || m_refusedBox)
         return;
     switch (b.refusal) {
     case Refusal::None:
         return;
     case Refusal::Zero:
         cancel = box->numericValue() == 0;
-        return;
+        break;
     case Refusal::ZeroOrBelow:
         cancel = static_cast<IntText3D *>(box)->value() <= 0;
+        break;
+    }
+    if (!cancel)
         return;
+    // The focus has already gone to the next control; taking it back makes that one lose it at once,
+    // and its own value, refused or not, must not pull the focus further.
+    m_refusedBox = box;
+    box->setFocus(Qt::OtherFocusReason);
+    m_refusedBox = nullptr;
+}
+
+void frmVchPgSetup::tabChanged()
+{
+    // A box that refused its value while its page went away holds the focus on a hidden page: the
+    // page comes back, so that what is typed goes where the user sees it.
+    QWidget *focus = focusWidget();
+    if (!focus || focus->isVisible() || !m_tab->isVisible())
+        return;
+    for (int i = 0; i < m_tab->count(); ++i) {
+        if (m_tab->widget(i)->isAncestorOf(focus)) {
+            m_tab->setCurrentIndex(i);
+            focus->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 
-void frmVchPgSetup::optionClicked(int group, int index)
+void frmVchPgSetup::optionToggled(int group, int index, bool checked)
 {
-    if (m_isFilling || !m_workingPage)
+    // Toggled, not clicked: an option chosen through the accessibility interface, or by a script,
+    // is written as one chosen with the mouse or the keyboard.
+    if (!checked || m_isFilling || !m_workingPage)
         return;
     setOptionValue(*m_workingPage, OptionGroup(group), index);
 }
 
-void frmVchPgSetup::unitClicked()
+void frmVchPgSetup::unitToggled(bool checked)
 {
+    if (!checked || m_isFilling)
+        return;
     FillControls(m_workingPage.get());
 }
 

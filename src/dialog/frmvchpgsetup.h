@@ -99,14 +99,17 @@ private:
     void connectFields();
 
     void ApplyCaptions();
+    void applyMnemonics();
     void activate();
     void unload();
 
     // Field editing.
     void writeField(const FieldBinding &binding, QWidget *box);
     void validateField(const FieldBinding &binding, NumericBox *box, bool &cancel);
-    void optionClicked(int group, int index);
-    void unitClicked();
+    void optionToggled(int group, int index, bool checked);
+    void unitToggled(bool checked);
+    void tabChanged();
+    void fitNumberBoxes();
     void showFont(int slot, VoucherPage *page);
 
     // Scheme band and closing buttons.
@@ -126,6 +129,7 @@ private:
     bool m_isFilling = false;
     bool m_keyPreview = false;
     bool m_appFilterInstalled = false;
+    NumericBox *m_refusedBox = nullptr; ///< the box taking the focus back after refusing its value
     ComPtr<VoucherPage> m_targetPage;
     ComPtr<VoucherPage> m_workingPage;
 

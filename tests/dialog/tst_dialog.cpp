@@ -4,12 +4,15 @@
 
 #include "dialog/dialogtexts.h"
 #include "dialog/fieldbindings.h"
+#include "dialog/mnemonics.h"
 #include "platform/stdfont.h"
 #include "settings/sessionuser.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 
 namespace Ordwen::DialogTest {
 namespace {
@@ -372,6 +375,260 @@ INSTANTIATE_TEST_SUITE_P(Dialog, LeavingABox,
         LeaveCase {"txtLinesPerNote", "-1", true}, LeaveCase {"txtLinesPerNote", "1", false},
         LeaveCase {"txtTopMargin", "0", false}, LeaveCase {"txtColWidth(3)", "0", false}));
 
+struct NeighbourCase
+{
+    const char *from;
+    const char *to; ///< the box clicked, or null for the key
+    Qt::Key key;
+};
+
+class RefusedNeighbours : public DialogFixture, public ::testing::WithParamInterface<NeighbourCase>
+{
+};
+
+TEST_P(RefusedNeighbours, ARefusedBoxKeepsTheFocusWhateverTheNextOneHolds)
+{
+    // A new page: every row height is 0, so the box the focus goes to refuses its value too.
+    const NeighbourCase &c = GetParam();
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    run(*page, [&](frmVchPgSetup &d) {
+        find<QTabWidget>(d, QStringLiteral("Tab1"))->setCurrentIndex(2);
+        QLineEdit *from = box(d, QString::fromLatin1(c.from));
+        ASSERT_EQ(from->text(), QStringLiteral("0"));
+        from->setFocus(Qt::MouseFocusReason);
+        for (int step = 0; step < 2; ++step) {
+            if (c.to)
+                QTest::mouseClick(box(d, QString::fromLatin1(c.to)), Qt::LeftButton);
+            else
+                QTest::keyClick(QApplication::focusWidget(), c.key);
+            EXPECT_EQ(QApplication::focusWidget(), from) << "step " << step;
+        }
+        from->end(false);
+        QTest::keyClick(from, Qt::Key_5);
+        EXPECT_EQ(from->text(), QStringLiteral("05"));
+        EXPECT_TRUE(messages.isEmpty());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, RefusedNeighbours,
+    ::testing::Values(NeighbourCase {"txtHeaderHeight", nullptr, Qt::Key_Tab},
+        NeighbourCase {"txtEntryHeight", nullptr, Qt::Key_Tab},
+        NeighbourCase {"txtTotalHeight", nullptr, Qt::Key_Backtab},
+        NeighbourCase {"txtHeaderHeight", "txtEntryHeight", Qt::Key_unknown},
+        NeighbourCase {"txtTotalHeight", "txtHeaderHeight", Qt::Key_unknown}));
+
+struct TabChangeCase
+{
+    const char *name;
+    std::function<void(QTabWidget *)> change; ///< a way to ask for tab 0
+};
+
+class TabChangeAfterRefusal : public DialogFixture, public ::testing::WithParamInterface<TabChangeCase>
+{
+};
+
+TEST_P(TabChangeAfterRefusal, KeepsThePageOfTheRefusedBoxInView)
+{
+    const TabChangeCase &c = GetParam();
+    const ComPtr<VoucherPage> page = filledPage();
+    EXPECT_TRUE(run(*page, [&](frmVchPgSetup &d) {
+        auto *tabs = find<QTabWidget>(d, QStringLiteral("Tab1"));
+        tabs->setCurrentIndex(2);
+        QLineEdit *height = box(d, QStringLiteral("txtHeaderHeight"));
+        type(height, QStringLiteral("0"));
+        c.change(tabs);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), height);
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+        // What is typed next goes where the user sees it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+        EXPECT_EQ(height->text(), QStringLiteral("07"));
+        EXPECT_TRUE(height->isVisible());
+
+        // Once the value is taken, the same way changes the tab, and the focus goes with it.
+        c.change(tabs);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(!focus || focus->isVisible()) << qPrintable(focus->objectName());
+        button(d, QStringLiteral("btnOK"))->click();
+    })) << c.name;
+    EXPECT_FLOAT_EQ(page->length(Length::SizeHeaderHeight), 7.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, TabChangeAfterRefusal,
+    ::testing::Values(TabChangeCase {"a click on the tab",
+                          [](QTabWidget *tabs) {
+                              QTabBar *bar = tabs->tabBar();
+                              QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+                          }},
+        TabChangeCase {"Ctrl+Shift+Tab twice",
+            [](QTabWidget *tabs) {
+                for (int i = 0; i < 2; ++i)
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tabs, Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+            }},
+        TabChangeCase {"the tab chosen through its interface", [](QTabWidget *tabs) { tabs->setCurrentIndex(0); }}));
+
+TEST_F(Dialog, EveryBoxShowsTheStartOfItsTextWhenFilled)
+{
+    const QString longCaption = QStringLiteral("0123456789abcdefghij0123456789abcdef0123456789");
+    ASSERT_EQ(longCaption.size(), 46);
+    storeScheme(QStringLiteral("S"), longCaption);
+    const ComPtr<VoucherPage> page = filledPage();
+    page->setCaption(Caption::txtCaption, longCaption);
+    page->setTitle(3, longCaption);
+    run(*page, [&](frmVchPgSetup &d) {
+        const std::function<void()> refills[] = {
+            [] {},
+            [&] { choose(d, QStringLiteral("S")); },
+            [&] { button(d, QStringLiteral("OptUnit(1)"))->click(); },
+        };
+        for (const auto &refill : refills) {
+            refill();
+            EXPECT_EQ(box(d, QStringLiteral("txtCaption"))->text(), longCaption);
+            for (const FieldBinding &b : fieldBindings()) {
+                if (auto *edit = qobject_cast<QLineEdit *>(d.control(QString::fromLatin1(b.control))))
+                    EXPECT_EQ(edit->cursorPosition(), 0) << b.control;
+            }
+        }
+    });
+}
+
+struct WideNumberCase
+{
+    const char *unit;
+    float himetric;
+    const char *shown;
+};
+
+class WideNumbers : public DialogFixture, public ::testing::WithParamInterface<WideNumberCase>
+{
+};
+
+/// True when the box shows its whole text: moving the cursor from its start to its end scrolls nothing.
+bool showsWholeText(QLineEdit *box)
+{
+    box->setCursorPosition(0);
+    const QImage start = box->grab().toImage();
+    box->setCursorPosition(int(box->text().size()));
+    const QImage end = box->grab().toImage();
+    box->setCursorPosition(0);
+    return start == end;
+}
+
+TEST_P(WideNumbers, NumericBoxesShowTheLongestNumbersWhole)
+{
+    const WideNumberCase &c = GetParam();
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    page->setStoredLength(Length::LeftMargin, c.himetric);
+    page->setStoredColWidth(2, c.himetric);
+    page->setLinesPerNote(std::numeric_limits<qint32>::min());
+    run(*page, [&](frmVchPgSetup &d) {
+        auto *tabs = find<QTabWidget>(d, QStringLiteral("Tab1"));
+        tabs->setCurrentIndex(2);
+        button(d, QString::fromLatin1(c.unit))->click();
+        for (const char *name : {"txtLeftMargin", "txtColWidth(2)"}) {
+            QLineEdit *b = box(d, QString::fromLatin1(name));
+            EXPECT_EQ(b->text(), QString::fromLatin1(c.shown)) << name;
+            EXPECT_TRUE(showsWholeText(b)) << name << " " << c.shown;
+        }
+        tabs->setCurrentIndex(3);
+        QLineEdit *lines = box(d, QStringLiteral("txtLinesPerNote"));
+        EXPECT_EQ(lines->text(), QStringLiteral("-2147483648"));
+        EXPECT_TRUE(showsWholeText(lines));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, WideNumbers,
+    ::testing::Values(WideNumberCase {"OptUnit(1)", 100.0f, "0.03937008"},
+        WideNumberCase {"OptUnit(1)", -1.0f, "-0.0003937008"},
+        WideNumberCase {"OptUnit(0)", -0.12345678f, "-0.0001234568"},
+        WideNumberCase {"OptUnit(2)", -3.0e38f, "-1.133858e+37"},
+        WideNumberCase {"OptUnit(2)", -1.0e-35f, "-3.779528e-37"}));
+
+struct AccessibleOptionCase
+{
+    const char *option;
+    bool throughAccessibility; ///< the accessible toggle action, else setChecked
+};
+
+class OptionsToggled : public DialogFixture, public ::testing::WithParamInterface<AccessibleOptionCase>
+{
+};
+
+TEST_P(OptionsToggled, WriteWhatTheyShow)
+{
+    const AccessibleOptionCase &c = GetParam();
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    page->setStoredLength(Length::TopMargin, 2540.0f);
+    EXPECT_TRUE(run(*page, [&](frmVchPgSetup &d) {
+        QAbstractButton *option = button(d, QString::fromLatin1(c.option));
+        find<QTabWidget>(d, QStringLiteral("Tab1"))
+            ->setCurrentIndex(QString::fromLatin1(c.option).startsWith(QLatin1String("OptUnit")) ? 2 : 3);
+        if (c.throughAccessibility) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(option);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(a->actionInterface(), nullptr);
+            ASSERT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        } else {
+            option->setChecked(true);
+        }
+        EXPECT_TRUE(option->isChecked());
+        button(d, QStringLiteral("btnOK"))->click();
+    }));
+    const QString name = QString::fromLatin1(c.option);
+    if (name == QLatin1String("OptCyMode(1)"))
+        EXPECT_EQ(page->printCy(), 1);
+    else if (name == QLatin1String("OptQty(2)"))
+        EXPECT_EQ(page->printQty(), 2);
+    else if (name == QLatin1String("OptRmb(1)"))
+        EXPECT_EQ(page->viewRmb(), 1);
+    else if (name == QLatin1String("OptUnit(0)")) {
+        EXPECT_EQ(page->scaleMode(), ScaleModes::Centimeters);
+        EXPECT_FLOAT_EQ(page->length(Length::TopMargin), 2.54f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, OptionsToggled,
+    ::testing::Values(AccessibleOptionCase {"OptCyMode(1)", true}, AccessibleOptionCase {"OptQty(2)", true},
+        AccessibleOptionCase {"OptRmb(1)", true}, AccessibleOptionCase {"OptUnit(0)", true},
+        AccessibleOptionCase {"OptCyMode(1)", false}, AccessibleOptionCase {"OptUnit(0)", false}));
+
+TEST_F(Dialog, RefillingWritesNothingBack)
+{
+    // A stored scheme whose lengths do not survive seven digits in any unit, and a blank adjustment
+    // caption, which the date box shows as its placeholder: a fill that wrote back would change both.
+    const ComPtr<VoucherPage> stored = filledPage();
+    stored->setStoredLength(Length::TopMargin, 1234.5678f);
+    stored->setStoredLength(Length::SizeEntryHeight, 987.65432f);
+    stored->setStoredColWidth(4, 3333.3333f);
+    stored->setCaption(Caption::txtAdjustVoucher, QString());
+    ASSERT_TRUE(stored->saveSetting(QStringLiteral("S")));
+    const ComPtr<VoucherPage> loaded = VoucherPage::create();
+    ASSERT_TRUE(loaded->getSetting(QStringLiteral("S")));
+    const QStringList expected = fingerprint(*loaded);
+    ASSERT_EQ(loaded->caption(Caption::txtAdjustVoucher), QString());
+
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    run(
+        *page,
+        [&](frmVchPgSetup &d) {
+            choose(d, QStringLiteral("S"));
+            EXPECT_EQ(box(d, QStringLiteral("txtVchDate"))->text(), QStringLiteral("调整期间："));
+            EXPECT_EQ(changed(expected, fingerprint(*d.workingPage())), QStringList {});
+            for (const char *unit : {"OptUnit(0)", "OptUnit(1)", "OptUnit(2)", "OptUnit(0)"}) {
+                button(d, QString::fromLatin1(unit))->click();
+                EXPECT_EQ(changed(expected, fingerprint(*d.workingPage())), QStringList {}) << unit;
+            }
+            choose(d, QStringLiteral("S"));
+            EXPECT_EQ(changed(expected, fingerprint(*d.workingPage())), QStringList {});
+            EXPECT_EQ(d.workingPage()->caption(Caption::txtAdjustVoucher), QString());
+        },
+        true, false);
+}
+
 TEST_F(Dialog, TheDefaultSchemeIsListedButNotSelected)
 {
     storeScheme(kDefaultScheme, QStringLiteral("default"));
@@ -690,32 +947,125 @@ TEST_F(Dialog, EveryControlIsNamedAndSimplifiedChineseShowsTheSourceCaptions)
     });
 }
 
-TEST_F(Dialog, LatinCaptionsGetMnemonicsUniqueOnEachPage)
+/// The text a control shows, and whether it is one that takes a mnemonic (a button, a box's label).
+QString shownText(QWidget *w, bool *takesMnemonic)
+{
+    *takesMnemonic = false;
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        *takesMnemonic = label->buddy() != nullptr;
+        return label->text();
+    }
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        *takesMnemonic = true;
+        return b->text();
+    }
+    return {};
+}
+
+TEST_F(Dialog, LatinCaptionsGetAMnemonicWhereverTheLettersAllow)
 {
     HostEnv::setSessionProperties(QStringLiteral("Language=ENG;"));
     const ComPtr<VoucherPage> page = VoucherPage::create();
     run(*page, [&](frmVchPgSetup &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Voucher Page Setup"));
         auto *tabs = find<QTabWidget>(d, QStringLiteral("Tab1"));
+        // The band, the closing buttons and the tabs are seen with every page: each has a letter.
+        QSet<QChar> band;
+        QStringList bandTexts;
+        for (const char *name : {"Label2(10)", "btnSaveAs", "btnDelete", "btnOK", "btnCancel"}) {
+            bool takes = false;
+            bandTexts << shownText(d.control(QString::fromLatin1(name)), &takes);
+            EXPECT_TRUE(takes) << name;
+        }
+        for (int i = 0; i < tabs->count(); ++i)
+            bandTexts << tabs->tabText(i);
+        for (const QString &text : bandTexts) {
+            const QChar letter = Mnemonics::letterOf(text);
+            EXPECT_FALSE(letter.isNull()) << qPrintable(text);
+            EXPECT_FALSE(band.contains(letter)) << qPrintable(text);
+            band.insert(letter);
+        }
+        // Each page uses the letters left, no letter twice, on as many controls as the English
+        // captions allow (found by trying every choice of the band's letters); before, 27 controls had
+        // none.
+        const int expected[] = {11, 11, 14, 10, 4, 12};
+        const int controls[] = {20, 11, 17, 10, 4, 12};
         for (int p = 0; p < tabs->count(); ++p) {
-            QSet<QChar> letters;
-            int labels = 0;
-            for (QLabel *label : tabs->widget(p)->findChildren<QLabel *>()) {
-                if (!label->buddy())
+            QSet<QChar> letters = band;
+            int marked = 0;
+            int takers = 0;
+            for (QWidget *w : tabs->widget(p)->findChildren<QWidget *>()) {
+                bool takes = false;
+                const QString text = shownText(w, &takes);
+                if (!takes)
                     continue;
-                ++labels;
-                const qsizetype amp = label->text().indexOf(QLatin1Char('&'));
-                if (amp < 0)
+                ++takers;
+                const QChar letter = Mnemonics::letterOf(text);
+                if (letter.isNull())
                     continue;
-                const QChar letter = label->text().at(amp + 1).toLower();
-                EXPECT_FALSE(letters.contains(letter)) << qPrintable(label->text());
+                ++marked;
+                EXPECT_TRUE(Mnemonics::latinLetters(Mnemonics::unmarked(text)).contains(letter)) << qPrintable(text);
+                EXPECT_FALSE(letters.contains(letter)) << "page " << p << ": " << qPrintable(text);
                 letters.insert(letter);
             }
-            if (labels > 0)
-                EXPECT_GT(letters.size(), 0) << "page " << p;
+            EXPECT_EQ(takers, controls[p]) << "page " << p;
+            EXPECT_EQ(marked, expected[p]) << "page " << p;
         }
-        EXPECT_EQ(box(d, QStringLiteral("txtTitle(1)"))->accessibleName().contains(QLatin1Char('&')), false);
+        EXPECT_FALSE(box(d, QStringLiteral("txtTitle(1)"))->accessibleName().contains(QLatin1Char('&')));
     });
+}
+
+TEST_F(Dialog, AMnemonicReachesItsControl)
+{
+    HostEnv::setSessionProperties(QStringLiteral("Language=ENG;"));
+    const ComPtr<VoucherPage> page = filledPage();
+    run(*page, [&](frmVchPgSetup &d) {
+        auto *tabs = find<QTabWidget>(d, QStringLiteral("Tab1"));
+        const auto press = [&](const QString &text) {
+            const QChar letter = Mnemonics::letterOf(text);
+            ASSERT_FALSE(letter.isNull()) << qPrintable(text);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d,
+                Qt::Key(Qt::Key_A + (letter.unicode() - 'a')), Qt::AltModifier);
+        };
+        press(tabs->tabText(2));
+        EXPECT_EQ(tabs->currentIndex(), 2);
+        press(find<QLabel>(d, QStringLiteral("Label2(8)"))->text());
+        EXPECT_EQ(QApplication::focusWidget(), box(d, QStringLiteral("txtEntryHeight")));
+        press(find<QLabel>(d, QStringLiteral("Label2(10)"))->text());
+        EXPECT_EQ(QApplication::focusWidget(), list(d));
+    });
+}
+
+TEST(DialogMnemonics, ALetterMovesToLeaveOneForACaptionWithFewer)
+{
+    struct Case
+    {
+        QStringList captions;
+        QString taken;
+        QString letters; ///< per caption, '-' for none
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Print"), QStringLiteral("Pt")}, {}, QStringLiteral("rp")},
+        {{QStringLiteral("ab"), QStringLiteral("a"), QStringLiteral("b")}, {}, QStringLiteral("ba-")},
+        {{QStringLiteral("Save As"), QStringLiteral("As")}, QStringLiteral("s"), QStringLiteral("va")},
+        {{QStringLiteral("凭证"), QStringLiteral("OK")}, {}, QStringLiteral("-o")},
+    };
+    for (const Case &c : cases) {
+        QSet<QChar> taken;
+        for (const QChar l : c.taken)
+            taken.insert(l);
+        const QList<QChar> got = Mnemonics::assign(c.captions, taken);
+        QString text;
+        for (const QChar l : got)
+            text += l.isNull() ? QLatin1Char('-') : l;
+        EXPECT_EQ(text, c.letters) << qPrintable(c.captions.join(QLatin1Char(',')));
+    }
+    // The least wanted letter first, given what the other captions hold.
+    const QHash<QChar, int> demand = Mnemonics::demandOf({QStringLiteral("Ok"), QStringLiteral("Open")});
+    EXPECT_EQ(Mnemonics::assign({QStringLiteral("OK")}, {}, &demand), QList<QChar> {QLatin1Char('k')});
+    EXPECT_EQ(Mnemonics::marked(QStringLiteral("R&D Print"), QLatin1Char('p')), QStringLiteral("R&&D &Print"));
+    EXPECT_EQ(Mnemonics::unmarked(QStringLiteral("R&&D &Print")), QStringLiteral("R&D Print"));
+    EXPECT_EQ(Mnemonics::letterOf(QStringLiteral("R&&D &Print")), QLatin1Char('p'));
 }
 
 } // namespace
