@@ -9,7 +9,7 @@ ordwen_add_gtest(tst_dialog
   LIBS ordwen ordwen_dialog ordwen_hostenv Qt6::Widgets Qt6::Test SQLite::SQLite3 PkgConfig::LIBPQ)
 
 add_executable(dialog_snapshot ${CMAKE_CURRENT_LIST_DIR}/snapshot_main.cpp)
-target_link_libraries(dialog_snapshot PRIVATE ordwen ordwen_dialog ordwen_hostenv Qt6::Widgets Qt6::Test)
+target_link_libraries(dialog_snapshot PRIVATE ordwen ordwen_dialog ordwen_hostenv ordwen_render Qt6::Widgets Qt6::Test)
 target_include_directories(dialog_snapshot PRIVATE ${PROJECT_SOURCE_DIR}/src)
 
 # On a real X server with real key events; skipped where no X server can be started.

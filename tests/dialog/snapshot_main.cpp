@@ -1,5 +1,5 @@
-// Opens the page-setup dialog through ShowSetupWindow, saves a picture of it once it is on screen and
-// cancels it. Used by scripts/screenshots.sh and to look at the layout.
+// Opens the page-setup dialog through ShowSetupWindow on the sample layout, saves a picture of it once
+// it is on screen and cancels it. Used by scripts/screenshots.sh and to look at the layout.
 //
 //   dialog_snapshot [--lang CODE] [--tab N] OUT.png
 //   dialog_snapshot [--lang CODE] --inventory FILE
@@ -13,6 +13,7 @@
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/widgets/application.h"
+#include "render/sample.h"
 #include "settings/voucherpage.h"
 
 #include <QAccessible>
@@ -96,9 +97,14 @@ int main(int argc, char **argv)
     HostEnv::setProfileStorePath(dir.filePath(QStringLiteral("profile.db")));
     HostEnv::setSessionProperties(QStringLiteral("Language=%1;").arg(lang));
 
+    // The layout a reader meets first: the sample scheme that ordwen-host seeds an empty store with,
+    // as the default scheme, in the session language.
     const ComPtr<VoucherPage> page = VoucherPage::create();
-    page->setCaption(Caption::txtCaption, QStringLiteral("记账凭证"));
-    page->saveSetting(QStringLiteral("A4"));
+    Render::applySampleLayout(*page);
+    if (!page->saveSetting(QString())) {
+        std::fprintf(stderr, "dialog_snapshot: the sample scheme could not be stored\n");
+        return 1;
+    }
     bool saved = false;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
