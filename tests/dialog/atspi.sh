@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The open page-setup dialog read through AT-SPI on a private D-Bus session and a private Xvfb: every
-# control with its role and its accessible name in the session language.
+# control with its role and its accessible name in the session language; then two options chosen
+# through their AT-SPI actions must be in the dialog's working copy.
 # usage: atspi.sh DIALOG_SNAPSHOT LANG TITLE
 set -uo pipefail
 snapshot=$1
@@ -41,10 +42,22 @@ dbus-run-session -- bash -c '
         "$SNAPSHOT" --lang "$LANGCODE" --inventory "$WORK/inventory.txt" >"$WORK/dialog.log" 2>&1 &
     dialog=$!
     for _ in $(seq 100); do [ -s "$WORK/inventory.txt" ] && break; sleep 0.1; done
-    /usr/bin/python3 "$HERE/atspi_check.py" "$WORK/inventory.txt" "$TITLE"
+    /usr/bin/python3 "$HERE/atspi_check.py" "$WORK/inventory.txt" "$TITLE" "$LANGCODE"
     status=$?
     touch "$WORK/inventory.txt.done"
     wait "$dialog"
     kill "$launcher" 2>/dev/null
     exit $status
 '
+status=$?
+[ $status -eq 0 ] || exit $status
+# "Do not print" foreign currencies is PrintCy 1; centimetres are scale mode 7, the sample's 15 mm top
+# margin then reads 1.5.
+for expected in PrintCy=1 ScaleMode=7 TopMargin=1.5; do
+    grep -qx "$expected" "$work/inventory.txt.values" 2>/dev/null || {
+        echo "FAIL: the options chosen through AT-SPI are not in the working copy: $expected expected, got:"
+        cat "$work/inventory.txt.values" 2>/dev/null
+        exit 1
+    }
+done
+echo "PASS: the options chosen through AT-SPI are written ($(tr '\n' ' ' <"$work/inventory.txt.values"))"

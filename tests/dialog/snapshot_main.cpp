@@ -6,7 +6,8 @@
 //
 // With --inventory it writes one line per control instead, "name<TAB>role<TAB>accessible name" (the
 // role as Qt's accessibility names it), and keeps the dialog open until FILE.done exists, so that an
-// assistive-technology client can read it meanwhile.
+// assistive-technology client can read and use it meanwhile; then it writes what the client changed
+// in the working copy to FILE.values ("PrintCy=1" and so on, one member a line).
 
 #include "dialog/frmvchpgsetup.h"
 #include "hostenv/hostenvironment.h"
@@ -66,6 +67,22 @@ bool writeInventory(const Ordwen::frmVchPgSetup &dialog, const QString &file)
     return true;
 }
 
+/// What the client changed meanwhile: the working copy's print options, unit and a length in it.
+bool writeValues(const Ordwen::frmVchPgSetup &dialog, const QString &file)
+{
+    const Ordwen::VoucherPage *page = dialog.workingPage();
+    QFile f(file);
+    if (!page || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&f);
+    out << "PrintCy=" << page->printCy() << '\n'
+        << "PrintQty=" << page->printQty() << '\n'
+        << "ViewRmb=" << page->viewRmb() << '\n'
+        << "ScaleMode=" << page->scaleMode() << '\n'
+        << "TopMargin=" << page->length(Ordwen::Length::TopMargin) << '\n';
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,6 +136,7 @@ int main(int argc, char **argv)
             saved = writeInventory(*static_cast<frmVchPgSetup *>(dialog), inventory);
             for (int waited = 0; waited < 1200 && !QFile::exists(inventory + QStringLiteral(".done")); ++waited)
                 QTest::qWait(100);
+            saved = saved && writeValues(*static_cast<frmVchPgSetup *>(dialog), inventory + QStringLiteral(".values"));
             dialog->reject();
             return;
         }
