@@ -488,8 +488,9 @@ TEST_F(Dialog, EveryBoxShowsTheStartOfItsTextWhenFilled)
             refill();
             EXPECT_EQ(box(d, QStringLiteral("txtCaption"))->text(), longCaption);
             for (const FieldBinding &b : fieldBindings()) {
-                if (auto *edit = qobject_cast<QLineEdit *>(d.control(QString::fromLatin1(b.control))))
+                if (auto *edit = qobject_cast<QLineEdit *>(d.control(QString::fromLatin1(b.control)))) {
                     EXPECT_EQ(edit->cursorPosition(), 0) << b.control;
+                }
             }
         }
     });
@@ -941,9 +942,11 @@ TEST_F(Dialog, EveryControlIsNamedAndSimplifiedChineseShowsTheSourceCaptions)
         // Every box is named by its label.
         EXPECT_EQ(box(d, QStringLiteral("txtTitle(3)"))->accessibleName(), QStringLiteral("币别："));
         EXPECT_EQ(find<QLabel>(d, QStringLiteral("lblclr(11)"))->accessibleName(), QStringLiteral("数字分隔"));
-        for (const QString &name : d.controlNames())
-            if (name != QLatin1String("CMD"))
+        for (const QString &name : d.controlNames()) {
+            if (name != QLatin1String("CMD")) {
                 EXPECT_EQ(d.findChild<QWidget *>(name), d.control(name)) << qPrintable(name);
+            }
+        }
     });
 }
 
