@@ -135,9 +135,8 @@ QString yuanInWords(qint64 yuan, WordsForm form)
     return out;
 }
 
-} // namespace
-
-QString amountInWords(Money amount, WordsForm form)
+// The words in the simplified script.
+QString simplifiedWords(Money amount, WordsForm form)
 {
     const qint64 a = amount.abs().fen();
     const qint64 yuan = a / 100;
@@ -163,6 +162,25 @@ QString amountInWords(Money amount, WordsForm form)
         out += u'分';
     } else if (form == WordsForm::Standard) {
         out += u'整';
+    }
+    return out;
+}
+
+} // namespace
+
+QString amountInWords(Money amount, WordsForm form, WordsScript script)
+{
+    QString out = simplifiedWords(amount, form);
+    if (script == WordsScript::Traditional) {
+        // Only these characters differ; 零 壹 肆 伍 柒 捌 玖, the places and 元 角 分 整 are the same.
+        static constexpr std::pair<char16_t, char16_t> Traditional[]
+            = {{u'负', u'負'}, {u'贰', u'貳'}, {u'叁', u'參'}, {u'陆', u'陸'}, {u'万', u'萬'}, {u'亿', u'億'}};
+        for (QChar &c : out) {
+            for (const auto &[simplified, traditional] : Traditional) {
+                if (c == QChar(simplified))
+                    c = QChar(traditional);
+            }
+        }
     }
     return out;
 }

@@ -57,7 +57,16 @@ enum class WordsForm : quint8 {
     Standard,
 };
 
-/// The amount in words: "壹仟零壹元零壹分", "负伍角整", "零元整".
-ORDWEN_RENDER_EXPORT QString amountInWords(Money amount, WordsForm form);
+/// The characters the amount in words is written in.
+enum class WordsScript : quint8 {
+    /// 负 贰 叁 陆 万 亿, as the mainland writes them.
+    Simplified,
+    /// 負 貳 參 陸 萬 億, beside traditional captions; the unit stays 元.
+    Traditional,
+};
+
+/// The amount in words: "壹仟零壹元零壹分", "负伍角整", "零元整"; in the traditional script
+/// "壹萬元整", "負參角整".
+ORDWEN_RENDER_EXPORT QString amountInWords(Money amount, WordsForm form, WordsScript script = WordsScript::Simplified);
 
 } // namespace Ordwen::Render

@@ -1,6 +1,7 @@
 #include "render/voucherrenderer.h"
 
 #include "render/rendertexts.h"
+#include "render/textfit_p.h"
 
 #include "host/mmts.h"
 #include "platform/stdfont.h"
@@ -45,15 +46,20 @@ QFont fontOfSlot(VoucherPage &page, FontSlot slot)
     return font ? qFontOf(font.get()) : QFont();
 }
 
+using detail::Segment;
+using detail::TextKind;
+
 // What the painter draws with: HIMETRIC positions turned into whole device pixels. Every edge is
 // rounded on its own from its HIMETRIC offset, so widths that add up in HIMETRIC add up on the device
-// within one pixel, however many columns lie between.
+// within one pixel, however many columns lie between. Without a painter it only lays the page out:
+// texts are measured on the device and recorded, nothing is drawn.
 class Canvas
 {
 public:
-    Canvas(QPainter &p, const PrintLayout &l, qreal dpi)
-        : painter(p), layout(l), scale(dpi / HimetricPerInch), rule(std::max<qreal>(1, std::round(dpi * 0.2 / 25.4))),
-          fine(std::max<qreal>(1, std::round(dpi * 0.1 / 25.4)))
+    Canvas(QPainter *p, const QPaintDevice &d, const PrintLayout &l, qreal dpi, int pageNumber, RenderedPage &result)
+        : painter(p), device(d), layout(l), scale(dpi / HimetricPerInch),
+          rule(std::max<qreal>(1, std::round(dpi * 0.2 / 25.4))),
+          fine(std::max<qreal>(1, std::round(dpi * 0.1 / 25.4))), page(pageNumber), out(result)
     {
     }
 
@@ -64,22 +70,66 @@ public:
     }
     QColor color(int index) const { return layout.colors[size_t(index - 1)]; }
 
-    void fill(const QRectF &r, int colorIndex) const { painter.fillRect(r, color(colorIndex)); }
-
-    void text(const QRectF &r, const QString &s, const QFont &font, const QColor &c, Qt::Alignment align) const
+    void fill(const QRectF &r, int colorIndex) const
     {
-        if (s.isEmpty() || r.width() <= 0 || r.height() <= 0)
+        if (painter)
+            painter->fillRect(r, color(colorIndex));
+    }
+
+    // Fits the pieces into `r` (see fitText), records the text and what had to give, and draws it.
+    // `member` names what to change in the layout when it does not fit.
+    void text(const QRectF &r, const QList<Segment> &segments, const QFont &font, const QColor &c, Qt::Alignment align,
+        const QString &member) const
+    {
+        if (r.width() <= 0 || r.height() <= 0)
             return;
-        painter.setFont(font);
-        painter.setPen(c);
-        const QFontMetricsF m(font, painter.device());
+        PlacedText placed;
+        for (const Segment &s : segments) {
+            placed.fields << s.field;
+            placed.text += s.text;
+        }
+        if (placed.text.isEmpty())
+            return;
+        const QFontMetricsF m(font, &device);
         const qreal pad = std::min(m.averageCharWidth() * 0.4, r.width() / 4);
         const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-        const QString shown = m.elidedText(s, Qt::ElideRight, inner.width());
-        painter.save();
-        painter.setClipRect(r);
-        painter.drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
-        painter.restore();
+        const detail::FittedText fitted = detail::fitText(segments, font, inner.size(), &device);
+        placed.lines = fitted.lines;
+        placed.font = fitted.font;
+        placed.rect = r;
+        for (const auto &[field, shown] : fitted.shortened) {
+            const auto piece
+                = std::find_if(segments.begin(), segments.end(), [&](const Segment &s) { return s.field == field; });
+            const bool caption = piece == segments.end() || piece->kind == TextKind::Caption;
+            out.findings.append({caption ? Finding::Kind::CaptionShortened : Finding::Kind::TextShortened, page, field,
+                piece == segments.end() ? QString() : piece->text, shown, member});
+        }
+        if (!fitted.overflow.isEmpty()) {
+            const auto piece = std::find_if(
+                segments.begin(), segments.end(), [&](const Segment &s) { return s.field == fitted.overflow; });
+            out.findings.append({Finding::Kind::ValueDoesNotFit, page, fitted.overflow,
+                piece == segments.end() ? QString() : piece->text, placed.text, member});
+        }
+        out.texts.append(placed);
+        if (!painter)
+            return;
+        painter->setFont(fitted.font);
+        painter->setPen(c);
+        painter->save();
+        painter->setClipRect(r);
+        if (fitted.lines.size() == 1) {
+            painter->drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.lines.first());
+        } else {
+            const QFontMetricsF lm(fitted.font, &device);
+            const qreal block = double(fitted.lines.size() - 1) * lm.lineSpacing() + lm.height();
+            qreal y = inner.top() + (inner.height() - block) / 2;
+            for (const QString &line : fitted.lines) {
+                painter->drawText(QRectF(inner.left(), y, inner.width(), lm.height()),
+                    int(align | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+                y += lm.lineSpacing();
+            }
+        }
+        painter->restore();
     }
 
     // Lines have a width on paper, not in pixels: a pixel of a 1200 dpi printer is too thin to see. They
@@ -87,20 +137,27 @@ public:
     // each line at least one screen pixel wide.
     void vline(qreal x, qreal top, qreal bottom, const QColor &c, qreal width) const
     {
-        painter.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(QPointF(x + width / 2, top), QPointF(x + width / 2, bottom));
+        if (!painter)
+            return;
+        painter->setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
+        painter->drawLine(QPointF(x + width / 2, top), QPointF(x + width / 2, bottom));
     }
     void hline(qreal left, qreal right, qreal y, const QColor &c, qreal width) const
     {
-        painter.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(QPointF(left, y + width / 2), QPointF(right, y + width / 2));
+        if (!painter)
+            return;
+        painter->setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
+        painter->drawLine(QPointF(left, y + width / 2), QPointF(right, y + width / 2));
     }
 
-    QPainter &painter;
+    QPainter *painter;
+    const QPaintDevice &device;
     const PrintLayout &layout;
     qreal scale;
     qreal rule = 1; ///< grid lines, 0.2 mm
     qreal fine = 1; ///< digit separators, 0.1 mm
+    int page; ///< from 1
+    RenderedPage &out;
 };
 
 // The colour of the separator line on the left edge of digit cell `cell` (1 to 13) of an amount column.
@@ -125,13 +182,25 @@ QString captionOf(const PrintLayout &l, Caption c)
     return l.captions.value(int(c));
 }
 
-QString item(const QString &caption, const QString &value)
+// "日期：2026-12-22", but "Date: 2026-12-22": a caption in a Western script gets a blank.
+QString withBlank(const QString &caption)
 {
-    if (value.isEmpty() || caption.isEmpty())
-        return caption + value;
-    // "日期：2026-12-22", but "Date: 2026-12-22": a caption in a Western script gets a blank.
+    if (caption.isEmpty())
+        return caption;
     const bool wide = caption.back().unicode() >= 0x2e80;
-    return wide || caption.back().isSpace() ? caption + value : caption + QLatin1Char(' ') + value;
+    return wide || caption.back().isSpace() ? caption : caption + QLatin1Char(' ');
+}
+
+// A caption with its value.
+QList<Segment> item(const PrintLayout &l, Caption c, const QString &value, TextKind kind, const QString &field)
+{
+    const QString caption = captionOf(l, c);
+    return {{value.isEmpty() ? caption : withBlank(caption), TextKind::Caption, captionName(c)}, {value, kind, field}};
+}
+
+QString columnMember(int index)
+{
+    return QStringLiteral("ColWidth(%1)").arg(index);
 }
 
 } // namespace
@@ -189,6 +258,9 @@ PrintLayout PrintLayout::fromPage(VoucherPage &page)
     l.viewRmb = page.viewRmb();
     for (int c = 0; c < CaptionCount; ++c)
         l.captions << page.caption(Caption(c));
+    // The words follow the captions' script: a CHT session's captions are traditional.
+    if (GetSessionProperty(QStringLiteral("Language")).compare(QLatin1String("CHT"), Qt::CaseInsensitive) == 0)
+        l.wordsScript = WordsScript::Traditional;
     // The page's own measures, read in HIMETRIC so that the drawing and NoteWidth/NoteHeight agree
     // to the last bit.
     const qint32 mode = page.scaleMode();
@@ -213,7 +285,25 @@ VoucherRenderer::VoucherRenderer(PrintLayout layout) : m_layout(std::move(layout
 
 VoucherRenderer::VoucherRenderer(VoucherPage &page) : m_layout(PrintLayout::fromPage(page)) { }
 
-std::optional<QString> VoucherRenderer::problem(const VoucherData &voucher) const
+QString Finding::message() const
+{
+    auto tr = [](const char *source) { return TranslateText(QString::fromUtf8(source)); };
+    QString body;
+    switch (kind) {
+    case Kind::CaptionShortened:
+    case Kind::TextShortened:
+        body = tr(Texts::Shortened).arg(field, text, shown, member);
+        break;
+    case Kind::ValueDoesNotFit:
+        body = tr(Texts::DoesNotFit).arg(field, text, member);
+        break;
+    case Kind::Unbalanced:
+        return tr(Texts::Unbalanced).arg(text, shown);
+    }
+    return page > 0 ? tr(Texts::OnPage).arg(page) + body : body;
+}
+
+std::optional<QString> VoucherRenderer::problem(const VoucherData &voucher, qreal dpi) const
 {
     const PrintLayout &l = m_layout;
     if (!(l.noteWidth > 0) || !std::isfinite(l.noteWidth))
@@ -237,7 +327,41 @@ std::optional<QString> VoucherRenderer::problem(const VoucherData &voucher) cons
         return QStringLiteral("the layout prints no entry lines (LinesPerNote is %1), but the voucher has %2 entries")
             .arg(l.linesPerNote)
             .arg(voucher.entries.size());
+    for (const Finding &f : findings(voucher, dpi)) {
+        if (f.isError())
+            return f.message();
+    }
     return std::nullopt;
+}
+
+QList<Finding> VoucherRenderer::findings(const VoucherData &voucher, qreal dpi) const
+{
+    const int pages = pageCount(voucher);
+    QList<Finding> all;
+    QList<int> seen; // pages each finding of `all` is on
+    for (int p = 0; p < pages; ++p) {
+        for (Finding f : layoutPage(voucher, p, dpi).findings) {
+            f.page = 0;
+            const qsizetype at = all.indexOf(f);
+            if (at >= 0) {
+                ++seen[at];
+                continue;
+            }
+            all << f;
+            seen << 1;
+            all.last().page = p + 1;
+        }
+    }
+    for (qsizetype k = 0; k < all.size(); ++k) {
+        if (pages > 1 && seen[k] == pages)
+            all[k].page = 0;
+    }
+    const Money debit = voucher.debitTotal();
+    const Money credit = voucher.creditTotal();
+    if (debit != credit)
+        all.append(
+            {Finding::Kind::Unbalanced, 0, QStringLiteral("debitTotal"), debit.toText(), credit.toText(), QString()});
+    return all;
 }
 
 int VoucherRenderer::pageCount(const VoucherData &voucher) const
@@ -247,14 +371,32 @@ int VoucherRenderer::pageCount(const VoucherData &voucher) const
     return int((voucher.entries.size() + m_layout.linesPerNote - 1) / m_layout.linesPerNote);
 }
 
-void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, int index, qreal dpi) const
+RenderedPage VoucherRenderer::layoutPage(const VoucherData &voucher, int index, qreal dpi) const
+{
+    // Fonts are measured as an image of that resolution measures them.
+    QImage device(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    return lay(nullptr, device, voucher, index, dpi);
+}
+
+RenderedPage VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, int index, qreal dpi) const
+{
+    return lay(&painter, *painter.device(), voucher, index, dpi);
+}
+
+RenderedPage VoucherRenderer::lay(
+    QPainter *painter, const QPaintDevice &device, const VoucherData &voucher, int index, qreal dpi) const
 {
     const PrintLayout &l = m_layout;
-    const Canvas c(painter, l, dpi);
     const int pages = pageCount(voucher);
     index = std::clamp(index, 0, pages - 1);
+    RenderedPage result;
+    const Canvas c(painter, device, l, dpi, index + 1, result);
 
-    painter.save();
+    if (painter)
+        painter->save();
     // Offsets below are HIMETRIC from the page's top-left corner.
     const double left = l.leftMargin;
     const double top = l.topMargin;
@@ -292,62 +434,81 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
     const QColor entryText = c.color(EntryText);
     const QColor totalText = c.color(TotalText);
     const QColor negative = c.color(NegativeAmount);
+    // The voucher's width is what the header lines and the footer have to widen.
+    const QString width = QStringLiteral("ColWidth");
 
     // Title band, with the page number when the voucher takes more than one page.
-    c.text(c.rect(left, top, right, titleBottom), captionOf(l, Caption::txtCaption), l.titleFont, headerText,
-        Qt::AlignHCenter);
+    c.text(c.rect(left, top, right, titleBottom),
+        {{captionOf(l, Caption::txtCaption), TextKind::Caption, captionName(Caption::txtCaption)}}, l.titleFont,
+        headerText, Qt::AlignHCenter, width);
     if (pages > 1) {
         const QString number = TranslateText(QString::fromUtf8(Texts::PageOf)).arg(index + 1).arg(pages);
-        c.text(c.rect(left + (right - left) * 0.75, top, right, titleBottom), number, l.textFont, headerText,
-            Qt::AlignRight);
+        c.text(c.rect(left + (right - left) * 0.75, top, right, titleBottom),
+            {{number, TextKind::Number, QStringLiteral("pageNumber")}}, l.textFont, headerText, Qt::AlignRight, width);
     }
 
     // Header caption lines and the footer line: items spread evenly over the voucher's width.
-    auto itemLine = [&](double y0, double y1, const QStringList &items) {
+    const QString lineMember = width + QStringLiteral(", h2");
+    auto itemLine = [&](double y0, double y1, const QList<QList<Segment>> &items) {
         if (items.isEmpty())
             return;
         const double w = (right - left) / double(items.size());
         for (qsizetype k = 0; k < items.size(); ++k)
             c.text(c.rect(left + w * double(k), y0, left + w * double(k + 1), y1), items[k], l.textFont, headerText,
-                Qt::AlignLeft);
+                Qt::AlignLeft, lineMember);
     };
     const bool adjustingVoucher = voucher.adjustment == VoucherData::Adjustment::Voucher;
     const bool adjustingPeriod = voucher.adjustment == VoucherData::Adjustment::Period;
     itemLine(titleBottom, line1Bottom,
-        {item(captionOf(l, Caption::txtVchGroup), voucher.group) + QStringLiteral("  ")
-                + item(captionOf(l, Caption::txtVchNum), voucher.number),
-            item(captionOf(l, adjustingVoucher ? Caption::txtAdjustVoucher : Caption::txtVchDate), voucher.date),
-            item(captionOf(l, adjustingPeriod ? Caption::txtAdjustPeriod : Caption::txtPeriod), voucher.period),
-            item(captionOf(l, Caption::txtAtt), voucher.attachments)});
+        {item(l, Caption::txtVchGroup, voucher.group, TextKind::Value, QStringLiteral("group"))
+                + QList<Segment> {{QStringLiteral("  "), TextKind::Caption, QString()}}
+                + item(l, Caption::txtVchNum, voucher.number, TextKind::Number, QStringLiteral("number")),
+            item(l, adjustingVoucher ? Caption::txtAdjustVoucher : Caption::txtVchDate, voucher.date, TextKind::Number,
+                QStringLiteral("date")),
+            item(l, adjustingPeriod ? Caption::txtAdjustPeriod : Caption::txtPeriod, voucher.period, TextKind::Value,
+                QStringLiteral("period")),
+            item(l, Caption::txtAtt, voucher.attachments, TextKind::Number, QStringLiteral("attachments"))});
     {
-        QStringList second;
-        const std::pair<Caption, const QString *> optional[] = {
-            {Caption::txtCurrency, &voucher.currency},
-            {Caption::txtTransDate, &voucher.businessDate},
-            {Caption::txtSerialNum, &voucher.serialNumber},
-            {Caption::txtReference, &voucher.reference},
-            {Caption::txtSettleType, &voucher.settlementMethod},
-            {Caption::txtSettNo, &voucher.settlementNumber},
-            {Caption::TxtTransNo, &voucher.transactionNumber},
-            {Caption::txtFootNote, &voucher.note},
+        struct Optional
+        {
+            Caption caption;
+            const QString *value;
+            TextKind kind;
+            const char *field;
         };
-        for (const auto &[caption, value] : optional) {
-            if (!value->isEmpty())
-                second << item(captionOf(l, caption), *value);
+        const Optional optional[] = {
+            {Caption::txtCurrency, &voucher.currency, TextKind::Value, "currency"},
+            {Caption::txtTransDate, &voucher.businessDate, TextKind::Number, "businessDate"},
+            {Caption::txtSerialNum, &voucher.serialNumber, TextKind::Number, "serialNumber"},
+            {Caption::txtReference, &voucher.reference, TextKind::Text, "reference"},
+            {Caption::txtSettleType, &voucher.settlementMethod, TextKind::Text, "settlementMethod"},
+            {Caption::txtSettNo, &voucher.settlementNumber, TextKind::Value, "settlementNumber"},
+            {Caption::TxtTransNo, &voucher.transactionNumber, TextKind::Text, "transactionNumber"},
+            {Caption::txtFootNote, &voucher.note, TextKind::Text, "note"},
+        };
+        QList<QList<Segment>> second;
+        for (const Optional &o : optional) {
+            if (!o.value->isEmpty())
+                second << item(l, o.caption, *o.value, o.kind, QString::fromLatin1(o.field));
         }
         itemLine(line1Bottom, line2Bottom, second);
     }
-    itemLine(totalBottom, bottom,
-        {item(captionOf(l, Caption::txtPreparer), voucher.preparer),
-            item(captionOf(l, Caption::txtChecker), voucher.checker),
-            item(captionOf(l, Caption::txtPoster), voucher.poster),
-            item(captionOf(l, Caption::txtCashier), voucher.cashier),
-            item(captionOf(l, Caption::txtHandle), voucher.handler),
-            item(captionOf(l, Caption::txtApprove), voucher.approver)});
+    {
+        const std::pair<Caption, const QString *> signatures[]
+            = {{Caption::txtPreparer, &voucher.preparer}, {Caption::txtChecker, &voucher.checker},
+                {Caption::txtPoster, &voucher.poster}, {Caption::txtCashier, &voucher.cashier},
+                {Caption::txtHandle, &voucher.handler}, {Caption::txtApprove, &voucher.approver}};
+        const char *fields[] = {"preparer", "checker", "poster", "cashier", "handler", "approver"};
+        QList<QList<Segment>> footer;
+        for (size_t k = 0; k < std::size(signatures); ++k)
+            footer << item(
+                l, signatures[k].first, *signatures[k].second, TextKind::Text, QString::fromLatin1(fields[k]));
+        itemLine(totalBottom, bottom, footer);
+    }
 
     // Amount cells: fourteen digit cells with their separator lines when the column is wide enough to
     // read them, the amount as text otherwise.
-    const QFontMetricsF moneyMetrics(l.moneyFont, painter.device());
+    const QFontMetricsF moneyMetrics(l.moneyFont, &device);
     auto digitCells = [&](const Column &col) {
         return (c.px(col.right) - c.px(col.left)) / DigitCells >= moneyMetrics.horizontalAdvance(QLatin1Char('0'));
     };
@@ -359,59 +520,83 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
         for (int cell = 1; cell < DigitCells; ++cell)
             c.vline(std::round(x0 + w * cell), c.px(y0), c.px(y1), c.color(separatorColor(cell)), c.fine);
     };
-    auto amount = [&](const Column &col, double y0, double y1, Money m, const QColor &positive) {
+    auto amount = [&](const Column &col, double y0, double y1, Money m, const QColor &positive, const QString &field) {
         if (m.isZero())
             return;
         const QColor ink = m.isNegative() ? negative : positive;
         if (!digitCells(col)) {
-            c.text(c.rect(col.left, y0, col.right, y1), m.toText(), l.moneyFont, ink, Qt::AlignRight);
+            c.text(c.rect(col.left, y0, col.right, y1), {{m.toText(), TextKind::Number, field}}, l.moneyFont, ink,
+                Qt::AlignRight, columnMember(col.index));
             return;
         }
         const qreal x0 = c.px(col.left);
         const qreal w = (c.px(col.right) - x0) / DigitCells;
-        QString digits = m.digits();
-        if (digits.size() == 1)
-            digits.prepend(QLatin1String("00")); // 0.05 shows 0 元 0 角 5 分
-        else if (digits.size() == 2)
-            digits.prepend(QLatin1Char('0'));
-        if (m.isNegative() && digits.size() < DigitCells)
-            digits.prepend(QLatin1Char('-'));
-        const int first = DigitCells - int(digits.size());
+        QStringList cells;
+        for (const QChar digit : m.digits())
+            cells << QString(digit);
+        while (cells.size() < 3)
+            cells.prepend(QStringLiteral("0")); // 0.05 shows 0 元 0 角 5 分
+        // The sign takes a cell of its own, or shares the first one when the digits fill all fourteen:
+        // red alone is lost on a monochrome printer.
+        if (m.isNegative()) {
+            if (cells.size() < DigitCells)
+                cells.prepend(QStringLiteral("-"));
+            else
+                cells.first().prepend(QLatin1Char('-'));
+        }
+        const int first = DigitCells - int(cells.size());
         const QRectF row = c.rect(col.left, y0, col.right, y1);
-        painter.setFont(l.moneyFont);
-        painter.setPen(ink);
-        for (int k = 0; k < digits.size(); ++k) {
-            const int cell = first + k;
+        PlacedText placed {{field}, m.toText(), cells, l.moneyFont, row};
+        if (painter) {
+            painter->setFont(l.moneyFont);
+            painter->setPen(ink);
+        }
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            const int cell = first + int(k);
             const QRectF r(std::round(x0 + w * cell), row.top(),
                 std::round(x0 + w * (cell + 1)) - std::round(x0 + w * cell), row.height());
-            painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, QString(digits[k]));
+            QFont font = l.moneyFont;
+            if (cells[k].size() > 1) {
+                const detail::FittedText fitted
+                    = detail::fitText({{cells[k], TextKind::Number, field}}, font, r.size(), &device);
+                font = fitted.font;
+                if (!fitted.overflow.isEmpty())
+                    result.findings.append({Finding::Kind::ValueDoesNotFit, index + 1, field, m.toText(),
+                        cells.join(QString()), columnMember(col.index)});
+            }
+            if (painter) {
+                painter->setFont(font);
+                painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, cells[k]);
+            }
         }
+        result.texts.append(placed);
     };
 
-    // Column titles.
-    auto titleOf = [&](int column) {
-        const QString currency = l.titles[size_t(column - 1)];
+    // Column titles; in DetailMode 3 the currency title and the quantity title share the column.
+    auto titleOf = [&](int column) -> QList<Segment> {
+        auto title = [&](int i) {
+            return Segment {l.titles[size_t(i - 1)], TextKind::Caption, QStringLiteral("txtTitle(%1)").arg(i)};
+        };
         if (column < 3 || column > 5)
-            return currency;
-        const QString quantity = l.titles[size_t(column - 1 + 5)];
+            return {title(column)};
         switch (l.detailMode & 3) {
         case 2:
-            return quantity;
+            return {title(column + 5)};
         case 3:
-            return currency.isEmpty() || quantity.isEmpty() ? currency + quantity
-                                                            : currency + QLatin1Char('/') + quantity;
+            if (l.titles[size_t(column - 1)].isEmpty() || l.titles[size_t(column + 4)].isEmpty())
+                return {title(column), title(column + 5)};
+            return {title(column), {QStringLiteral("/"), TextKind::Caption, QString()}, title(column + 5)};
         default:
-            return currency;
+            return {title(column)};
         }
     };
-    const bool unitLabels
-        = QFontMetricsF(l.tabHeadFont, painter.device()).height() * 2 <= c.px(headBottom) - c.px(line2Bottom);
+    const bool unitLabels = QFontMetricsF(l.tabHeadFont, &device).height() * 2 <= c.px(headBottom) - c.px(line2Bottom);
     for (const Column &col : columns) {
         const bool split = col.amount() && digitCells(col) && unitLabels;
         const double mid = split ? line2Bottom + (headBottom - line2Bottom) / 2 : headBottom;
         c.text(c.rect(col.left, line2Bottom, col.right, mid), titleOf(col.index), l.tabHeadFont, entryText,
-            Qt::AlignHCenter);
-        if (split) {
+            Qt::AlignHCenter, columnMember(col.index));
+        if (split && painter) {
             // 仟佰拾亿仟佰拾万仟佰拾元角分 over the digit cells.
             static const char16_t Places[] = u"千百十亿千百十万千百十元角分";
             const qreal x0 = c.px(col.left);
@@ -419,13 +604,13 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
             // The place names in the column-title font, made smaller where a cell is narrower than one.
             QFont places = l.tabHeadFont;
             places.setBold(false);
-            const qreal wide = QFontMetricsF(places, painter.device()).horizontalAdvance(QChar(u'万'));
+            const qreal wide = QFontMetricsF(places, &device).horizontalAdvance(QChar(u'万'));
             if (wide > w * 0.9 && wide > 0)
                 places.setPointSizeF(std::max(1.0, places.pointSizeF() * w * 0.9 / wide));
-            painter.setFont(places);
-            painter.setPen(entryText);
+            painter->setFont(places);
+            painter->setPen(entryText);
             for (int cell = 0; cell < DigitCells; ++cell)
-                painter.drawText(
+                painter->drawText(
                     QRectF(std::round(x0 + w * cell), c.px(mid),
                         std::round(x0 + w * (cell + 1)) - std::round(x0 + w * cell), c.px(headBottom) - c.px(mid)),
                     Qt::AlignCenter | Qt::TextSingleLine, QString(QChar(Places[cell])));
@@ -446,35 +631,46 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
             c.fill(c.rect(left, y0, right, y1), EntryBackground);
             const bool quantityRow
                 = (l.detailMode & 3) == 2 || ((l.detailMode & 3) == 3 && !entry.hasCurrencyDetails());
+            const QString at = QStringLiteral("entries[%1].").arg(e + 1);
             for (const Column &col : columns) {
                 if (voucher.activeRow == e + 1 && voucher.activeColumn == col.index)
                     c.fill(c.rect(col.left, y0, col.right, y1), ActiveCell);
                 const QRectF r = c.rect(col.left, y0, col.right, y1);
+                auto cell = [&](const QString &value, TextKind kind, const char *field, const QFont &font,
+                                const QColor &ink, Qt::Alignment align) {
+                    c.text(r, {{value, kind, at + QLatin1String(field)}}, font, ink, align, columnMember(col.index));
+                };
                 switch (col.index) {
                 case 1:
-                    c.text(r, entry.summary, l.textFont, entryText, Qt::AlignLeft);
+                    cell(entry.summary, TextKind::Text, "summary", l.textFont, entryText, Qt::AlignLeft);
                     break;
                 case 2:
-                    c.text(r, entry.account, l.textFont, entryText, Qt::AlignLeft);
+                    cell(entry.account, TextKind::Value, "account", l.textFont, entryText, Qt::AlignLeft);
                     break;
                 case 3:
-                    c.text(r, quantityRow ? entry.unit : entry.currency, l.textFont, entryText, Qt::AlignHCenter);
+                    if (quantityRow)
+                        cell(entry.unit, TextKind::Value, "unit", l.textFont, entryText, Qt::AlignHCenter);
+                    else
+                        cell(entry.currency, TextKind::Value, "currency", l.textFont, entryText, Qt::AlignHCenter);
                     break;
                 case 4:
-                    c.text(r, quantityRow ? entry.unitPrice : entry.rate, l.moneyFont, entryText, Qt::AlignRight);
+                    if (quantityRow)
+                        cell(entry.unitPrice, TextKind::Number, "unitPrice", l.moneyFont, entryText, Qt::AlignRight);
+                    else
+                        cell(entry.rate, TextKind::Number, "rate", l.moneyFont, entryText, Qt::AlignRight);
                     break;
                 case 5:
                     if (quantityRow)
-                        c.text(r, entry.quantity, l.moneyFont, entryText, Qt::AlignRight);
+                        cell(entry.quantity, TextKind::Number, "quantity", l.moneyFont, entryText, Qt::AlignRight);
                     else if (entry.foreignAmount)
-                        c.text(r, entry.foreignAmount->toText(), l.moneyFont,
+                        cell(entry.foreignAmount->toText(), TextKind::Number, "foreignAmount", l.moneyFont,
                             entry.foreignAmount->isNegative() ? negative : entryText, Qt::AlignRight);
                     break;
                 case 6:
-                    amount(col, y0, y1, entry.debit, entryText);
+                    amount(col, y0, y1, entry.debit, entryText, at + QLatin1String("debit"));
                     break;
                 case 7:
-                    amount(col, y0, y1, entry.credit, entryText);
+                    amount(col, y0, y1, entry.credit, entryText, at + QLatin1String("credit"));
                     break;
                 default:
                     break;
@@ -498,19 +694,27 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
             }
         }
         const QRectF label(totalRow.topLeft(), QPointF(c.px(wordsRight), totalRow.bottom()));
+        const QString labelMember = columnMember(1) + QStringLiteral(", SizeTotalHeight");
         if (index + 1 < pages) {
-            c.text(label, TranslateText(QString::fromUtf8(Texts::Continued)), l.textFont, totalText, Qt::AlignLeft);
+            c.text(label,
+                {{TranslateText(QString::fromUtf8(Texts::Continued)), TextKind::Caption, QStringLiteral("continued")}},
+                l.textFont, totalText, Qt::AlignLeft, labelMember);
         } else {
-            QString caption = captionOf(l, Caption::txtTotal);
-            if (l.viewRmb == 1 || l.viewRmb == 2)
-                caption += amountInWords(
-                    voucher.debitTotal(), l.viewRmb == 1 ? WordsForm::Simplified : WordsForm::Standard);
-            c.text(label, caption, l.textFont, totalText, Qt::AlignLeft);
+            QList<Segment> words {{captionOf(l, Caption::txtTotal), TextKind::Caption, captionName(Caption::txtTotal)}};
+            if (l.viewRmb == 1 || l.viewRmb == 2) {
+                words.first().text = withBlank(words.first().text);
+                words.append({amountInWords(voucher.debitTotal(),
+                                  l.viewRmb == 1 ? WordsForm::Simplified : WordsForm::Standard, l.wordsScript),
+                    TextKind::Value, QStringLiteral("amountInWords")});
+            }
+            c.text(label, words, l.textFont, totalText, Qt::AlignLeft, labelMember);
             for (const Column &col : columns) {
                 if (col.index == 6)
-                    amount(col, entriesBottom, totalBottom, voucher.debitTotal(), totalText);
+                    amount(
+                        col, entriesBottom, totalBottom, voucher.debitTotal(), totalText, QStringLiteral("debitTotal"));
                 else if (col.index == 7)
-                    amount(col, entriesBottom, totalBottom, voucher.creditTotal(), totalText);
+                    amount(col, entriesBottom, totalBottom, voucher.creditTotal(), totalText,
+                        QStringLiteral("creditTotal"));
             }
         }
     }
@@ -532,7 +736,9 @@ void VoucherRenderer::drawPage(QPainter &painter, const VoucherData &voucher, in
     for (qsizetype k = 1; k < columns.size(); ++k)
         c.vline(c.px(columns[k].left), gy0, columns[k].amount() ? gy1 : c.px(entriesBottom), entryText, r);
     c.vline(gx1 - r, gy0, gy1, entryText, r);
-    painter.restore();
+    if (painter)
+        painter->restore();
+    return result;
 }
 
 QImage VoucherRenderer::renderImage(const VoucherData &voucher, int index, qreal dpi) const
