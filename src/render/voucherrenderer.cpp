@@ -98,6 +98,8 @@ public:
         placed.font = fitted.font;
         placed.rect = r;
         for (const auto &[field, shown] : fitted.shortened) {
+            if (field.isEmpty())
+                continue; // the blanks between two items
             const auto piece
                 = std::find_if(segments.begin(), segments.end(), [&](const Segment &s) { return s.field == field; });
             const bool caption = piece == segments.end() || piece->kind == TextKind::Caption;
@@ -340,16 +342,17 @@ QList<Finding> VoucherRenderer::findings(const VoucherData &voucher, qreal dpi) 
     QList<Finding> all;
     QList<int> seen; // pages each finding of `all` is on
     for (int p = 0; p < pages; ++p) {
-        for (Finding f : layoutPage(voucher, p, dpi).findings) {
-            f.page = 0;
-            const qsizetype at = all.indexOf(f);
-            if (at >= 0) {
-                ++seen[at];
-                continue;
+        for (const Finding &f : layoutPage(voucher, p, dpi).findings) {
+            const auto same = std::find_if(all.begin(), all.end(), [&f](Finding known) {
+                known.page = f.page;
+                return known == f;
+            });
+            if (same == all.end()) {
+                all << f;
+                seen << 1;
+            } else {
+                ++seen[same - all.begin()];
             }
-            all << f;
-            seen << 1;
-            all.last().page = p + 1;
         }
     }
     for (qsizetype k = 0; k < all.size(); ++k) {
