@@ -448,6 +448,22 @@
         <translation>頁面設定</translation>
     </message>
     <message>
+        <source>第%1页：</source>
+        <translation>第%1頁：</translation>
+    </message>
+    <message>
+        <source>%1 的文字“%2”放不下，印作“%3”；加宽 %4 可印出全文</source>
+        <translation>%1 的文字「%2」放不下，印作「%3」；加寬 %4 可印出全文</translation>
+    </message>
+    <message>
+        <source>%1 的值“%2”放不下，不能完整打印，凭证未打印；请加宽 %3</source>
+        <translation>%1 的值「%2」放不下，不能完整列印，憑證未列印；請加寬 %3</translation>
+    </message>
+    <message>
+        <source>借贷不平衡：借方合计 %1，贷方合计 %2；凭证照样打印</source>
+        <translation>借貸不平衡：借方合計 %1，貸方合計 %2；憑證照樣列印</translation>
+    </message>
+    <message>
         <source>%1 的长度超过 %2 个字符</source>
         <translation>%1 的長度超過 %2 個字元</translation>
     </message>

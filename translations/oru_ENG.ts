@@ -448,6 +448,22 @@
         <translation>Page Setup</translation>
     </message>
     <message>
+        <source>第%1页：</source>
+        <translation>Page %1: </translation>
+    </message>
+    <message>
+        <source>%1 的文字“%2”放不下，印作“%3”；加宽 %4 可印出全文</source>
+        <translation>The text &quot;%2&quot; of %1 does not fit and is printed as &quot;%3&quot;; widen %4 to print it whole</translation>
+    </message>
+    <message>
+        <source>%1 的值“%2”放不下，不能完整打印，凭证未打印；请加宽 %3</source>
+        <translation>The value &quot;%2&quot; of %1 does not fit and cannot be printed whole, so the voucher is not printed; widen %3</translation>
+    </message>
+    <message>
+        <source>借贷不平衡：借方合计 %1，贷方合计 %2；凭证照样打印</source>
+        <translation>The voucher does not balance: debit total %1, credit total %2; it is printed all the same</translation>
+    </message>
+    <message>
         <source>%1 的长度超过 %2 个字符</source>
         <translation>%1 is longer than %2 characters</translation>
     </message>

@@ -9,6 +9,7 @@ namespace {
 using Ordwen::Render::amountInWords;
 using Ordwen::Render::Money;
 using Ordwen::Render::WordsForm;
+using Ordwen::Render::WordsScript;
 
 struct WordsCase
 {
@@ -33,6 +34,7 @@ const WordsCase WordsCases[] = {
     {"100,000", u"拾万元整", u"壹拾万元整"},
     {"100,001", u"拾万零壹元整", u"壹拾万零壹元整"},
     {"101,000", u"拾万零壹仟元整", u"壹拾万零壹仟元整"},
+    {"10,000,000", u"壹仟万元整", u"壹仟万元整"}, // a 万 group that is a multiple of 1,000
     {"100,000,000", u"壹亿元整", u"壹亿元整"},
     {"100,000,001", u"壹亿零壹元整", u"壹亿零壹元整"},
     {"100,010,000", u"壹亿零壹万元整", u"壹亿零壹万元整"},
@@ -74,6 +76,43 @@ std::string caseName(const ::testing::TestParamInfo<WordsCase> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AmountInWords, ::testing::ValuesIn(WordsCases), caseName);
+
+struct ScriptCase
+{
+    const char *amount;
+    WordsForm form;
+    const char16_t *traditional;
+};
+
+TEST(AmountInWordsScript, TraditionalCharacters)
+{
+    const ScriptCase cases[] = {
+        {"-23,456.78", WordsForm::Standard, u"負貳萬參仟肆佰伍拾陸元柒角捌分"},
+        {"100,000,000.30", WordsForm::Standard, u"壹億元零參角整"},
+        {"60,000", WordsForm::Simplified, u"陸萬元整"},
+        {"12.3", WordsForm::Simplified, u"拾貳元參角"},
+        {"0", WordsForm::Standard, u"零元整"},
+    };
+    for (const ScriptCase &c : cases) {
+        const Money m = *Money::parse(QString::fromLatin1(c.amount));
+        EXPECT_EQ(amountInWords(m, c.form, WordsScript::Traditional), QString::fromUtf16(c.traditional)) << c.amount;
+    }
+    // Every case of the table: the same words but for the six characters, none of them left simplified.
+    const QString simplifiedOnly = QStringLiteral("负贰叁陆万亿");
+    for (const WordsCase &c : WordsCases) {
+        const Money m = *Money::parse(QString::fromLatin1(c.amount));
+        for (const WordsForm form : {WordsForm::Simplified, WordsForm::Standard}) {
+            const QString simplified = amountInWords(m, form);
+            const QString traditional = amountInWords(m, form, WordsScript::Traditional);
+            ASSERT_EQ(traditional.size(), simplified.size()) << c.amount;
+            for (qsizetype k = 0; k < traditional.size(); ++k) {
+                EXPECT_FALSE(simplifiedOnly.contains(traditional[k])) << c.amount;
+                if (!simplifiedOnly.contains(simplified[k]))
+                    EXPECT_EQ(traditional[k], simplified[k]) << c.amount;
+            }
+        }
+    }
+}
 
 struct ParseCase
 {

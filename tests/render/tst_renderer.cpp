@@ -323,7 +323,8 @@ TEST(Renderer, MoreEntriesThanLinesContinueOnFurtherPages)
             if (continued) {
                 EXPECT_EQ(continued->text, QStringLiteral("接下页"));
             }
-            EXPECT_EQ(laid.text(QStringLiteral("txtTotal")) != nullptr, last) << c.entries << " entries, page " << p + 1;
+            EXPECT_EQ(laid.text(QStringLiteral("txtTotal")) != nullptr, last)
+                << c.entries << " entries, page " << p + 1;
             EXPECT_EQ(laid.text(QStringLiteral("debitTotal")) != nullptr, last && c.entries > 0);
         }
     }
@@ -448,8 +449,8 @@ TEST_P(WholeAmountInWords, IsPrintedWhole)
         const PlacedText *words = laid.text(QStringLiteral("amountInWords"));
         ASSERT_NE(words, nullptr);
         EXPECT_EQ(withoutBlanks(words->lines.join(QString())), withoutBlanks(words->text)) << dpi << " dpi";
-        EXPECT_TRUE(words->text.endsWith(
-            amountInWords(*Money::parse(QString::fromLatin1(c.amount)), WordsForm::Standard)));
+        EXPECT_TRUE(
+            words->text.endsWith(amountInWords(*Money::parse(QString::fromLatin1(c.amount)), WordsForm::Standard)));
         EXPECT_EQ(words->lines.size(), c.lines) << dpi << " dpi";
         EXPECT_GE(words->font.pointSizeF(), 6.0);
         EXPECT_TRUE(laid.findings.isEmpty()) << laid.findings.first().message().toStdString();
@@ -474,7 +475,8 @@ TEST(Renderer, AnAmountInWordsThatCannotFitRefusesTheVoucherNamingTheMember)
     const VoucherData voucher = balancedOf("999,999,999,999.99");
     const QList<Finding> findings = renderer.findings(voucher);
     ASSERT_EQ(std::count_if(findings.begin(), findings.end(), [](const Finding &f) { return f.isError(); }), 1);
-    const Finding &error = *std::find_if(findings.begin(), findings.end(), [](const Finding &f) { return f.isError(); });
+    const Finding &error
+        = *std::find_if(findings.begin(), findings.end(), [](const Finding &f) { return f.isError(); });
     EXPECT_EQ(error.kind, Finding::Kind::ValueDoesNotFit);
     EXPECT_EQ(error.field, QStringLiteral("amountInWords"));
     EXPECT_EQ(error.page, 1);
@@ -493,8 +495,8 @@ void englishCaptions(VoucherPage &page)
         {Caption::txtPeriod, "Accounting period:"}, {Caption::txtAtt, "Attachments:"}, {Caption::txtTotal, "Total:"}};
     for (const auto &[caption, text] : captions)
         page.setCaption(caption, QString::fromLatin1(text));
-    const char *titles[] = {
-        "Summary", "Account", "Currency", "Rate", "Foreign amount", "Debit", "Credit", "Unit", "Unit price", "Quantity"};
+    const char *titles[] = {"Summary", "Account", "Currency", "Rate", "Foreign amount", "Debit", "Credit", "Unit",
+        "Unit price", "Quantity"};
     for (int i = 1; i <= 10; ++i)
         page.setTitle(i, QString::fromLatin1(titles[i - 1]));
 }
@@ -540,7 +542,8 @@ TEST_P(WholeTexts, AreNotShortened)
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleLayouts, WholeTexts,
-    ::testing::Values(WholeTextCase {"EnglishVoucherNumber", true, 2, 1, "number", u"Voucher type: 记  Voucher no.: 0012"},
+    ::testing::Values(
+        WholeTextCase {"EnglishVoucherNumber", true, 2, 1, "number", u"Voucher type: 记  Voucher no.: 0012"},
         WholeTextCase {"EnglishCurrencyTitle", true, 2, 1, "txtTitle(3)", u"Currency"},
         WholeTextCase {"EnglishForeignAmountTitle", true, 2, 1, "txtTitle(5)", u"Foreign amount"},
         WholeTextCase {"EnglishTotal", true, 2, 1, "amountInWords", u"Total: 陆万壹仟陆佰叁拾元零肆角整"},
@@ -620,8 +623,7 @@ TEST_P(ValuesThatCannotFit, RefuseTheVoucher)
 
 INSTANTIATE_TEST_SUITE_P(Columns, ValuesThatCannotFit,
     ::testing::Values(TooNarrowCase {"Account", 2, 500, "entries[1].account"},
-        TooNarrowCase {"Rate", 4, 300, "entries[1].rate"},
-        TooNarrowCase {"AmountAsText", 6, 900, "entries[1].debit"},
+        TooNarrowCase {"Rate", 4, 300, "entries[1].rate"}, TooNarrowCase {"AmountAsText", 6, 900, "entries[1].debit"},
         TooNarrowCase {"SignInTheFirstDigitCell", 7, 2860, "entries[1].credit"}),
     [](const ::testing::TestParamInfo<TooNarrowCase> &param) { return std::string(param.param.name); });
 
@@ -685,10 +687,11 @@ TEST(Renderer, AFindingOfEveryPageIsReportedOnce)
     page->setStoredLength(Length::h2, 350);
     const VoucherRenderer renderer(*page);
     VoucherData voucher = voucherOf(6);
-    voucher.entries[0].summary = QStringLiteral("支付华东公司第四季度货款，含运费与保险费，按合同 HD-2026-118 第七条结算").repeated(2);
+    voucher.entries[0].summary
+        = QStringLiteral("支付华东公司第四季度货款，含运费与保险费，按合同 HD-2026-118 第七条结算").repeated(2);
     const QList<Finding> findings = renderer.findings(voucher);
-    const auto caption = std::find_if(findings.begin(), findings.end(),
-        [](const Finding &f) { return f.field == QLatin1String("txtVchNum"); });
+    const auto caption = std::find_if(
+        findings.begin(), findings.end(), [](const Finding &f) { return f.field == QLatin1String("txtVchNum"); });
     ASSERT_NE(caption, findings.end());
     EXPECT_EQ(caption->page, 0);
     EXPECT_EQ(std::count_if(findings.begin(), findings.end(),
