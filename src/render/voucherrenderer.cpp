@@ -1,7 +1,7 @@
 #include "render/voucherrenderer.h"
 
+#include "render/canvas_p.h"
 #include "render/rendertexts.h"
-#include "render/textfit_p.h"
 
 #include "host/mmts.h"
 #include "platform/stdfont.h"
@@ -19,7 +19,6 @@ namespace Ordwen::Render {
 
 namespace {
 
-constexpr qreal HimetricPerInch = 2540.0;
 /// Digit cells of an amount column: twelve yuan places (up to 仟亿), 角 and 分.
 constexpr int DigitCells = 14;
 constexpr int YuanCell = 11;
@@ -46,121 +45,10 @@ QFont fontOfSlot(VoucherPage &page, FontSlot slot)
     return font ? qFontOf(font.get()) : QFont();
 }
 
+using detail::Canvas;
+using detail::HimetricPerInch;
 using detail::Segment;
 using detail::TextKind;
-
-// What the painter draws with: HIMETRIC positions turned into whole device pixels. Every edge is
-// rounded on its own from its HIMETRIC offset, so widths that add up in HIMETRIC add up on the device
-// within one pixel, however many columns lie between. Without a painter it only lays the page out:
-// texts are measured on the device and recorded, nothing is drawn.
-class Canvas
-{
-public:
-    Canvas(QPainter *p, const QPaintDevice &d, const PrintLayout &l, qreal dpi, int pageNumber, RenderedPage &result)
-        : painter(p), device(d), layout(l), scale(dpi / HimetricPerInch),
-          rule(std::max<qreal>(1, std::round(dpi * 0.2 / 25.4))),
-          fine(std::max<qreal>(1, std::round(dpi * 0.1 / 25.4))), page(pageNumber), out(result)
-    {
-    }
-
-    qreal px(double himetric) const { return std::round(himetric * scale); }
-    QRectF rect(double left, double top, double right, double bottom) const
-    {
-        return QRectF(QPointF(px(left), px(top)), QPointF(px(right), px(bottom)));
-    }
-    QColor color(int index) const { return layout.colors[size_t(index - 1)]; }
-
-    void fill(const QRectF &r, int colorIndex) const
-    {
-        if (painter)
-            painter->fillRect(r, color(colorIndex));
-    }
-
-    // Fits the pieces into `r` (see fitText), records the text and what had to give, and draws it.
-    // `member` names what to change in the layout when it does not fit.
-    void text(const QRectF &r, const QList<Segment> &segments, const QFont &font, const QColor &c, Qt::Alignment align,
-        const QString &member) const
-    {
-        if (r.width() <= 0 || r.height() <= 0)
-            return;
-        PlacedText placed;
-        for (const Segment &s : segments) {
-            placed.fields << s.field;
-            placed.text += s.text;
-        }
-        if (placed.text.isEmpty())
-            return;
-        const QFontMetricsF m(font, &device);
-        const qreal pad = std::min(m.averageCharWidth() * 0.4, r.width() / 4);
-        const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-        const detail::FittedText fitted = detail::fitText(segments, font, inner.size(), &device);
-        placed.lines = fitted.lines;
-        placed.font = fitted.font;
-        placed.rect = r;
-        for (const auto &[field, shown] : fitted.shortened) {
-            if (field.isEmpty())
-                continue; // the blanks between two items
-            const auto piece
-                = std::find_if(segments.begin(), segments.end(), [&](const Segment &s) { return s.field == field; });
-            const bool caption = piece == segments.end() || piece->kind == TextKind::Caption;
-            out.findings.append({caption ? Finding::Kind::CaptionShortened : Finding::Kind::TextShortened, page, field,
-                piece == segments.end() ? QString() : piece->text, shown, member});
-        }
-        if (!fitted.overflow.isEmpty()) {
-            const auto piece = std::find_if(
-                segments.begin(), segments.end(), [&](const Segment &s) { return s.field == fitted.overflow; });
-            out.findings.append({Finding::Kind::ValueDoesNotFit, page, fitted.overflow,
-                piece == segments.end() ? QString() : piece->text, placed.text, member});
-        }
-        out.texts.append(placed);
-        if (!painter)
-            return;
-        painter->setFont(fitted.font);
-        painter->setPen(c);
-        painter->save();
-        painter->setClipRect(r);
-        if (fitted.lines.size() == 1) {
-            painter->drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.lines.first());
-        } else {
-            const QFontMetricsF lm(fitted.font, &device);
-            const qreal block = double(fitted.lines.size() - 1) * lm.lineSpacing() + lm.height();
-            qreal y = inner.top() + (inner.height() - block) / 2;
-            for (const QString &line : fitted.lines) {
-                painter->drawText(QRectF(inner.left(), y, inner.width(), lm.height()),
-                    int(align | Qt::AlignVCenter) | Qt::TextSingleLine, line);
-                y += lm.lineSpacing();
-            }
-        }
-        painter->restore();
-    }
-
-    // Lines have a width on paper, not in pixels: a pixel of a 1200 dpi printer is too thin to see. They
-    // are drawn with a pen rather than filled, so that a preview that scales the page down still shows
-    // each line at least one screen pixel wide.
-    void vline(qreal x, qreal top, qreal bottom, const QColor &c, qreal width) const
-    {
-        if (!painter)
-            return;
-        painter->setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
-        painter->drawLine(QPointF(x + width / 2, top), QPointF(x + width / 2, bottom));
-    }
-    void hline(qreal left, qreal right, qreal y, const QColor &c, qreal width) const
-    {
-        if (!painter)
-            return;
-        painter->setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
-        painter->drawLine(QPointF(left, y + width / 2), QPointF(right, y + width / 2));
-    }
-
-    QPainter *painter;
-    const QPaintDevice &device;
-    const PrintLayout &layout;
-    qreal scale;
-    qreal rule = 1; ///< grid lines, 0.2 mm
-    qreal fine = 1; ///< digit separators, 0.1 mm
-    int page; ///< from 1
-    RenderedPage &out;
-};
 
 // The colour of the separator line on the left edge of digit cell `cell` (1 to 13) of an amount column.
 int separatorColor(int cell)
