@@ -93,6 +93,398 @@ QString columnMember(int index)
     return QStringLiteral("ColWidth(%1)").arg(index);
 }
 
+// Lays out, and draws when the canvas has a painter, one page of a voucher, step by step.
+class PageSteps
+{
+public:
+    PageSteps(const Canvas &canvas, const VoucherData &v, int page, int pageCount)
+        : c(canvas), l(canvas.layout), voucher(v), index(page), pages(pageCount),
+          moneyMetrics(l.moneyFont, &canvas.device), headerText(c.color(HeaderText)), entryText(c.color(EntryText)),
+          totalText(c.color(TotalText)), negative(c.color(NegativeAmount))
+    {
+        left = l.leftMargin;
+        top = l.topMargin;
+        right = left + double(l.noteWidth);
+        bottom = top + double(l.noteHeight);
+        titleBottom = top + l.h1;
+        line1Bottom = titleBottom + l.h2;
+        line2Bottom = line1Bottom + l.h2;
+        headBottom = line2Bottom + l.headerHeight;
+        entriesBottom = headBottom + double(l.entryHeight) * perPage;
+        totalBottom = entriesBottom + l.totalHeight;
+        float sum = 0;
+        for (int i = 1; i <= 7; ++i) {
+            if (!l.columnShown(i))
+                continue;
+            const float before = sum;
+            sum += l.colWidths[size_t(i - 1)];
+            columns.append({i, left + before, left + sum});
+        }
+        if (!columns.isEmpty())
+            columns.last().right = right;
+    }
+
+    void background() const
+    {
+        c.fill(c.rect(left, top, right, bottom), VoucherBackground);
+        c.fill(c.rect(left, line2Bottom, right, totalBottom), BodyBackground);
+        c.fill(c.rect(left, line2Bottom, right, headBottom), ColumnBand);
+    }
+
+    void titleBand() const
+    {
+        // Title band, with the page number when the voucher takes more than one page.
+        c.text(c.rect(left, top, right, titleBottom),
+            {{captionOf(l, Caption::txtCaption), TextKind::Caption, captionName(Caption::txtCaption)}}, l.titleFont,
+            headerText, Qt::AlignHCenter, width);
+        if (pages > 1) {
+            const QString number = TranslateText(QString::fromUtf8(Texts::PageOf)).arg(index + 1).arg(pages);
+            c.text(c.rect(left + (right - left) * 0.75, top, right, titleBottom),
+                {{number, TextKind::Number, QStringLiteral("pageNumber")}}, l.textFont, headerText, Qt::AlignRight,
+                width);
+        }
+    }
+
+    void captionLinesAndFooter() const
+    {
+        // Header caption lines and the footer line: items spread evenly over the voucher's width.
+        const bool adjustingVoucher = voucher.adjustment == VoucherData::Adjustment::Voucher;
+        const bool adjustingPeriod = voucher.adjustment == VoucherData::Adjustment::Period;
+        itemLine(titleBottom, line1Bottom,
+            {item(l, Caption::txtVchGroup, voucher.group, TextKind::Value, QStringLiteral("group"))
+                    + QList<Segment> {{QStringLiteral("  "), TextKind::Caption, QString()}}
+                    + item(l, Caption::txtVchNum, voucher.number, TextKind::Number, QStringLiteral("number")),
+                item(l, adjustingVoucher ? Caption::txtAdjustVoucher : Caption::txtVchDate, voucher.date,
+                    TextKind::Number, QStringLiteral("date")),
+                item(l, adjustingPeriod ? Caption::txtAdjustPeriod : Caption::txtPeriod, voucher.period,
+                    TextKind::Value, QStringLiteral("period")),
+                item(l, Caption::txtAtt, voucher.attachments, TextKind::Number, QStringLiteral("attachments"))});
+        {
+            struct Optional
+            {
+                Caption caption;
+                const QString *value;
+                TextKind kind;
+                const char *field;
+            };
+            const Optional optional[] = {
+                {Caption::txtCurrency, &voucher.currency, TextKind::Value, "currency"},
+                {Caption::txtTransDate, &voucher.businessDate, TextKind::Number, "businessDate"},
+                {Caption::txtSerialNum, &voucher.serialNumber, TextKind::Number, "serialNumber"},
+                {Caption::txtReference, &voucher.reference, TextKind::Text, "reference"},
+                {Caption::txtSettleType, &voucher.settlementMethod, TextKind::Text, "settlementMethod"},
+                {Caption::txtSettNo, &voucher.settlementNumber, TextKind::Value, "settlementNumber"},
+                {Caption::TxtTransNo, &voucher.transactionNumber, TextKind::Text, "transactionNumber"},
+                {Caption::txtFootNote, &voucher.note, TextKind::Text, "note"},
+            };
+            QList<QList<Segment>> second;
+            for (const Optional &o : optional) {
+                if (!o.value->isEmpty())
+                    second << item(l, o.caption, *o.value, o.kind, QString::fromLatin1(o.field));
+            }
+            itemLine(line1Bottom, line2Bottom, second);
+        }
+        {
+            const std::pair<Caption, const QString *> signatures[]
+                = {{Caption::txtPreparer, &voucher.preparer}, {Caption::txtChecker, &voucher.checker},
+                    {Caption::txtPoster, &voucher.poster}, {Caption::txtCashier, &voucher.cashier},
+                    {Caption::txtHandle, &voucher.handler}, {Caption::txtApprove, &voucher.approver}};
+            const char *fields[] = {"preparer", "checker", "poster", "cashier", "handler", "approver"};
+            QList<QList<Segment>> footer;
+            for (size_t k = 0; k < std::size(signatures); ++k)
+                footer << item(
+                    l, signatures[k].first, *signatures[k].second, TextKind::Text, QString::fromLatin1(fields[k]));
+            itemLine(totalBottom, bottom, footer);
+        }
+    }
+
+    void columnTitles() const
+    {
+        const bool unitLabels
+            = QFontMetricsF(l.tabHeadFont, &c.device).height() * 2 <= c.px(headBottom) - c.px(line2Bottom);
+        for (const Column &col : columns) {
+            const bool split = col.amount() && digitCells(col) && unitLabels;
+            const double mid = split ? line2Bottom + (headBottom - line2Bottom) / 2 : headBottom;
+            c.text(c.rect(col.left, line2Bottom, col.right, mid), titleOf(col.index), l.tabHeadFont, entryText,
+                Qt::AlignHCenter, columnMember(col.index));
+            if (split && c.painter) {
+                // 仟佰拾亿仟佰拾万仟佰拾元角分 over the digit cells.
+                static const char16_t Places[] = u"千百十亿千百十万千百十元角分";
+                const qreal x0 = c.px(col.left);
+                const qreal w = (c.px(col.right) - x0) / DigitCells;
+                // The place names in the column-title font, made smaller where a cell is narrower than one.
+                QFont places = l.tabHeadFont;
+                places.setBold(false);
+                const qreal wide = QFontMetricsF(places, &c.device).horizontalAdvance(QChar(u'万'));
+                if (wide > w * 0.9 && wide > 0)
+                    places.setPointSizeF(std::max(1.0, places.pointSizeF() * w * 0.9 / wide));
+                c.painter->setFont(places);
+                c.painter->setPen(entryText);
+                for (int cell = 0; cell < DigitCells; ++cell)
+                    c.painter->drawText(
+                        QRectF(std::round(x0 + w * cell), c.px(mid),
+                            std::round(x0 + w * (cell + 1)) - std::round(x0 + w * cell), c.px(headBottom) - c.px(mid)),
+                        Qt::AlignCenter | Qt::TextSingleLine, QString(QChar(Places[cell])));
+                c.hline(c.px(col.left), c.px(col.right), c.px(mid), entryText, c.fine);
+                separators(col, mid, headBottom);
+            }
+        }
+    }
+
+    void entryRows() const
+    {
+        // Entry rows of this page.
+        const qsizetype firstEntry = qsizetype(index) * perPage;
+        for (int row = 0; row < perPage; ++row) {
+            const double y0 = headBottom + double(l.entryHeight) * row;
+            const double y1 = row + 1 == perPage ? entriesBottom : y0 + l.entryHeight;
+            const qsizetype e = firstEntry + row;
+            if (e < voucher.entries.size()) {
+                const VoucherEntry &entry = voucher.entries[e];
+                c.fill(c.rect(left, y0, right, y1), EntryBackground);
+                const bool quantityRow
+                    = (l.detailMode & 3) == 2 || ((l.detailMode & 3) == 3 && !entry.hasCurrencyDetails());
+                const QString at = QStringLiteral("entries[%1].").arg(e + 1);
+                for (const Column &col : columns) {
+                    if (voucher.activeRow == e + 1 && voucher.activeColumn == col.index)
+                        c.fill(c.rect(col.left, y0, col.right, y1), ActiveCell);
+                    const QRectF r = c.rect(col.left, y0, col.right, y1);
+                    auto cell = [&](const QString &value, TextKind kind, const char *field, const QFont &font,
+                                    const QColor &ink, Qt::Alignment align) {
+                        c.text(
+                            r, {{value, kind, at + QLatin1String(field)}}, font, ink, align, columnMember(col.index));
+                    };
+                    switch (col.index) {
+                    case 1:
+                        cell(entry.summary, TextKind::Text, "summary", l.textFont, entryText, Qt::AlignLeft);
+                        break;
+                    case 2:
+                        cell(entry.account, TextKind::Value, "account", l.textFont, entryText, Qt::AlignLeft);
+                        break;
+                    case 3:
+                        if (quantityRow)
+                            cell(entry.unit, TextKind::Value, "unit", l.textFont, entryText, Qt::AlignHCenter);
+                        else
+                            cell(entry.currency, TextKind::Value, "currency", l.textFont, entryText, Qt::AlignHCenter);
+                        break;
+                    case 4:
+                        if (quantityRow)
+                            cell(
+                                entry.unitPrice, TextKind::Number, "unitPrice", l.moneyFont, entryText, Qt::AlignRight);
+                        else
+                            cell(entry.rate, TextKind::Number, "rate", l.moneyFont, entryText, Qt::AlignRight);
+                        break;
+                    case 5:
+                        if (quantityRow)
+                            cell(entry.quantity, TextKind::Number, "quantity", l.moneyFont, entryText, Qt::AlignRight);
+                        else if (entry.foreignAmount)
+                            cell(entry.foreignAmount->toText(), TextKind::Number, "foreignAmount", l.moneyFont,
+                                entry.foreignAmount->isNegative() ? negative : entryText, Qt::AlignRight);
+                        break;
+                    case 6:
+                        amount(col, y0, y1, entry.debit, entryText, at + QLatin1String("debit"));
+                        break;
+                    case 7:
+                        amount(col, y0, y1, entry.credit, entryText, at + QLatin1String("credit"));
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+            for (const Column &col : columns) {
+                if (col.amount())
+                    separators(col, y0, y1);
+            }
+        }
+    }
+
+    void totalRow() const
+    {
+        // Total row: the totals on the voucher's last page, a note that it continues on the others.
+        {
+            const QRectF totalRow = c.rect(left, entriesBottom, right, totalBottom);
+            double wordsRight = right;
+            for (const Column &col : columns) {
+                if (col.amount()) {
+                    wordsRight = std::min(wordsRight, col.left);
+                    separators(col, entriesBottom, totalBottom);
+                }
+            }
+            const QRectF label(totalRow.topLeft(), QPointF(c.px(wordsRight), totalRow.bottom()));
+            const QString labelMember = columnMember(1) + QStringLiteral(", SizeTotalHeight");
+            if (index + 1 < pages) {
+                c.text(label,
+                    {{TranslateText(QString::fromUtf8(Texts::Continued)), TextKind::Caption,
+                        QStringLiteral("continued")}},
+                    l.textFont, totalText, Qt::AlignLeft, labelMember);
+            } else {
+                QList<Segment> words {
+                    {captionOf(l, Caption::txtTotal), TextKind::Caption, captionName(Caption::txtTotal)}};
+                if (l.viewRmb == 1 || l.viewRmb == 2) {
+                    words.first().text = withBlank(words.first().text);
+                    words.append({amountInWords(voucher.debitTotal(),
+                                      l.viewRmb == 1 ? WordsForm::Simplified : WordsForm::Standard, l.wordsScript),
+                        TextKind::Value, QStringLiteral("amountInWords")});
+                }
+                c.text(label, words, l.textFont, totalText, Qt::AlignLeft, labelMember);
+                for (const Column &col : columns) {
+                    if (col.index == 6)
+                        amount(col, entriesBottom, totalBottom, voucher.debitTotal(), totalText,
+                            QStringLiteral("debitTotal"));
+                    else if (col.index == 7)
+                        amount(col, entriesBottom, totalBottom, voucher.creditTotal(), totalText,
+                            QStringLiteral("creditTotal"));
+                }
+            }
+        }
+    }
+
+    void grid() const
+    {
+        // Grid lines: the rows and columns of the entry grid, and its frame.
+        const qreal gx0 = c.px(left);
+        const qreal gx1 = c.px(right);
+        const qreal gy0 = c.px(line2Bottom);
+        const qreal gy1 = c.px(totalBottom);
+        const qreal r = c.rule;
+        c.hline(gx0, gx1, gy0, entryText, r);
+        c.hline(gx0, gx1, c.px(headBottom), entryText, r);
+        for (int row = 1; row < perPage; ++row)
+            c.hline(gx0, gx1, c.px(headBottom + double(l.entryHeight) * row), entryText, r);
+        c.hline(gx0, gx1, c.px(entriesBottom), entryText, r);
+        c.hline(gx0, gx1, gy1 - r, entryText, r);
+        c.vline(gx0, gy0, gy1, entryText, r);
+        // In the total row the words run across the text columns, so only the amount columns keep their lines.
+        for (qsizetype k = 1; k < columns.size(); ++k)
+            c.vline(c.px(columns[k].left), gy0, columns[k].amount() ? gy1 : c.px(entriesBottom), entryText, r);
+        c.vline(gx1 - r, gy0, gy1, entryText, r);
+    }
+
+private:
+    // Header caption lines and the footer line: items spread evenly over the voucher's width.
+    void itemLine(double y0, double y1, const QList<QList<Segment>> &items) const
+    {
+        if (items.isEmpty())
+            return;
+        const double w = (right - left) / double(items.size());
+        for (qsizetype k = 0; k < items.size(); ++k)
+            c.text(c.rect(left + w * double(k), y0, left + w * double(k + 1), y1), items[k], l.textFont, headerText,
+                Qt::AlignLeft, lineMember);
+    }
+
+    // Amount cells: fourteen digit cells with their separator lines when the column is wide enough to
+    // read them, the amount as text otherwise.
+    bool digitCells(const Column &col) const
+    {
+        return (c.px(col.right) - c.px(col.left)) / DigitCells >= moneyMetrics.horizontalAdvance(QLatin1Char('0'));
+    }
+
+    void separators(const Column &col, double y0, double y1) const
+    {
+        if (!digitCells(col))
+            return;
+        const qreal x0 = c.px(col.left);
+        const qreal w = (c.px(col.right) - x0) / DigitCells;
+        for (int cell = 1; cell < DigitCells; ++cell)
+            c.vline(std::round(x0 + w * cell), c.px(y0), c.px(y1), c.color(separatorColor(cell)), c.fine);
+    }
+
+    void amount(const Column &col, double y0, double y1, Money m, const QColor &positive, const QString &field) const
+    {
+        if (m.isZero())
+            return;
+        const QColor ink = m.isNegative() ? negative : positive;
+        if (!digitCells(col)) {
+            c.text(c.rect(col.left, y0, col.right, y1), {{m.toText(), TextKind::Number, field}}, l.moneyFont, ink,
+                Qt::AlignRight, columnMember(col.index));
+            return;
+        }
+        const qreal x0 = c.px(col.left);
+        const qreal w = (c.px(col.right) - x0) / DigitCells;
+        QStringList cells;
+        for (const QChar digit : m.digits())
+            cells << QString(digit);
+        while (cells.size() < 3)
+            cells.prepend(QStringLiteral("0")); // 0.05 shows 0 元 0 角 5 分
+        // The sign takes a cell of its own, or shares the first one when the digits fill all fourteen:
+        // red alone is lost on a monochrome printer.
+        if (m.isNegative()) {
+            if (cells.size() < DigitCells)
+                cells.prepend(QStringLiteral("-"));
+            else
+                cells.first().prepend(QLatin1Char('-'));
+        }
+        const int first = DigitCells - int(cells.size());
+        const QRectF row = c.rect(col.left, y0, col.right, y1);
+        PlacedText placed {{field}, m.toText(), cells, l.moneyFont, row};
+        if (c.painter) {
+            c.painter->setFont(l.moneyFont);
+            c.painter->setPen(ink);
+        }
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            const int cell = first + int(k);
+            const QRectF r(std::round(x0 + w * cell), row.top(),
+                std::round(x0 + w * (cell + 1)) - std::round(x0 + w * cell), row.height());
+            QFont font = l.moneyFont;
+            if (cells[k].size() > 1) {
+                const detail::FittedText fitted
+                    = detail::fitText({{cells[k], TextKind::Number, field}}, font, r.size(), &c.device);
+                font = fitted.font;
+                if (!fitted.overflow.isEmpty())
+                    c.out.findings.append({Finding::Kind::ValueDoesNotFit, index + 1, field, m.toText(),
+                        cells.join(QString()), columnMember(col.index)});
+            }
+            if (c.painter) {
+                c.painter->setFont(font);
+                c.painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, cells[k]);
+            }
+        }
+        c.out.texts.append(placed);
+    }
+
+    // Column titles; in DetailMode 3 the currency title and the quantity title share the column.
+    QList<Segment> titleOf(int column) const
+    {
+        auto title = [&](int i) {
+            return Segment {l.titles[size_t(i - 1)], TextKind::Caption, QStringLiteral("txtTitle(%1)").arg(i)};
+        };
+        if (column < 3 || column > 5)
+            return {title(column)};
+        switch (l.detailMode & 3) {
+        case 2:
+            return {title(column + 5)};
+        case 3:
+            if (l.titles[size_t(column - 1)].isEmpty() || l.titles[size_t(column + 4)].isEmpty())
+                return {title(column), title(column + 5)};
+            return {title(column), {QStringLiteral("/"), TextKind::Caption, QString()}, title(column + 5)};
+        default:
+            return {title(column)};
+        }
+    }
+
+    const Canvas &c;
+    const PrintLayout &l;
+    const VoucherData &voucher;
+    const int index; ///< the page, from 0
+    const int pages;
+    const int perPage = std::max(0, l.linesPerNote);
+    const QFontMetricsF moneyMetrics;
+    const QColor headerText;
+    const QColor entryText;
+    const QColor totalText;
+    const QColor negative;
+    // The voucher's width is what the header lines and the footer have to widen.
+    const QString width = QStringLiteral("ColWidth");
+    const QString lineMember = width + QStringLiteral(", h2");
+    // Offsets are HIMETRIC from the page's top-left corner: the voucher's edges, then its rows top down
+    // (the last edge is NoteHeight itself).
+    double left, top, right, bottom;
+    double titleBottom, line1Bottom, line2Bottom, headBottom, entriesBottom, totalBottom;
+    // Columns, left to right; the last edge is NoteWidth itself.
+    QList<Column> columns;
+};
+
 } // namespace
 
 QColor colorFromValue(qint32 value)
@@ -280,353 +672,20 @@ RenderedPage VoucherRenderer::drawPage(QPainter &painter, const VoucherData &vou
 RenderedPage VoucherRenderer::lay(
     QPainter *painter, const QPaintDevice &device, const VoucherData &voucher, int index, qreal dpi) const
 {
-    const PrintLayout &l = m_layout;
     const int pages = pageCount(voucher);
     index = std::clamp(index, 0, pages - 1);
     RenderedPage result;
-    const Canvas c(painter, device, l, dpi, index + 1, result);
-
+    const Canvas c(painter, device, m_layout, dpi, index + 1, result);
     if (painter)
         painter->save();
-    // Offsets below are HIMETRIC from the page's top-left corner.
-    const double left = l.leftMargin;
-    const double top = l.topMargin;
-    const double right = left + double(l.noteWidth);
-    const double bottom = top + double(l.noteHeight);
-
-    // Rows, top down; the last edge is NoteHeight itself.
-    const double titleBottom = top + l.h1;
-    const double line1Bottom = titleBottom + l.h2;
-    const double line2Bottom = line1Bottom + l.h2;
-    const double headBottom = line2Bottom + l.headerHeight;
-    const double entriesBottom = headBottom + double(l.entryHeight) * std::max(0, l.linesPerNote);
-    const double totalBottom = entriesBottom + l.totalHeight;
-
-    // Columns, left to right; the last edge is NoteWidth itself.
-    QList<Column> columns;
-    {
-        float sum = 0;
-        for (int i = 1; i <= 7; ++i) {
-            if (!l.columnShown(i))
-                continue;
-            const float before = sum;
-            sum += l.colWidths[size_t(i - 1)];
-            columns.append({i, left + before, left + sum});
-        }
-        if (!columns.isEmpty())
-            columns.last().right = right;
-    }
-
-    c.fill(c.rect(left, top, right, bottom), VoucherBackground);
-    c.fill(c.rect(left, line2Bottom, right, totalBottom), BodyBackground);
-    c.fill(c.rect(left, line2Bottom, right, headBottom), ColumnBand);
-
-    const QColor headerText = c.color(HeaderText);
-    const QColor entryText = c.color(EntryText);
-    const QColor totalText = c.color(TotalText);
-    const QColor negative = c.color(NegativeAmount);
-    // The voucher's width is what the header lines and the footer have to widen.
-    const QString width = QStringLiteral("ColWidth");
-
-    // Title band, with the page number when the voucher takes more than one page.
-    c.text(c.rect(left, top, right, titleBottom),
-        {{captionOf(l, Caption::txtCaption), TextKind::Caption, captionName(Caption::txtCaption)}}, l.titleFont,
-        headerText, Qt::AlignHCenter, width);
-    if (pages > 1) {
-        const QString number = TranslateText(QString::fromUtf8(Texts::PageOf)).arg(index + 1).arg(pages);
-        c.text(c.rect(left + (right - left) * 0.75, top, right, titleBottom),
-            {{number, TextKind::Number, QStringLiteral("pageNumber")}}, l.textFont, headerText, Qt::AlignRight, width);
-    }
-
-    // Header caption lines and the footer line: items spread evenly over the voucher's width.
-    const QString lineMember = width + QStringLiteral(", h2");
-    auto itemLine = [&](double y0, double y1, const QList<QList<Segment>> &items) {
-        if (items.isEmpty())
-            return;
-        const double w = (right - left) / double(items.size());
-        for (qsizetype k = 0; k < items.size(); ++k)
-            c.text(c.rect(left + w * double(k), y0, left + w * double(k + 1), y1), items[k], l.textFont, headerText,
-                Qt::AlignLeft, lineMember);
-    };
-    const bool adjustingVoucher = voucher.adjustment == VoucherData::Adjustment::Voucher;
-    const bool adjustingPeriod = voucher.adjustment == VoucherData::Adjustment::Period;
-    itemLine(titleBottom, line1Bottom,
-        {item(l, Caption::txtVchGroup, voucher.group, TextKind::Value, QStringLiteral("group"))
-                + QList<Segment> {{QStringLiteral("  "), TextKind::Caption, QString()}}
-                + item(l, Caption::txtVchNum, voucher.number, TextKind::Number, QStringLiteral("number")),
-            item(l, adjustingVoucher ? Caption::txtAdjustVoucher : Caption::txtVchDate, voucher.date, TextKind::Number,
-                QStringLiteral("date")),
-            item(l, adjustingPeriod ? Caption::txtAdjustPeriod : Caption::txtPeriod, voucher.period, TextKind::Value,
-                QStringLiteral("period")),
-            item(l, Caption::txtAtt, voucher.attachments, TextKind::Number, QStringLiteral("attachments"))});
-    {
-        struct Optional
-        {
-            Caption caption;
-            const QString *value;
-            TextKind kind;
-            const char *field;
-        };
-        const Optional optional[] = {
-            {Caption::txtCurrency, &voucher.currency, TextKind::Value, "currency"},
-            {Caption::txtTransDate, &voucher.businessDate, TextKind::Number, "businessDate"},
-            {Caption::txtSerialNum, &voucher.serialNumber, TextKind::Number, "serialNumber"},
-            {Caption::txtReference, &voucher.reference, TextKind::Text, "reference"},
-            {Caption::txtSettleType, &voucher.settlementMethod, TextKind::Text, "settlementMethod"},
-            {Caption::txtSettNo, &voucher.settlementNumber, TextKind::Value, "settlementNumber"},
-            {Caption::TxtTransNo, &voucher.transactionNumber, TextKind::Text, "transactionNumber"},
-            {Caption::txtFootNote, &voucher.note, TextKind::Text, "note"},
-        };
-        QList<QList<Segment>> second;
-        for (const Optional &o : optional) {
-            if (!o.value->isEmpty())
-                second << item(l, o.caption, *o.value, o.kind, QString::fromLatin1(o.field));
-        }
-        itemLine(line1Bottom, line2Bottom, second);
-    }
-    {
-        const std::pair<Caption, const QString *> signatures[]
-            = {{Caption::txtPreparer, &voucher.preparer}, {Caption::txtChecker, &voucher.checker},
-                {Caption::txtPoster, &voucher.poster}, {Caption::txtCashier, &voucher.cashier},
-                {Caption::txtHandle, &voucher.handler}, {Caption::txtApprove, &voucher.approver}};
-        const char *fields[] = {"preparer", "checker", "poster", "cashier", "handler", "approver"};
-        QList<QList<Segment>> footer;
-        for (size_t k = 0; k < std::size(signatures); ++k)
-            footer << item(
-                l, signatures[k].first, *signatures[k].second, TextKind::Text, QString::fromLatin1(fields[k]));
-        itemLine(totalBottom, bottom, footer);
-    }
-
-    // Amount cells: fourteen digit cells with their separator lines when the column is wide enough to
-    // read them, the amount as text otherwise.
-    const QFontMetricsF moneyMetrics(l.moneyFont, &device);
-    auto digitCells = [&](const Column &col) {
-        return (c.px(col.right) - c.px(col.left)) / DigitCells >= moneyMetrics.horizontalAdvance(QLatin1Char('0'));
-    };
-    auto separators = [&](const Column &col, double y0, double y1) {
-        if (!digitCells(col))
-            return;
-        const qreal x0 = c.px(col.left);
-        const qreal w = (c.px(col.right) - x0) / DigitCells;
-        for (int cell = 1; cell < DigitCells; ++cell)
-            c.vline(std::round(x0 + w * cell), c.px(y0), c.px(y1), c.color(separatorColor(cell)), c.fine);
-    };
-    auto amount = [&](const Column &col, double y0, double y1, Money m, const QColor &positive, const QString &field) {
-        if (m.isZero())
-            return;
-        const QColor ink = m.isNegative() ? negative : positive;
-        if (!digitCells(col)) {
-            c.text(c.rect(col.left, y0, col.right, y1), {{m.toText(), TextKind::Number, field}}, l.moneyFont, ink,
-                Qt::AlignRight, columnMember(col.index));
-            return;
-        }
-        const qreal x0 = c.px(col.left);
-        const qreal w = (c.px(col.right) - x0) / DigitCells;
-        QStringList cells;
-        for (const QChar digit : m.digits())
-            cells << QString(digit);
-        while (cells.size() < 3)
-            cells.prepend(QStringLiteral("0")); // 0.05 shows 0 元 0 角 5 分
-        // The sign takes a cell of its own, or shares the first one when the digits fill all fourteen:
-        // red alone is lost on a monochrome printer.
-        if (m.isNegative()) {
-            if (cells.size() < DigitCells)
-                cells.prepend(QStringLiteral("-"));
-            else
-                cells.first().prepend(QLatin1Char('-'));
-        }
-        const int first = DigitCells - int(cells.size());
-        const QRectF row = c.rect(col.left, y0, col.right, y1);
-        PlacedText placed {{field}, m.toText(), cells, l.moneyFont, row};
-        if (painter) {
-            painter->setFont(l.moneyFont);
-            painter->setPen(ink);
-        }
-        for (qsizetype k = 0; k < cells.size(); ++k) {
-            const int cell = first + int(k);
-            const QRectF r(std::round(x0 + w * cell), row.top(),
-                std::round(x0 + w * (cell + 1)) - std::round(x0 + w * cell), row.height());
-            QFont font = l.moneyFont;
-            if (cells[k].size() > 1) {
-                const detail::FittedText fitted
-                    = detail::fitText({{cells[k], TextKind::Number, field}}, font, r.size(), &device);
-                font = fitted.font;
-                if (!fitted.overflow.isEmpty())
-                    result.findings.append({Finding::Kind::ValueDoesNotFit, index + 1, field, m.toText(),
-                        cells.join(QString()), columnMember(col.index)});
-            }
-            if (painter) {
-                painter->setFont(font);
-                painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, cells[k]);
-            }
-        }
-        result.texts.append(placed);
-    };
-
-    // Column titles; in DetailMode 3 the currency title and the quantity title share the column.
-    auto titleOf = [&](int column) -> QList<Segment> {
-        auto title = [&](int i) {
-            return Segment {l.titles[size_t(i - 1)], TextKind::Caption, QStringLiteral("txtTitle(%1)").arg(i)};
-        };
-        if (column < 3 || column > 5)
-            return {title(column)};
-        switch (l.detailMode & 3) {
-        case 2:
-            return {title(column + 5)};
-        case 3:
-            if (l.titles[size_t(column - 1)].isEmpty() || l.titles[size_t(column + 4)].isEmpty())
-                return {title(column), title(column + 5)};
-            return {title(column), {QStringLiteral("/"), TextKind::Caption, QString()}, title(column + 5)};
-        default:
-            return {title(column)};
-        }
-    };
-    const bool unitLabels = QFontMetricsF(l.tabHeadFont, &device).height() * 2 <= c.px(headBottom) - c.px(line2Bottom);
-    for (const Column &col : columns) {
-        const bool split = col.amount() && digitCells(col) && unitLabels;
-        const double mid = split ? line2Bottom + (headBottom - line2Bottom) / 2 : headBottom;
-        c.text(c.rect(col.left, line2Bottom, col.right, mid), titleOf(col.index), l.tabHeadFont, entryText,
-            Qt::AlignHCenter, columnMember(col.index));
-        if (split && painter) {
-            // 仟佰拾亿仟佰拾万仟佰拾元角分 over the digit cells.
-            static const char16_t Places[] = u"千百十亿千百十万千百十元角分";
-            const qreal x0 = c.px(col.left);
-            const qreal w = (c.px(col.right) - x0) / DigitCells;
-            // The place names in the column-title font, made smaller where a cell is narrower than one.
-            QFont places = l.tabHeadFont;
-            places.setBold(false);
-            const qreal wide = QFontMetricsF(places, &device).horizontalAdvance(QChar(u'万'));
-            if (wide > w * 0.9 && wide > 0)
-                places.setPointSizeF(std::max(1.0, places.pointSizeF() * w * 0.9 / wide));
-            painter->setFont(places);
-            painter->setPen(entryText);
-            for (int cell = 0; cell < DigitCells; ++cell)
-                painter->drawText(
-                    QRectF(std::round(x0 + w * cell), c.px(mid),
-                        std::round(x0 + w * (cell + 1)) - std::round(x0 + w * cell), c.px(headBottom) - c.px(mid)),
-                    Qt::AlignCenter | Qt::TextSingleLine, QString(QChar(Places[cell])));
-            c.hline(c.px(col.left), c.px(col.right), c.px(mid), entryText, c.fine);
-            separators(col, mid, headBottom);
-        }
-    }
-
-    // Entry rows of this page.
-    const int perPage = std::max(0, l.linesPerNote);
-    const qsizetype firstEntry = qsizetype(index) * perPage;
-    for (int row = 0; row < perPage; ++row) {
-        const double y0 = headBottom + double(l.entryHeight) * row;
-        const double y1 = row + 1 == perPage ? entriesBottom : y0 + l.entryHeight;
-        const qsizetype e = firstEntry + row;
-        if (e < voucher.entries.size()) {
-            const VoucherEntry &entry = voucher.entries[e];
-            c.fill(c.rect(left, y0, right, y1), EntryBackground);
-            const bool quantityRow
-                = (l.detailMode & 3) == 2 || ((l.detailMode & 3) == 3 && !entry.hasCurrencyDetails());
-            const QString at = QStringLiteral("entries[%1].").arg(e + 1);
-            for (const Column &col : columns) {
-                if (voucher.activeRow == e + 1 && voucher.activeColumn == col.index)
-                    c.fill(c.rect(col.left, y0, col.right, y1), ActiveCell);
-                const QRectF r = c.rect(col.left, y0, col.right, y1);
-                auto cell = [&](const QString &value, TextKind kind, const char *field, const QFont &font,
-                                const QColor &ink, Qt::Alignment align) {
-                    c.text(r, {{value, kind, at + QLatin1String(field)}}, font, ink, align, columnMember(col.index));
-                };
-                switch (col.index) {
-                case 1:
-                    cell(entry.summary, TextKind::Text, "summary", l.textFont, entryText, Qt::AlignLeft);
-                    break;
-                case 2:
-                    cell(entry.account, TextKind::Value, "account", l.textFont, entryText, Qt::AlignLeft);
-                    break;
-                case 3:
-                    if (quantityRow)
-                        cell(entry.unit, TextKind::Value, "unit", l.textFont, entryText, Qt::AlignHCenter);
-                    else
-                        cell(entry.currency, TextKind::Value, "currency", l.textFont, entryText, Qt::AlignHCenter);
-                    break;
-                case 4:
-                    if (quantityRow)
-                        cell(entry.unitPrice, TextKind::Number, "unitPrice", l.moneyFont, entryText, Qt::AlignRight);
-                    else
-                        cell(entry.rate, TextKind::Number, "rate", l.moneyFont, entryText, Qt::AlignRight);
-                    break;
-                case 5:
-                    if (quantityRow)
-                        cell(entry.quantity, TextKind::Number, "quantity", l.moneyFont, entryText, Qt::AlignRight);
-                    else if (entry.foreignAmount)
-                        cell(entry.foreignAmount->toText(), TextKind::Number, "foreignAmount", l.moneyFont,
-                            entry.foreignAmount->isNegative() ? negative : entryText, Qt::AlignRight);
-                    break;
-                case 6:
-                    amount(col, y0, y1, entry.debit, entryText, at + QLatin1String("debit"));
-                    break;
-                case 7:
-                    amount(col, y0, y1, entry.credit, entryText, at + QLatin1String("credit"));
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        for (const Column &col : columns) {
-            if (col.amount())
-                separators(col, y0, y1);
-        }
-    }
-
-    // Total row: the totals on the voucher's last page, a note that it continues on the others.
-    {
-        const QRectF totalRow = c.rect(left, entriesBottom, right, totalBottom);
-        double wordsRight = right;
-        for (const Column &col : columns) {
-            if (col.amount()) {
-                wordsRight = std::min(wordsRight, col.left);
-                separators(col, entriesBottom, totalBottom);
-            }
-        }
-        const QRectF label(totalRow.topLeft(), QPointF(c.px(wordsRight), totalRow.bottom()));
-        const QString labelMember = columnMember(1) + QStringLiteral(", SizeTotalHeight");
-        if (index + 1 < pages) {
-            c.text(label,
-                {{TranslateText(QString::fromUtf8(Texts::Continued)), TextKind::Caption, QStringLiteral("continued")}},
-                l.textFont, totalText, Qt::AlignLeft, labelMember);
-        } else {
-            QList<Segment> words {{captionOf(l, Caption::txtTotal), TextKind::Caption, captionName(Caption::txtTotal)}};
-            if (l.viewRmb == 1 || l.viewRmb == 2) {
-                words.first().text = withBlank(words.first().text);
-                words.append({amountInWords(voucher.debitTotal(),
-                                  l.viewRmb == 1 ? WordsForm::Simplified : WordsForm::Standard, l.wordsScript),
-                    TextKind::Value, QStringLiteral("amountInWords")});
-            }
-            c.text(label, words, l.textFont, totalText, Qt::AlignLeft, labelMember);
-            for (const Column &col : columns) {
-                if (col.index == 6)
-                    amount(
-                        col, entriesBottom, totalBottom, voucher.debitTotal(), totalText, QStringLiteral("debitTotal"));
-                else if (col.index == 7)
-                    amount(col, entriesBottom, totalBottom, voucher.creditTotal(), totalText,
-                        QStringLiteral("creditTotal"));
-            }
-        }
-    }
-
-    // Grid lines: the rows and columns of the entry grid, and its frame.
-    const qreal gx0 = c.px(left);
-    const qreal gx1 = c.px(right);
-    const qreal gy0 = c.px(line2Bottom);
-    const qreal gy1 = c.px(totalBottom);
-    const qreal r = c.rule;
-    c.hline(gx0, gx1, gy0, entryText, r);
-    c.hline(gx0, gx1, c.px(headBottom), entryText, r);
-    for (int row = 1; row < perPage; ++row)
-        c.hline(gx0, gx1, c.px(headBottom + double(l.entryHeight) * row), entryText, r);
-    c.hline(gx0, gx1, c.px(entriesBottom), entryText, r);
-    c.hline(gx0, gx1, gy1 - r, entryText, r);
-    c.vline(gx0, gy0, gy1, entryText, r);
-    // In the total row the words run across the text columns, so only the amount columns keep their lines.
-    for (qsizetype k = 1; k < columns.size(); ++k)
-        c.vline(c.px(columns[k].left), gy0, columns[k].amount() ? gy1 : c.px(entriesBottom), entryText, r);
-    c.vline(gx1 - r, gy0, gy1, entryText, r);
+    const PageSteps page(c, voucher, index, pages);
+    page.background();
+    page.titleBand();
+    page.captionLinesAndFooter();
+    page.columnTitles();
+    page.entryRows();
+    page.totalRow();
+    page.grid();
     if (painter)
         painter->restore();
     return result;
