@@ -455,7 +455,7 @@ private:
         case 2:
             return {title(column + 5)};
         case 3:
-            if (l.titles[size_t(column - 1)].isEmpty() || l.titles[size_t(column + 4)].isEmpty())
+            if (title(column).text.isEmpty() || title(column + 5).text.isEmpty())
                 return {title(column), title(column + 5)};
             return {title(column), {QStringLiteral("/"), TextKind::Caption, QString()}, title(column + 5)};
         default:
