@@ -112,8 +112,8 @@ struct RenderedPage
 {
     QList<PlacedText> texts;
     QList<Finding> findings;
-    /// The first text that shows `field`, or nullptr.
-    const PlacedText *text(const QString &field) const
+    /// The first text that shows `field`, or nullptr. Not on a temporary page: the text lives in it.
+    const PlacedText *text(const QString &field) const &
     {
         for (const PlacedText &t : texts) {
             if (t.fields.contains(field))
@@ -121,6 +121,7 @@ struct RenderedPage
         }
         return nullptr;
     }
+    const PlacedText *text(const QString &field) const && = delete;
 };
 
 /// Draws vouchers from a layout: the title band, two header caption lines, the entry grid with its

@@ -732,7 +732,8 @@ TEST_F(SessionScript, TraditionalSessionsWriteTraditionalWords)
         page->setCaption(Caption::txtTotal, QStringLiteral("合计："));
         const VoucherRenderer renderer(*page);
         EXPECT_EQ(renderer.layout().wordsScript, c.script) << c.language;
-        const PlacedText *words = renderer.layoutPage(sampleVoucher(), 0, 150).text(QStringLiteral("amountInWords"));
+        const RenderedPage laid = renderer.layoutPage(sampleVoucher(), 0, 150);
+        const PlacedText *words = laid.text(QStringLiteral("amountInWords"));
         ASSERT_NE(words, nullptr);
         EXPECT_EQ(words->text, QString::fromUtf16(c.words)) << c.language;
     }
