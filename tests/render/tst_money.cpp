@@ -107,8 +107,9 @@ TEST(AmountInWordsScript, TraditionalCharacters)
             ASSERT_EQ(traditional.size(), simplified.size()) << c.amount;
             for (qsizetype k = 0; k < traditional.size(); ++k) {
                 EXPECT_FALSE(simplifiedOnly.contains(traditional[k])) << c.amount;
-                if (!simplifiedOnly.contains(simplified[k]))
+                if (!simplifiedOnly.contains(simplified[k])) {
                     EXPECT_EQ(traditional[k], simplified[k]) << c.amount;
+                }
             }
         }
     }

@@ -47,10 +47,18 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, QWidget *p
     bar->addWidget(printButton);
     bar->addStretch();
 
+    m_findings = new QLabel(this);
+    m_findings->setObjectName(QStringLiteral("findings"));
+    m_findings->setWordWrap(true);
+    m_findings->setTextFormat(Qt::PlainText);
+    m_findings->setStyleSheet(QStringLiteral("color: #a04000"));
+    m_findings->hide();
+
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(m_findings);
     layout->addWidget(m_preview, 1);
     resize(1100, 760);
 
@@ -73,7 +81,15 @@ bool HostWindow::refresh()
 {
     try {
         auto renderer = std::make_unique<VoucherRenderer>(*m_page);
-        if (const std::optional<QString> why = renderer->problem(m_voucher)) {
+        // The findings as the preview's page measures them; a value that cannot be printed whole is a failure.
+        QStringList findings;
+        for (const Finding &finding : renderer->findings(m_voucher, m_printer->resolution()))
+            findings << finding.message();
+        m_findings->setText(findings.join(QLatin1Char('\n')));
+        m_findings->setVisible(!findings.isEmpty());
+        if (const std::optional<QString> why = renderer->problem(m_voucher, m_printer->resolution())) {
+            m_renderer.reset();
+            m_preview->updatePreview();
             showFailure(*why);
             return false;
         }
@@ -153,6 +169,10 @@ void HostWindow::print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    if (const std::optional<QString> why = m_renderer->problem(m_voucher, printer.resolution())) {
+        showFailure(*why);
+        return;
+    }
     paintOnPrinter(printer, *m_renderer, m_voucher);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
@@ -31,6 +32,8 @@ public:
     /// Opens the page-setup dialog; after OK the preview follows the new layout.
     void openPageSetup();
     QPushButton *pageSetupButton() const { return m_setupButton; }
+    /// The renderer's findings on the voucher (shortened texts, an unbalanced voucher), hidden when none.
+    QLabel *findingsLabel() const { return m_findings; }
 
 private:
     void fillSchemes();
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QComboBox *m_schemes = nullptr;
     QPushButton *m_setupButton = nullptr;
+    QLabel *m_findings = nullptr;
     QPrintPreviewWidget *m_preview = nullptr;
     bool m_filling = false;
 };

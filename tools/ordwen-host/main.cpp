@@ -164,7 +164,18 @@ int run(const Options &options, Render::VoucherData voucher)
                  .arg(e.number()));
         return ExitFailed;
     }
-    if (const std::optional<QString> why = renderer->problem(voucher)) {
+    // What had to give, measured at the resolution the voucher goes out at: shortened captions and texts
+    // and an unbalanced voucher are warnings; a value that cannot be printed whole refuses the voucher.
+    const bool pdf = options.renderTo && options.renderTo->endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    const qreal dpi = options.print ? Render::VoucherRenderer::ReferenceDpi : pdf ? 1200 : options.dpi;
+    bool refused = false;
+    for (const Render::Finding &finding : renderer->findings(voucher, dpi)) {
+        note(finding.message());
+        refused = refused || finding.isError();
+    }
+    if (refused)
+        return ExitFailed;
+    if (const std::optional<QString> why = renderer->problem(voucher, dpi)) {
         note(*why);
         return ExitFailed;
     }
