@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -123,6 +124,27 @@ TEST_F(HostWindowTest, PageSetupButtonSurvivesAFailingDialog)
     auto *preview = window.findChild<QPrintPreviewWidget *>();
     EXPECT_EQ(preview->pageCount(), 1);
     EXPECT_TRUE(window.refresh());
+}
+
+TEST_F(HostWindowTest, PreviewListsWhatHadToGive)
+{
+    storeScheme(QString(), 6);
+    ComPtr<VoucherPage> page = VoucherPage::create();
+    ASSERT_TRUE(page->getSetting(QString()));
+    {
+        OrdwenHost::HostWindow window(page, Render::sampleVoucher());
+        EXPECT_FALSE(window.findingsLabel()->isVisibleTo(&window)) << "the sample has nothing to say";
+    }
+    Render::VoucherData voucher = Render::sampleVoucher();
+    voucher.entries[1].credit = *Render::Money::parse(QStringLiteral("58,499.99"));
+    OrdwenHost::HostWindow window(page, voucher);
+    EXPECT_TRUE(window.findingsLabel()->isVisibleTo(&window));
+    // In the session language; the two totals in any.
+    const QString text = window.findingsLabel()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("61,630.40")) && text.contains(QStringLiteral("61,630.39")))
+        << text.toStdString();
+    auto *preview = window.findChild<QPrintPreviewWidget *>();
+    EXPECT_EQ(preview->pageCount(), 1) << "printed all the same";
 }
 
 } // namespace
