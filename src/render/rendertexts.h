@@ -11,7 +11,8 @@ inline constexpr const char *PreviewTitle = QT_TRANSLATE_NOOP("oru", "凭证打�
 inline constexpr const char *Scheme = QT_TRANSLATE_NOOP("oru", "设置方案：");
 inline constexpr const char *PageSetup = QT_TRANSLATE_NOOP("oru", "页面设置");
 inline constexpr const char *Print = QT_TRANSLATE_NOOP("oru", "打印");
-// Findings: %1 the page, %2 the field, %3 its whole text, %4 what is printed of it, %5 the members to change.
+// Findings (Finding::message): OnPage before a finding of one page; then the field, its whole text, what is
+// printed of it and the members to widen; the field, its value and the members; the debit and credit totals.
 inline constexpr const char *OnPage = QT_TRANSLATE_NOOP("oru", "第%1页：");
 inline constexpr const char *Shortened = QT_TRANSLATE_NOOP("oru", "%1 的文字“%2”放不下，印作“%3”；加宽 %4 可印出全文");
 inline constexpr const char *DoesNotFit
