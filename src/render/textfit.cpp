@@ -77,18 +77,22 @@ FittedText shortenedLine(const QList<Segment> &segments, const QFont &font, qrea
     qreal flexible = 0;
     for (const Segment &s : segments)
         (shortenable(s) ? flexible : fixed) += m.horizontalAdvance(s.text);
-    if (fixed > width) {
+    auto overflowing = [&] {
         for (const Segment &s : segments) {
             if (!shortenable(s) && !s.text.isEmpty()) {
                 out.overflow = s.field;
                 break;
             }
         }
-        out.lines << joined(segments);
+        out.shortened.clear();
+        out.lines = QStringList {joined(segments)};
         return out;
-    }
-    // Kerning between pieces can make the line a little wider than its pieces; give up a little more.
-    for (qreal share = (width - fixed) / std::max<qreal>(flexible, 1); share > 0; share -= 0.02) {
+    };
+    if (fixed > width || flexible <= 0)
+        return overflowing();
+    // Kerning between pieces can make the line a little wider than its pieces; give up a little more,
+    // down to no caption at all.
+    for (qreal share = std::min<qreal>(1, (width - fixed) / flexible);; share = std::max<qreal>(0, share - 0.02)) {
         QString line;
         out.shortened.clear();
         for (const Segment &s : segments) {
@@ -96,20 +100,20 @@ FittedText shortenedLine(const QList<Segment> &segments, const QFont &font, qrea
                 line += s.text;
                 continue;
             }
-            const qreal own = m.horizontalAdvance(s.text);
-            const QString shown = own * share >= own ? s.text : m.elidedText(s.text, Qt::ElideRight, own * share);
+            const QString shown
+                = share >= 1 ? s.text : m.elidedText(s.text, Qt::ElideRight, m.horizontalAdvance(s.text) * share);
             if (shown != s.text)
                 out.shortened.append({s.field, shown});
             line += shown;
         }
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (m.horizontalAdvance(line) <= width || share <= 0.02) {
+        if (m.horizontalAdvance(line) <= width) {
             out.lines << line;
             return out;
         }
+        if (share <= 0)
+            return overflowing();
     }
-    out.lines << QString();
-    return out;
 }
 
 // Wrapped over `count` lines at the smallest size, the last one shortened: for captions and texts
