@@ -120,5 +120,23 @@ out=$("$host" --store "$store" --out "$work/shots" 2>"$work/err")
 echo "$out" | grep -qx "$work/shots/voucher.png" || fail "headless run should print the voucher's path, printed: $out"
 [ -s "$work/shots/voucher.png" ] || fail "headless run wrote no voucher.png"
 
+# What had to give goes to standard error: an unbalanced voucher is rendered all the same (exit 0); a
+# value that cannot be printed whole refuses the voucher (exit 1, nothing written), naming the field and
+# the column to widen.
+echo '{"entries": [{"account": "1002", "debit": "100"}, {"account": "2202", "credit": "99.99"}]}' >"$work/unbalanced.json"
+"$host" --store "$store" --lang ENG --voucher "$work/unbalanced.json" --render "$work/unbalanced.png" >/dev/null \
+  2>"$work/err" || fail "an unbalanced voucher is refused: $(cat "$work/err")"
+grep -qF 'does not balance: debit total 100.00, credit total 99.99' "$work/err" || fail "no unbalance warning: $(cat "$work/err")"
+[ -s "$work/unbalanced.png" ] || fail "the unbalanced voucher was not rendered"
+long=$(printf '6602 管理费用 - 差旅费 - 华东区 - 第四季度 - 上海分公司 - 市场部 %.0s' 1 2 3)
+echo "{\"entries\": [{\"account\": \"$long\", \"debit\": \"1\"}, {\"credit\": \"1\"}]}" >"$work/toolong.json"
+for format in png pdf; do
+  expect_status 1 "an account that cannot fit ($format)" "$host" --store "$store" --lang ENG --voucher "$work/toolong.json" \
+    --render "$work/toolong.$format"
+  grep -qF 'of entries[1].account does not fit' "$work/err" && grep -qF 'widen ColWidth(2)' "$work/err" ||
+    fail "the refusal should name the field and the column: $(cat "$work/err")"
+  [ ! -e "$work/toolong.$format" ] || fail "a voucher that cannot be printed whole was still written ($format)"
+done
+
 [ "$failures" = 0 ] || exit 1
 echo "ordwen-host end to end: all checks passed"
