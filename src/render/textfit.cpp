@@ -133,7 +133,13 @@ FittedText shortenedLines(
     const QString rest = whole.mid(shownChars).trimmed();
     const QString last = m.elidedText(rest, Qt::ElideRight, width);
     out.lines << last;
-    const qsizetype cut = whole.indexOf(rest, shownChars) + (last.endsWith(Ellipsis) ? last.size() - 1 : last.size());
+    // Where the printed text ends in the whole: within the rest when the last line is shortened.
+    const qsizetype start = rest.isEmpty() ? whole.size() : whole.indexOf(rest, shownChars);
+    qsizetype cut = whole.size();
+    if (last.endsWith(Ellipsis))
+        cut = start + last.size() - 1;
+    else if (last.size() < rest.size())
+        cut = start;
     qsizetype at = 0;
     for (const Segment &s : segments) {
         const qsizetype end = at + s.text.size();
