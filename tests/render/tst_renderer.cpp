@@ -702,6 +702,9 @@ TEST(Renderer, AFindingOfEveryPageIsReportedOnce)
     ASSERT_NE(summary, findings.end());
     EXPECT_EQ(summary->kind, Finding::Kind::TextShortened);
     EXPECT_EQ(summary->page, 1);
+    ASSERT_TRUE(summary->shown.endsWith(QChar(0x2026))) << summary->shown.toStdString();
+    EXPECT_TRUE(summary->text.startsWith(summary->shown.chopped(1))) << summary->shown.toStdString();
+    EXPECT_GT(summary->shown.size(), 12) << "wrapped over the lines of the row (six characters each) first";
     EXPECT_TRUE(summary->message().startsWith(QStringLiteral("第1页："))) << summary->message().toStdString();
 }
 
