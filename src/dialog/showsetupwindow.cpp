@@ -47,10 +47,12 @@ public:
 
 void registerDialogLayer()
 {
-    static PageSetupWindow window;
-    static SetupFormSurfaceProvider surface;
-    registerSetupWindow(&window);
-    registerMeasuringSurfaceProvider(&surface);
+    // Never destroyed: pages destroyed after the module's static objects at the end of the process still
+    // unload the surface through the provider.
+    static auto *const window = new PageSetupWindow;
+    static auto *const surface = new SetupFormSurfaceProvider;
+    registerSetupWindow(window);
+    registerMeasuringSurfaceProvider(surface);
 }
 
 namespace {

@@ -372,8 +372,10 @@ public:
 
 void registerStoreLayer()
 {
-    static StoreSchemeOperations operations;
-    registerSchemeOperations(&operations);
+    // Never destroyed, like the dialog layer's services: a page may run a scheme operation from a static
+    // object's destructor at the end of the process.
+    static auto *const operations = new StoreSchemeOperations;
+    registerSchemeOperations(operations);
 }
 
 } // namespace Ordwen
