@@ -24,6 +24,7 @@ endif()
 
 # The host's window, built from the program's own sources.
 if(TARGET ordwen-host)
+  find_package(Cups REQUIRED)
   ordwen_add_gtest(tst_render_hostwindow
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tst_hostwindow.cpp
@@ -31,6 +32,8 @@ if(TARGET ordwen-host)
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.h
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
-    LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport)
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/paper.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
+    LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_render_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
 endif()
