@@ -8,6 +8,7 @@
 # (poppler-utils); without them the case is skipped (exit 77).
 set -euo pipefail
 host=$1
+script=$2
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root"
 command -v cupsd >/dev/null || skip "cupsd is not installed"
@@ -190,6 +191,27 @@ for printer in OrdwenVoucher OrdwenCustom OrdwenOnly; do
   print_case "$printer (241 x 140 mm)" "$printer" 683 397
   grep -q 'does not fit the paper .*20 mm too wide' "$work/host.err" || fail "$printer: no warning that the voucher is 20 mm too wide: $(cat "$work/host.err")"
 done
+# A layout made for that stationery (the summary column 25 mm narrower: 236 mm with its margins) is
+# printed upright on it, without a word, at its margins from the paper's edge.
+cat >"$work/narrow.js" <<'JS'
+var page = CreateObject("Ordwen.VoucherPage");
+if (!page.call("GetSetting", "")) throw new Error("no default scheme");
+page.put("ScaleMode", 6);
+page.put("ColWidth", 1, page.get("ColWidth", 1) - 25);
+if (!page.call("SaveSetting", "stationery")) throw new Error("the scheme was not saved");
+JS
+"$script" --store "$work/profile.db" "$work/narrow.js" >/dev/null || fail "the narrow scheme could not be saved"
+print_case "a layout that fits the stationery" OrdwenVoucher 683 397 --scheme stationery
+[ -s "$work/host.err" ] && fail "a layout that fits the stationery: unexpected messages: $(cat "$work/host.err")"
+if command -v gs >/dev/null && [ -n "${last_pdf:-}" ]; then
+  read -r _ bx0 _ bx1 by1 < <(gs -q -dNOPAUSE -dBATCH -sDEVICE=bbox "$last_pdf" 2>&1 | grep '^%%HiResBoundingBox')
+  # The grid of 201 mm (569.8 points) at 20 mm (56.7 points) from the left edge and 15 mm (42.5 points)
+  # from the top of the 396.85 points high paper.
+  awk -v x0="$bx0" -v x1="$bx1" -v y1="$by1" 'BEGIN {
+    if (x1 - x0 < 568.5 || x1 - x0 > 571.5 || x0 < 55.2 || x0 > 58.2 || 396.85 - y1 < 41.0 || 396.85 - y1 > 44.0) {
+      print "on the stationery the voucher is marked from " x0 " to " x1 " points, its top at " 396.85 - y1; exit 1 }
+  }' || fail "the narrow voucher is not upright at its margins on the stationery"
+fi
 # The paper named with --paper, a standard one or a size in millimetres.
 print_case "--paper Letter on A4" OrdwenPDF 612 792 --paper Letter
 print_case "--paper 241x140mm on A4" OrdwenPDF 683 397 --paper 241x140mm

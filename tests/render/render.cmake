@@ -16,7 +16,8 @@ endif()
 
 # Printing through a cupsd of the test's own; skipped (77) where it cannot run.
 if(TARGET ordwen-host)
-  add_test(NAME render_host_cups_print COMMAND ${CMAKE_CURRENT_LIST_DIR}/cups_e2e.sh $<TARGET_FILE:ordwen-host>)
+  add_test(NAME render_host_cups_print COMMAND ${CMAKE_CURRENT_LIST_DIR}/cups_e2e.sh $<TARGET_FILE:ordwen-host>
+    $<TARGET_FILE:ordwen-script>)
   set_tests_properties(render_host_cups_print PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
     SKIP_RETURN_CODE 77 TIMEOUT 300)
