@@ -11,7 +11,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   wine64-tools libwine-dev
   fonts-wqy-microhei fonts-dejavu-core
-  cups printer-driver-cups-pdf ghostscript
+  cups printer-driver-cups-pdf ghostscript libcups2-dev poppler-utils
   xvfb xdotool at-spi2-core python3-pyatspi dbus
   clang libclang-rt-dev
 )

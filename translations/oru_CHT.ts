@@ -671,5 +671,129 @@
         <source>与用户配置存储 %1 的连接在提交保存时断开，无法确定节“%2”是否已保存（%3）</source>
         <translation>與使用者設定儲存 %1 的連線在認可儲存時中斷，無法確定節「%2」是否已儲存（%3）</translation>
     </message>
+    <message>
+        <source>%1边距（%2 mm）落在打印机不能打印的边框（%3 mm）之内</source>
+        <translation>%1邊距（%2 mm）落在印表機不能列印的邊框（%3 mm）之內</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <source>%1：文件大于 %2 字节</source>
+        <translation>%1：檔案大於 %2 位元組</translation>
+    </message>
+    <message>
+        <source>不能为图片建立文件夹：%1</source>
+        <translation>不能為圖片建立資料夾：%1</translation>
+    </message>
+    <message>
+        <source>不能为打印作业建立临时文件夹：%1</source>
+        <translation>不能為列印工作建立暫存資料夾：%1</translation>
+    </message>
+    <message>
+        <source>不能从用户配置存储 %1 读取缺省方案</source>
+        <translation>不能從使用者設定儲存 %1 讀取預設方案</translation>
+    </message>
+    <message>
+        <source>不能写入 %1：%2</source>
+        <translation>不能寫入 %1：%2</translation>
+    </message>
+    <message>
+        <source>不能建立文件夹 %1</source>
+        <translation>不能建立資料夾 %1</translation>
+    </message>
+    <message>
+        <source>不能按这个布局准备打印：%1（错误 %2）</source>
+        <translation>不能按這個版面準備列印：%1（錯誤 %2）</translation>
+    </message>
+    <message>
+        <source>不能读取 %1：%2</source>
+        <translation>不能讀取 %1：%2</translation>
+    </message>
+    <message>
+        <source>不能连接显示器 %1；没有窗口，凭证写入文件</source>
+        <translation>不能連線顯示器 %1；沒有視窗，憑證寫入檔案</translation>
+    </message>
+    <message>
+        <source>仍然打印吗？</source>
+        <translation>仍然列印嗎？</translation>
+    </message>
+    <message>
+        <source>作业 %1-%2 在队列中等候：打印机“%1”已停止%3；打印机重新启动后才会打印</source>
+        <translation>工作 %1-%2 在佇列中等候：印表機「%1」已停止%3；印表機重新啟動後才會列印</translation>
+    </message>
+    <message>
+        <source>凭证（连同边距 %1 × %2 mm）放不下纸张 %3：%4；纸张以外的部分打印不出来</source>
+        <translation>憑證（連同邊距 %1 × %2 mm）放不下紙張 %3：%4；紙張以外的部分列印不出來</translation>
+    </message>
+    <message>
+        <source>宽出 %1 mm</source>
+        <translation>寬出 %1 mm</translation>
+    </message>
+    <message>
+        <source>高出 %1 mm</source>
+        <translation>高出 %1 mm</translation>
+    </message>
+    <message>
+        <source>对话框没有打开</source>
+        <translation>對話方塊沒有開啟</translation>
+    </message>
+    <message>
+        <source>打印服务找不到打印机“%1”：%2</source>
+        <translation>列印服務找不到印表機「%1」：%2</translation>
+    </message>
+    <message>
+        <source>打印机“%1”不接受打印作业%2；凭证没有打印</source>
+        <translation>印表機「%1」不接受列印工作%2；憑證沒有列印</translation>
+    </message>
+    <message>
+        <source>打印机“%1”拒绝了打印作业：%2%3；凭证没有打印</source>
+        <translation>印表機「%1」拒絕了列印工作：%2%3；憑證沒有列印</translation>
+    </message>
+    <message>
+        <source>打印机“%1”没有纸张 %2（它提供：%3）</source>
+        <translation>印表機「%1」沒有紙張 %2（它提供：%3）</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的打印机（已知的有：%2）</source>
+        <translation>沒有名為「%1」的印表機（已知的有：%2）</translation>
+    </message>
+    <message>
+        <source>没有设置默认打印机（用 --print PRINTER 指定一台）</source>
+        <translation>沒有設定預設印表機（用 --print PRINTER 指定一台）</translation>
+    </message>
+    <message>
+        <source>没有页面设置对话框的图片：%1</source>
+        <translation>沒有頁面設定對話方塊的圖片：%1</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 中原来没有缺省方案；现在存有示例方案</source>
+        <translation>使用者設定儲存 %1 中原來沒有預設方案；現在存有範例方案</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 中没有缺省方案，示例方案也不能保存到那里</source>
+        <translation>使用者設定儲存 %1 中沒有預設方案，範例方案也不能儲存到那裡</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %2 中没有名为“%1”的方案</source>
+        <translation>使用者設定儲存 %2 中沒有名為「%1」的方案</translation>
+    </message>
+    <message>
+        <source>页面在 %2 dpi 下会超过 %1 像素</source>
+        <translation>頁面在 %2 dpi 下會超過 %1 像素</translation>
+    </message>
 </context>
 </TS>

@@ -671,5 +671,129 @@
         <source>与用户配置存储 %1 的连接在提交保存时断开，无法确定节“%2”是否已保存（%3）</source>
         <translation>The connection to the profile store %1 was lost while a save was committed; whether the section &quot;%2&quot; was stored is not known (%3)</translation>
     </message>
+    <message>
+        <source>%1边距（%2 mm）落在打印机不能打印的边框（%3 mm）之内</source>
+        <translation>the %1 margin (%2 mm) is inside the printer&apos;s unprintable border (%3 mm)</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>top</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>bottom</translation>
+    </message>
+    <message>
+        <source>%1：文件大于 %2 字节</source>
+        <translation>%1: the file is larger than %2 bytes</translation>
+    </message>
+    <message>
+        <source>不能为图片建立文件夹：%1</source>
+        <translation>cannot create a folder for the pictures: %1</translation>
+    </message>
+    <message>
+        <source>不能为打印作业建立临时文件夹：%1</source>
+        <translation>cannot create a temporary folder for the print job: %1</translation>
+    </message>
+    <message>
+        <source>不能从用户配置存储 %1 读取缺省方案</source>
+        <translation>the default scheme cannot be read from the store %1</translation>
+    </message>
+    <message>
+        <source>不能写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>不能建立文件夹 %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>不能按这个布局准备打印：%1（错误 %2）</source>
+        <translation>the layout cannot be prepared for printing: %1 (error %2)</translation>
+    </message>
+    <message>
+        <source>不能读取 %1：%2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>不能连接显示器 %1；没有窗口，凭证写入文件</source>
+        <translation>the display %1 cannot be reached; without a window the voucher goes to files</translation>
+    </message>
+    <message>
+        <source>仍然打印吗？</source>
+        <translation>Print it all the same?</translation>
+    </message>
+    <message>
+        <source>作业 %1-%2 在队列中等候：打印机“%1”已停止%3；打印机重新启动后才会打印</source>
+        <translation>the job %1-%2 is queued, but the printer &quot;%1&quot; is stopped%3; it prints once the printer is started again</translation>
+    </message>
+    <message>
+        <source>凭证（连同边距 %1 × %2 mm）放不下纸张 %3：%4；纸张以外的部分打印不出来</source>
+        <translation>the voucher (%1 × %2 mm with its margins) does not fit the paper %3: %4; what lies outside the paper is not printed</translation>
+    </message>
+    <message>
+        <source>宽出 %1 mm</source>
+        <translation>%1 mm too wide</translation>
+    </message>
+    <message>
+        <source>高出 %1 mm</source>
+        <translation>%1 mm too tall</translation>
+    </message>
+    <message>
+        <source>对话框没有打开</source>
+        <translation>the dialog did not open</translation>
+    </message>
+    <message>
+        <source>打印服务找不到打印机“%1”：%2</source>
+        <translation>the print service does not know the printer &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>打印机“%1”不接受打印作业%2；凭证没有打印</source>
+        <translation>the printer &quot;%1&quot; is not accepting jobs%2; the voucher was not printed</translation>
+    </message>
+    <message>
+        <source>打印机“%1”拒绝了打印作业：%2%3；凭证没有打印</source>
+        <translation>the printer &quot;%1&quot; refused the job: %2%3; the voucher was not printed</translation>
+    </message>
+    <message>
+        <source>打印机“%1”没有纸张 %2（它提供：%3）</source>
+        <translation>the printer &quot;%1&quot; offers no paper %2 (it offers: %3)</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的打印机（已知的有：%2）</source>
+        <translation>no printer named &quot;%1&quot; (known: %2)</translation>
+    </message>
+    <message>
+        <source>没有设置默认打印机（用 --print PRINTER 指定一台）</source>
+        <translation>no default printer is set up (name one with --print PRINTER)</translation>
+    </message>
+    <message>
+        <source>没有页面设置对话框的图片：%1</source>
+        <translation>no picture of the page-setup dialog: %1</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 中原来没有缺省方案；现在存有示例方案</source>
+        <translation>the store %1 had no default scheme; it now holds the sample scheme</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %1 中没有缺省方案，示例方案也不能保存到那里</source>
+        <translation>the store %1 holds no default scheme, and the sample scheme could not be saved there</translation>
+    </message>
+    <message>
+        <source>用户配置存储 %2 中没有名为“%1”的方案</source>
+        <translation>no scheme named &quot;%1&quot; in the store %2</translation>
+    </message>
+    <message>
+        <source>页面在 %2 dpi 下会超过 %1 像素</source>
+        <translation>the page would be larger than %1 pixels at %2 dpi</translation>
+    </message>
 </context>
 </TS>

@@ -30,3 +30,8 @@ if(TARGET ordwen-script)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
     TIMEOUT 300)
 endif()
+
+# ordwen-store's command line: help, options, bad usage (no server needed).
+if(TARGET ordwen-store)
+  add_test(NAME e2e_store_command_line COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/store_cli.sh $<TARGET_FILE:ordwen-store>)
+endif()

@@ -60,7 +60,7 @@ TEST(Catalogs, TranslateEveryMarkedSourceText)
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
     lupdate.start(QStringLiteral(ORDWEN_LUPDATE),
         {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral(ORDWEN_SOURCE_DIR "/src"),
-            QStringLiteral("-ts"), extracted});
+            QStringLiteral(ORDWEN_SOURCE_DIR "/tools/ordwen-host"), QStringLiteral("-ts"), extracted});
     ASSERT_TRUE(lupdate.waitForFinished(120000)) << "lupdate did not finish";
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
 

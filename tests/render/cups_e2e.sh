@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
 # Printing through CUPS end to end: starts a cupsd of its own on a temporary folder (a Unix socket,
-# no network port) with a PDF printer (cups-pdf), prints the sample voucher with `ordwen-host --print`,
-# and measures the page the printer produced. Needs root (cups-pdf runs as root) and Debian's cups and
-# printer-driver-cups-pdf; without them the case is skipped (exit 77).
+# no network port) with PDF printers (cups-pdf) of several papers (A4, Letter, a PPD with voucher
+# stationery of 241 x 140 mm as its default, PageSize=Custom.241x140mm, a PPD whose only paper is
+# 241 x 140 mm), prints the sample voucher with `ordwen-host --print` on each, with and without
+# --paper, and measures the pages the printers made; then a printer that rejects jobs and one that is
+# stopped. Needs root (cups-pdf runs as root), Debian's cups, printer-driver-cups-pdf and pdfinfo
+# (poppler-utils); without them the case is skipped (exit 77).
 set -euo pipefail
 host=$1
+script=$2
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root"
 command -v cupsd >/dev/null || skip "cupsd is not installed"
+command -v pdfinfo >/dev/null || skip "pdfinfo (poppler-utils) is not installed"
 [ -x /usr/lib/cups/backend/cups-pdf ] || skip "printer-driver-cups-pdf is not installed"
 ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null || true)
 [ -n "$ppd" ] || skip "the cups-pdf PPD is missing"
+# The host's messages as an English session words them.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 work=$(mktemp -d /tmp/ordwen-cups-XXXXXX)
 instance=ordwen$$
-# cups-pdf reads the configuration of an instance from /etc/cups only; ours names the output folder.
-conf=/etc/cups/cups-pdf-$instance.conf
+# cups-pdf reads the configuration of an instance from /etc/cups only; ours name the output folders,
+# one instance (and one folder) per printer.
+confs=()
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -f "$conf"
+  for c in "${confs[@]}"; do rm -f "$c"; done
   [ -n "${ORDWEN_KEEP_CUPS:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,14 +65,6 @@ PageLog $work/log/page_log
 FileDevice No
 Sandboxing Relaxed
 CONF
-cat >"$conf" <<CONF
-Out $work/out
-AnonDirName $work/out
-Label 0
-TitlePref 0
-Grp root
-CONF
-
 cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
 pid=$!
 export CUPS_SERVER=$work/cups.sock
@@ -74,10 +75,21 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 running || { cat "$work/log/error_log" >&2 || true; skip "cupsd did not start here"; }
+# A cups-pdf printer NAME with PPD and lpadmin options; its PDFs go to $work/out/NAME.
+add_printer() {
+  local name=$1 file=$2
+  shift 2
+  local conf=/etc/cups/cups-pdf-$instance-$name.conf
+  confs+=("$conf")
+  mkdir -p "$work/out/$name"
+  chmod 1777 "$work/out/$name"
+  printf 'Out %s\nAnonDirName %s\nLabel 0\nTitlePref 0\nGrp root\n' "$work/out/$name" "$work/out/$name" >"$conf"
+  lpadmin -p "$name" -E -v "cups-pdf:/$instance-$name" -P "$file" "$@"
+}
 # The scheduler may answer before it accepts administration requests; give those a few seconds too.
 added=
 for _ in $(seq 1 50); do
-  if lpadmin -p OrdwenPDF -E -v "cups-pdf:/$instance" -P "$ppd" -o PageSize=A4 2>"$work/lpadmin.err"; then
+  if add_printer OrdwenPDF "$ppd" -o PageSize=A4 2>"$work/lpadmin.err"; then
     added=1
     break
   fi
@@ -86,23 +98,157 @@ done
 [ -n "$added" ] || { cat "$work/lpadmin.err" >&2; exit 1; }
 lpadmin -d OrdwenPDF
 
-export QT_QPA_PLATFORM=offscreen
-"$host" --store "$work/profile.db" --print OrdwenPDF 2>"$work/host.err" || { cat "$work/host.err" >&2; exit 1; }
-cat "$work/host.err"
+# Voucher stationery of 241 x 140 mm (683.15 x 396.85 points) in a PPD: beside the PPD's sizes and as
+# the default, or as the only paper (and no custom sizes).
+stationery() {
+  awk -v only="$1" '
+    BEGIN { w = "683.15"; h = "396.85"; name = "V241x140"; text = "Voucher 241 x 140 mm" }
+    only && /^\*CustomPageSize/ { skip = 1 }
+    skip { if (/^\*End/) skip = 0; next }
+    only && /^\*(ParamCustomPageSize|VariablePaperSize|MaxMediaWidth|MaxMediaHeight|NonUIOrderDependency)/ { next }
+    only && /^\*(PageSize|PageRegion|ImageableArea|PaperDimension) / { next }
+    /^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension):/ {
+      key = substr($1, 9, length($1) - 9)
+      print "*Default" key ": " name
+      if (key == "PageSize" || key == "PageRegion")
+        printf "*%s %s/%s: \"<</PageSize[%s %s]/ImagingBBox null>>setpagedevice\"\n", key, name, text, w, h
+      else if (key == "ImageableArea")
+        printf "*%s %s/%s: \"0 0 %s %s\"\n", key, name, text, w, h
+      else
+        printf "*%s %s/%s: \"%s %s\"\n", key, name, text, w, h
+      next
+    }
+    { print }' "$ppd"
+}
+stationery 0 >"$work/voucher.ppd"
+stationery 1 >"$work/only.ppd"
+add_printer OrdwenLetter "$ppd" -o PageSize=Letter
+add_printer OrdwenVoucher "$work/voucher.ppd"
+add_printer OrdwenCustom "$ppd" -o PageSize=Custom.241x140mm
+add_printer OrdwenOnly "$work/only.ppd"
 
-# Wait for the job to leave the queue and its PDF to appear.
+export QT_QPA_PLATFORM=offscreen
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The finished PDF of printer NAME (the newest), waiting up to 120 s for the job to leave the queue.
 # cups-pdf writes the file while the job is still listed; a finished PDF ends with its trailer.
-done_pdf=
-for _ in $(seq 1 600); do
-  pdf=$(find "$work/out" -name '*.pdf' -size +1k 2>/dev/null | head -1)
-  if [ -n "$pdf" ] && [ -z "$(lpstat -o 2>/dev/null)" ] && tail -c 64 "$pdf" | grep -aq '%%EOF'; then
-    done_pdf=$pdf
-    break
+finished_pdf() {
+  local pdf
+  for _ in $(seq 1 600); do
+    pdf=$(ls -t "$work/out/$1"/*.pdf 2>/dev/null | head -1 || true)
+    if [ -n "$pdf" ] && [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && tail -c 64 "$pdf" | grep -aq '%%EOF'; then
+      echo "$pdf"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# The page size of a PDF in whole points, "W H".
+page_size() {
+  pdfinfo "$1" | awk '/^Page size:/ { printf "%d %d\n", $3 + 0.5, $5 + 0.5 }'
+}
+
+# print_case WHAT PRINTER W H [ARGS...]: prints on PRINTER (the default printer when it is "-") and
+# expects one page of W x H points (either way round) from it. The host's stderr is left in
+# $work/host.err.
+print_case() {
+  local what=$1 printer=$2 w=$3 h=$4
+  shift 4
+  local queue=$printer args=(--print "$printer")
+  [ "$printer" = - ] && queue=OrdwenPDF && args=(--print)
+  rm -f "$work/out/$queue"/*.pdf
+  local out
+  if ! out=$("$host" --store "$work/profile.db" "${args[@]}" "$@" 2>"$work/host.err"); then
+    fail "$what: ordwen-host failed: $(cat "$work/host.err")"
+    return
   fi
-  sleep 0.2
+  echo "$out" | grep -Eqx "$queue-[0-9]+" || fail "$what: the job's name on standard output is [$out]"
+  local pdf
+  pdf=$(finished_pdf "$queue") || { fail "$what: no finished PDF within 120 s"; return; }
+  local got
+  got=$(page_size "$pdf")
+  echo "$what: $got points ($(tr '\n' ' ' <"$work/host.err"))"
+  read -r gw gh <<<"$got"
+  if ! { [ $((gw - w)) -ge -1 ] && [ $((gw - w)) -le 1 ] && [ $((gh - h)) -ge -1 ] && [ $((gh - h)) -le 1 ]; } \
+    && ! { [ $((gw - h)) -ge -1 ] && [ $((gw - h)) -le 1 ] && [ $((gh - w)) -ge -1 ] && [ $((gh - w)) -le 1 ]; }; then
+    fail "$what: the printed page is $got points, expected $w x $h"
+  fi
+  last_pdf=$pdf
+}
+
+# On each printer's own default paper. The sample voucher with its margins is 261 x 126.8 mm: across
+# A4 and Letter it fits; on the stationery of 241 mm it is 20 mm too wide, which is said.
+print_case "default printer, A4" - 595 842
+pdf=$work/a4.pdf
+cp "$last_pdf" "$pdf"
+grep -q . "$work/host.err" && ! grep -q 'sample scheme' "$work/host.err" && fail "A4: unexpected messages: $(cat "$work/host.err")"
+print_case "Letter by default" OrdwenLetter 612 792
+[ -s "$work/host.err" ] && fail "Letter: unexpected messages: $(cat "$work/host.err")"
+for printer in OrdwenVoucher OrdwenCustom OrdwenOnly; do
+  print_case "$printer (241 x 140 mm)" "$printer" 683 397
+  grep -q 'does not fit the paper .*20 mm too wide' "$work/host.err" || fail "$printer: no warning that the voucher is 20 mm too wide: $(cat "$work/host.err")"
 done
-pdf=$done_pdf
-[ -n "$pdf" ] || { echo "the printer produced no finished PDF within 120 s" >&2; tail -40 "$work/log/error_log" >&2; exit 1; }
+# A layout made for that stationery (the summary column 25 mm narrower: 236 mm with its margins) is
+# printed upright on it, without a word, at its margins from the paper's edge.
+cat >"$work/narrow.js" <<'JS'
+var page = CreateObject("Ordwen.VoucherPage");
+if (!page.call("GetSetting", "")) throw new Error("no default scheme");
+page.put("ScaleMode", 6);
+page.put("ColWidth", 1, page.get("ColWidth", 1) - 25);
+if (!page.call("SaveSetting", "stationery")) throw new Error("the scheme was not saved");
+JS
+"$script" --store "$work/profile.db" "$work/narrow.js" >/dev/null || fail "the narrow scheme could not be saved"
+print_case "a layout that fits the stationery" OrdwenVoucher 683 397 --scheme stationery
+[ -s "$work/host.err" ] && fail "a layout that fits the stationery: unexpected messages: $(cat "$work/host.err")"
+if command -v gs >/dev/null && [ -n "${last_pdf:-}" ]; then
+  read -r _ bx0 _ bx1 by1 < <(gs -q -dNOPAUSE -dBATCH -sDEVICE=bbox "$last_pdf" 2>&1 | grep '^%%HiResBoundingBox')
+  # The grid of 201 mm (569.8 points) at 20 mm (56.7 points) from the left edge and 15 mm (42.5 points)
+  # from the top of the 396.85 points high paper.
+  awk -v x0="$bx0" -v x1="$bx1" -v y1="$by1" 'BEGIN {
+    if (x1 - x0 < 568.5 || x1 - x0 > 571.5 || x0 < 55.2 || x0 > 58.2 || 396.85 - y1 < 41.0 || 396.85 - y1 > 44.0) {
+      print "on the stationery the voucher is marked from " x0 " to " x1 " points, its top at " 396.85 - y1; exit 1 }
+  }' || fail "the narrow voucher is not upright at its margins on the stationery"
+fi
+# The paper named with --paper, a standard one or a size in millimetres.
+print_case "--paper Letter on A4" OrdwenPDF 612 792 --paper Letter
+print_case "--paper 241x140mm on A4" OrdwenPDF 683 397 --paper 241x140mm
+print_case "--paper A4 on the stationery printer" OrdwenVoucher 595 842 --paper a4
+set +e
+"$host" --store "$work/profile.db" --print OrdwenOnly --paper A5 >/dev/null 2>"$work/host.err"
+status=$?
+set -e
+[ "$status" = 1 ] || fail "a paper the printer does not offer: exit status $status, expected 1"
+grep -q 'offers no paper A5' "$work/host.err" || fail "a paper the printer does not offer: $(cat "$work/host.err")"
+
+# A printer that rejects jobs: exit 1 with its reason, nothing printed.
+cupsreject -r "out of paper" OrdwenLetter
+rm -f "$work/out/OrdwenLetter"/*.pdf
+set +e
+"$host" --store "$work/profile.db" --print OrdwenLetter >"$work/host.out" 2>"$work/host.err"
+status=$?
+set -e
+[ "$status" = 1 ] || fail "a rejecting printer: exit status $status, expected 1"
+grep -q 'not accepting jobs (out of paper)' "$work/host.err" || fail "a rejecting printer: $(cat "$work/host.err")"
+[ ! -s "$work/host.out" ] || fail "a rejecting printer: a job was named: $(cat "$work/host.out")"
+cupsaccept OrdwenLetter
+# A stopped printer: the job waits in the queue, which is said with the job's name (exit 0); it
+# prints once the printer is started again.
+cupsdisable -r "cover open" OrdwenOnly
+rm -f "$work/out/OrdwenOnly"/*.pdf
+set +e
+job=$("$host" --store "$work/profile.db" --print OrdwenOnly 2>"$work/host.err")
+status=$?
+set -e
+[ "$status" = 0 ] || fail "a stopped printer: exit status $status, expected 0"
+grep -q "the job $job is queued, but the printer \"OrdwenOnly\" is stopped (cover open)" "$work/host.err" ||
+  fail "a stopped printer: [$job] $(cat "$work/host.err")"
+lpstat -o OrdwenOnly | grep -q "^$job " || fail "a stopped printer: the job $job is not in the queue"
+cupsenable OrdwenOnly
+pdf_after=$(finished_pdf OrdwenOnly) || fail "the stopped printer's job did not print once it was started"
+[ -z "${pdf_after:-}" ] || [ "$(page_size "$pdf_after")" = "683 397" ] || fail "the queued job's page: $(page_size "$pdf_after")"
 
 # The sample voucher with its margins is 261 mm wide: on A4 it is printed across the paper, so the
 # page the printer made is A4 landscape, 842 × 595 points.
@@ -113,8 +259,7 @@ h=$(awk -v a="$y0" -v b="$y1" 'BEGIN { printf "%d", (b - a) + 0.5 }')
 echo "printed page: $w x $h points ($pdf)"
 if ! { [ "$w" -ge 840 ] && [ "$w" -le 844 ] && [ "$h" -ge 593 ] && [ "$h" -le 597 ]; } \
   && ! { [ "$h" -ge 840 ] && [ "$h" -le 844 ] && [ "$w" -ge 593 ] && [ "$w" -le 597 ]; }; then
-  echo "the printed page is not A4: $box" >&2
-  exit 1
+  fail "the printed page is not A4: $box"
 fi
 # Where the voucher landed: the bounding box of what was marked (the voucher's background fills its
 # whole rectangle). The sample grid is 226 mm (640.6 points) wide, with margins of 20 mm (56.7 points)
@@ -132,6 +277,7 @@ if command -v gs >/dev/null; then
       if (d[i] > 41.0 && d[i] < 44.0) top = 1
     }
     if (!left || !top) { print "margins on paper: " d[1] " " d[2] " " d[3] " " d[4] " points, expected 56.7 and 42.5"; exit 1 }
-  }' || exit 1
+  }' || fail "the voucher is not where its layout puts it on A4"
 fi
+[ "$failures" = 0 ] || { tail -40 "$work/log/error_log" >&2; exit 1; }
 echo "printing through CUPS: all checks passed"

@@ -7,6 +7,9 @@ host=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+# Without --lang the session takes the locale's language: English here, whatever the caller's.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 store=$work/profile.db
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -96,6 +99,9 @@ expect_status 2 "missing voucher file" "$host" --store "$store" --voucher "$work
 expect_status 1 "unknown scheme" "$host" --store "$store" --scheme "没有这个方案" --render "$work/v.png"
 expect_status 1 "unknown printer" "$host" --store "$store" --print "no-such-printer-$$"
 expect_status 0 "--help" "$host" --help
+expect_status 2 "--paper that names no paper" "$host" --store "$store" --print x --paper B7
+expect_status 2 "--paper 0x140mm" "$host" --store "$store" --print x --paper 0x140mm
+expect_status 2 "--paper with --render" "$host" --store "$store" --render "$work/v.png" --paper A4
 expect_status 2 "a flag with a value" "$host" --store "$store" --help=yes
 expect_status 2 "--store without a value" "$host" --store
 expect_status 2 "an argument that is no option" "$host" --store "$store" voucher.json
@@ -137,6 +143,31 @@ for format in png pdf; do
     fail "the refusal should name the field and the column: $(cat "$work/err")"
   [ ! -e "$work/toolong.$format" ] || fail "a voucher that cannot be printed whole was still written ($format)"
 done
+
+# The host's own messages in the session's language, as the component's are.
+for case in "ENG:no scheme named" "CHS:中没有名为“没有这个方案”的方案" "CHT:中沒有名為「没有这个方案」的方案"; do
+  lang=${case%%:*}
+  want=${case#*:}
+  expect_status 1 "unknown scheme in $lang" "$host" --store "$store" --lang "$lang" --scheme "没有这个方案" --render "$work/v.png"
+  grep -qF "$want" "$work/err" || fail "$lang: the message should contain \"$want\": $(cat "$work/err")"
+done
+expect_status 1 "unknown printer in CHT" "$host" --store "$store" --lang CHT --print "no-such-printer-$$"
+grep -qF '沒有名為「no-such-printer' "$work/err" || fail "CHT: the printer's message is not translated: $(cat "$work/err")"
+
+# A display that names no server: --render needs none, and a run that wanted a window goes headless.
+unset QT_QPA_PLATFORM
+set +e
+DISPLAY=:9999 WAYLAND_DISPLAY= "$host" --store "$store" --render "$work/nodisplay.png" >/dev/null 2>"$work/err"
+status=$?
+set -e
+[ "$status" = 0 ] && [ -s "$work/nodisplay.png" ] || fail "--render with an unreachable display: exit $status: $(cat "$work/err")"
+set +e
+out=$(env -u WAYLAND_DISPLAY DISPLAY=:9999 "$host" --store "$store" --out "$work/nodisplay" 2>"$work/err")
+status=$?
+set -e
+[ "$status" = 0 ] && [ -s "$work/nodisplay/voucher.png" ] || fail "a window run with an unreachable display: exit $status: $(cat "$work/err")"
+grep -q 'the display :9999 cannot be reached' "$work/err" || fail "the unreachable display is not reported: $(cat "$work/err")"
+export QT_QPA_PLATFORM=offscreen
 
 [ "$failures" = 0 ] || exit 1
 echo "ordwen-host end to end: all checks passed"

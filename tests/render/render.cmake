@@ -16,7 +16,8 @@ endif()
 
 # Printing through a cupsd of the test's own; skipped (77) where it cannot run.
 if(TARGET ordwen-host)
-  add_test(NAME render_host_cups_print COMMAND ${CMAKE_CURRENT_LIST_DIR}/cups_e2e.sh $<TARGET_FILE:ordwen-host>)
+  add_test(NAME render_host_cups_print COMMAND ${CMAKE_CURRENT_LIST_DIR}/cups_e2e.sh $<TARGET_FILE:ordwen-host>
+    $<TARGET_FILE:ordwen-script>)
   set_tests_properties(render_host_cups_print PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
     SKIP_RETURN_CODE 77 TIMEOUT 300)
@@ -24,6 +25,7 @@ endif()
 
 # The host's window, built from the program's own sources.
 if(TARGET ordwen-host)
+  find_package(Cups REQUIRED)
   ordwen_add_gtest(tst_render_hostwindow
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tst_hostwindow.cpp
@@ -31,6 +33,8 @@ if(TARGET ordwen-host)
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.h
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
-    LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport)
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/paper.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
+    LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_render_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
 endif()

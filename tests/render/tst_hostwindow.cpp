@@ -1,4 +1,5 @@
 #include "hostwindow.h"
+#include "paper.h"
 
 #include "host/hostutility.h"
 #include "hostenv/defaulthostutility.h"
@@ -9,9 +10,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,12 +34,16 @@ protected:
     void SetUp() override
     {
         QStandardPaths::setTestModeEnabled(true);
+        // No print service: the window's printing works from the paper alone, whatever this machine has.
+        qputenv("CUPS_SERVER", m_dir.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
         ASSERT_TRUE(m_dir.isValid());
         HostEnv::DefaultHostUtility::setReportHook([this](const ErrorRecord &e) { m_reports << e.description; });
         ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
         HostEnv::registerHostComponents();
         registerComponentClasses();
         HostEnv::setProfileStorePath(m_dir.filePath(QStringLiteral("profile.db")));
+        // The host's messages as an English session words them, whatever this machine's locale.
+        HostEnv::setSessionProperties(QStringLiteral("Language=ENG;"));
     }
     void TearDown() override
     {
@@ -124,6 +133,147 @@ TEST_F(HostWindowTest, PageSetupButtonSurvivesAFailingDialog)
     auto *preview = window.findChild<QPrintPreviewWidget *>();
     EXPECT_EQ(preview->pageCount(), 1);
     EXPECT_TRUE(window.refresh());
+}
+
+// The page layout, in millimetres and turned, that the print dialog starts on.
+struct Started
+{
+    QSizeF paper;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    bool fullPage = false;
+};
+
+Started startOfPrintDialog(OrdwenHost::HostWindow &window)
+{
+    Started seen;
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        opened = true;
+        const QPageLayout layout = dialog->printer()->pageLayout();
+        seen.paper = layout.pageSize().size(QPageSize::Millimeter);
+        seen.orientation = layout.orientation();
+        seen.fullPage = dialog->printer()->fullPage();
+        dialog->reject();
+    });
+    poll.start();
+    QTimer::singleShot(10000, &poll, &QTimer::stop);
+    window.printButton()->click();
+    EXPECT_TRUE(opened) << "the print dialog did not open";
+    return seen;
+}
+
+TEST_F(HostWindowTest, PrintDialogStartsOnThePaperAndTurnThatPrintingChooses)
+{
+    storeScheme(QString(), 6);
+    struct Case
+    {
+        const char *wish; // --paper, or none
+        QSizeF paper;
+        QPageLayout::Orientation orientation;
+    };
+    // The sample voucher is 261 mm wide with its margins: across A4 and Letter, upright on the wider
+    // stationery (where it is still too wide, which printing says).
+    const Case cases[] = {
+        {nullptr, QSizeF(210, 297), QPageLayout::Landscape},
+        {"Letter", QSizeF(215.9, 279.4), QPageLayout::Landscape},
+        {"241x140mm", QSizeF(241, 140), QPageLayout::Portrait},
+        {"300x150mm", QSizeF(300, 150), QPageLayout::Portrait},
+    };
+    for (const Case &c : cases) {
+        ComPtr<VoucherPage> page = VoucherPage::create();
+        ASSERT_TRUE(page->getSetting(QString()));
+        std::optional<QPageSize> wish;
+        if (c.wish)
+            wish = OrdwenHost::paperFromText(QLatin1String(c.wish));
+        OrdwenHost::HostWindow window(page, Render::sampleVoucher(), wish);
+        window.show();
+        const Started seen = startOfPrintDialog(window);
+        const char *what = c.wish ? c.wish : "no --paper";
+        EXPECT_NEAR(seen.paper.width(), c.paper.width(), 0.5) << what;
+        EXPECT_NEAR(seen.paper.height(), c.paper.height(), 0.5) << what;
+        EXPECT_EQ(seen.orientation, c.orientation) << what;
+        EXPECT_TRUE(seen.fullPage) << what << ": the layout's margins are measured from the paper's edge";
+    }
+}
+
+TEST_F(HostWindowTest, FitProblemSaysByHowManyMillimetresTheVoucherDoesNotFit)
+{
+    storeScheme(QString(), 6);
+    ComPtr<VoucherPage> page = VoucherPage::create();
+    ASSERT_TRUE(page->getSetting(QString()));
+    OrdwenHost::HostWindow window(page, Render::sampleVoucher());
+    struct Case
+    {
+        QPageSize paper;
+        QPageLayout::Orientation orientation;
+        const char *says; // empty: it fits
+    };
+    // 261 × 126.8 mm with the margins.
+    const Case cases[] = {
+        {QPageSize(QPageSize::A4), QPageLayout::Landscape, ""},
+        {QPageSize(QPageSize::A4), QPageLayout::Portrait, "51 mm too wide"},
+        {QPageSize(QPageSize::A5), QPageLayout::Landscape, "51 mm too wide"},
+        {QPageSize(QPageSize::A5), QPageLayout::Portrait, "113 mm too wide"},
+        {QPageSize(QSizeF(241, 140), QPageSize::Millimeter), QPageLayout::Portrait, "20 mm too wide"},
+        {QPageSize(QSizeF(270, 120), QPageSize::Millimeter), QPageLayout::Portrait, "6.8 mm too tall"},
+        {QPageSize(QPageSize::Letter), QPageLayout::Landscape, ""},
+    };
+    for (const Case &c : cases) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(c.paper);
+        printer.setPageOrientation(c.orientation);
+        const QString problem = window.fitProblem(printer);
+        const std::string what
+            = c.paper.name().toStdString() + (c.orientation == QPageLayout::Portrait ? " upright" : " across");
+        if (*c.says == 0) {
+            EXPECT_TRUE(problem.isEmpty()) << what << ": " << problem.toStdString();
+        } else {
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.says))) << what << ": " << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QStringLiteral("261 × 126.8 mm"))) << what << ": " << problem.toStdString();
+        }
+    }
+}
+
+TEST_F(HostWindowTest, PrintingAVoucherThatDoesNotFitAsksFirstAndPrintsNothingOnNo)
+{
+    storeScheme(QString(), 6);
+    ComPtr<VoucherPage> page = VoucherPage::create();
+    ASSERT_TRUE(page->getSetting(QString()));
+    // A5 is too small either way: the dialog is accepted as it starts, then the warning is answered No.
+    OrdwenHost::HostWindow window(page, Render::sampleVoucher(), QPageSize(QPageSize::A5));
+    window.show();
+    const QString output = m_dir.filePath(QStringLiteral("printed.pdf"));
+    QString warning;
+    bool accepted = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+            if (accepted)
+                return;
+            accepted = true;
+            dialog->printer()->setOutputFileName(output);
+            dialog->accept();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            poll.stop();
+            warning = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    poll.start();
+    QTimer::singleShot(10000, &poll, &QTimer::stop);
+    window.printButton()->click();
+    poll.stop();
+    ASSERT_TRUE(accepted) << "the print dialog did not open";
+    EXPECT_TRUE(warning.contains(QStringLiteral("51 mm too wide"))) << warning.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output)) << "printed although the answer was No";
 }
 
 TEST_F(HostWindowTest, PreviewListsWhatHadToGive)

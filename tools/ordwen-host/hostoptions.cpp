@@ -1,6 +1,7 @@
 #include "hostoptions.h"
 
 #include "commandline.h"
+#include "paper.h"
 
 #include <memory>
 
@@ -107,11 +108,15 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
         out.print = true;
         out.printer = *printer;
     }
-    out.paper = given("paper");
+    if ((out.paper = given("paper")) && !paperFromText(*out.paper))
+        return QStringLiteral("--paper needs A4, A5, Letter or WIDTHxHEIGHTmm (such as 241x140mm), not \"%1\"")
+            .arg(*out.paper);
     out.outDir = given("out");
 
     if (out.renderTo && out.print)
         return QStringLiteral("--render and --print do not go together");
+    if (out.paper && out.renderTo)
+        return QStringLiteral("--paper applies to printing; --render writes the voucher's own page");
     if (dpi && !(out.renderTo && out.renderTo->toLower().endsWith(QLatin1String(".png"))))
         return QStringLiteral("--dpi applies to PNG output (--render OUT.png) only");
     return std::nullopt;

@@ -1,6 +1,8 @@
 #include "hostwindow.h"
 
+#include "hosttexts.h"
 #include "output.h"
+#include "paper.h"
 
 #include "host/mmts.h"
 #include "platform/dispatchcall.h"
@@ -17,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,9 +28,9 @@ namespace OrdwenHost {
 using namespace Ordwen;
 using namespace Ordwen::Render;
 
-HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, QWidget *parent)
+HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, std::optional<QPageSize> paper, QWidget *parent)
     : QWidget(parent), m_page(std::move(page)), m_voucher(std::move(voucher)),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_paper(std::move(paper))
 {
     setWindowTitle(TranslateText(QString::fromUtf8(Render::Texts::PreviewTitle)));
     m_printer->setOutputFormat(QPrinter::PdfFormat); // the preview's own page, never a real printer
@@ -42,9 +45,9 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, QWidget *p
     m_setupButton = new QPushButton(TranslateText(QString::fromUtf8(Render::Texts::PageSetup)), this);
     m_setupButton->setObjectName(QStringLiteral("pageSetup"));
     bar->addWidget(m_setupButton);
-    auto *printButton = new QPushButton(TranslateText(QString::fromUtf8(Render::Texts::Print)), this);
-    printButton->setObjectName(QStringLiteral("print"));
-    bar->addWidget(printButton);
+    m_printButton = new QPushButton(TranslateText(QString::fromUtf8(Render::Texts::Print)), this);
+    m_printButton->setObjectName(QStringLiteral("print"));
+    bar->addWidget(m_printButton);
     bar->addStretch();
 
     m_findings = new QLabel(this);
@@ -64,7 +67,7 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, QWidget *p
 
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &HostWindow::paint);
     connect(m_setupButton, &QPushButton::clicked, this, &HostWindow::openPageSetup);
-    connect(printButton, &QPushButton::clicked, this, &HostWindow::print);
+    connect(m_printButton, &QPushButton::clicked, this, &HostWindow::print);
     connect(m_schemes, &QComboBox::activated, this, &HostWindow::chooseScheme);
     fillSchemes();
     refresh();
@@ -158,12 +161,48 @@ void HostWindow::openPageSetup()
     refresh();
 }
 
+QString HostWindow::preparePrinter(QPrinter &printer) const
+{
+    const QSizeF need = m_renderer ? m_renderer->layout().pageSize() / 100.0 : QSizeF(); // mm
+    QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+    if (info.isNull()) {
+        info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull())
+            printer.setPrinterName(info.printerName());
+    }
+    QPageSize paper = m_paper.value_or(QPageSize(QPageSize::A4));
+    if (!info.isNull()) {
+        const PrinterPaper offered = printerPaper(info, m_paper);
+        if (!offered.error.isEmpty())
+            return offered.error;
+        paper = offered.size;
+    }
+    setUpPrinter(printer, paper, need);
+    return {};
+}
+
+QString HostWindow::fitProblem(const QPrinter &printer) const
+{
+    if (!m_renderer)
+        return {};
+    const QSizeF need = m_renderer->layout().pageSize() / 100.0; // mm
+    const QPageLayout page = printer.pageLayout();
+    const QSizeF on = page.fullRect(QPageLayout::Millimeter).size();
+    Fit fit;
+    fit.orientation = page.orientation();
+    constexpr double Slack = 0.2; // mm
+    fit.tooWide = need.width() > on.width() + Slack ? need.width() - on.width() : 0;
+    fit.tooTall = need.height() > on.height() + Slack ? need.height() - on.height() : 0;
+    return fitWarning(need, page.pageSize(), fit);
+}
+
 void HostWindow::print()
 {
     if (!m_renderer)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
+    if (const QString error = preparePrinter(printer); !error.isEmpty())
+        showFailure(error); // the dialog still opens: another paper or printer can be chosen there
     // Qt's print dialog in the session's language.
     CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
     QPrintDialog dialog(&printer, this);
@@ -172,6 +211,14 @@ void HostWindow::print()
     if (const std::optional<QString> why = m_renderer->problem(m_voucher, printer.resolution())) {
         showFailure(*why);
         return;
+    }
+    // What was chosen in the dialog may be too small for the voucher: ask before anything is cut off.
+    if (const QString problem = fitProblem(printer); !problem.isEmpty()) {
+        const auto answer = QMessageBox::warning(this, windowTitle(),
+            problem + QStringLiteral("\n\n") + hostText(QT_TRANSLATE_NOOP("oru", "仍然打印吗？")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
     }
     paintOnPrinter(printer, *m_renderer, m_voucher);
 }

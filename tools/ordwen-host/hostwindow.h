@@ -3,9 +3,11 @@
 #include "render/voucherrenderer.h"
 #include "settings/voucherpage.h"
 
+#include <QPageSize>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -22,8 +24,9 @@ class HostWindow : public QWidget
     Q_OBJECT
 
 public:
-    HostWindow(
-        Ordwen::ComPtr<Ordwen::VoucherPage> page, Ordwen::Render::VoucherData voucher, QWidget *parent = nullptr);
+    /// `paper`: the paper to print on (--paper), else the printer's own default paper.
+    HostWindow(Ordwen::ComPtr<Ordwen::VoucherPage> page, Ordwen::Render::VoucherData voucher,
+        std::optional<QPageSize> paper = std::nullopt, QWidget *parent = nullptr);
     ~HostWindow() override;
 
     /// Takes the page's layout again and redraws the preview; false (with a message shown) when the
@@ -34,6 +37,15 @@ public:
     QPushButton *pageSetupButton() const { return m_setupButton; }
     /// The renderer's findings on the voucher (shortened texts, an unbalanced voucher), hidden when none.
     QLabel *findingsLabel() const { return m_findings; }
+    QPushButton *printButton() const { return m_printButton; }
+
+    /// Sets the printer up as --print would print: on the default printer (or the one already chosen),
+    /// on the paper asked for or the printer's own, turned when the voucher fits only across it. An
+    /// error text when the printer offers no such paper.
+    QString preparePrinter(QPrinter &printer) const;
+    /// The warning for the voucher on the printer's paper as it is set (by how many millimetres it does
+    /// not fit), or empty when it fits.
+    QString fitProblem(const QPrinter &printer) const;
 
 private:
     void fillSchemes();
@@ -46,6 +58,8 @@ private:
     Ordwen::Render::VoucherData m_voucher;
     std::unique_ptr<Ordwen::Render::VoucherRenderer> m_renderer;
     std::unique_ptr<QPrinter> m_printer;
+    std::optional<QPageSize> m_paper;
+    QPushButton *m_printButton = nullptr;
     QComboBox *m_schemes = nullptr;
     QPushButton *m_setupButton = nullptr;
     QLabel *m_findings = nullptr;

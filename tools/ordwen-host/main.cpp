@@ -3,8 +3,10 @@
 // layout) or a named one, and shows, renders or prints a voucher with that layout.
 
 #include "hostoptions.h"
+#include "hosttexts.h"
 #include "hostwindow.h"
 #include "output.h"
+#include "paper.h"
 
 #include "host/hostutility.h"
 #include "hostenv/defaulthostutility.h"
@@ -63,7 +65,45 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
+    // A display that cannot be reached is said once, in our words, when the run goes headless.
+    const QLatin1String category(context.category ? context.category : "");
+    if ((category == QLatin1String("qt.qpa.xcb") && message.startsWith(QLatin1String("could not connect to display")))
+        || (category == QLatin1String("qt.qpa.plugin")
+            && message.startsWith(QLatin1String("Could not load the Qt platform plugin")))
+        || (category == QLatin1String("qt.qpa.plugin")
+            && message.startsWith(QLatin1String("Could not find the Qt platform plugin"))))
+        return;
     g_defaultHandler(type, context, message);
+}
+
+bool isHeadless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+/// The Qt platform for this run, unless QT_QPA_PLATFORM names one: files and printers need no display,
+/// so --render and --print run offscreen; a window is tried on the display and, when the display
+/// cannot be reached (a dropped remote login, a cron job with a stale DISPLAY), the run goes headless
+/// instead of aborting. True when a display was to be tried.
+bool choosePlatform(const Options &options)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return false;
+    if (options.renderTo || options.print) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return false;
+    }
+    QByteArrayList platforms;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        platforms << "wayland";
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        platforms << "xcb";
+    if (platforms.isEmpty())
+        return false; // no display at all: ensureGuiApplication() goes offscreen
+    platforms << "offscreen";
+    qputenv("QT_QPA_PLATFORM", platforms.join(';'));
+    return true;
 }
 
 /// Reads the voucher file; an error text naming the line and field when it is not a voucher.
@@ -71,9 +111,9 @@ std::optional<QString> readVoucher(const QString &path, Render::VoucherData &out
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return hostText(QT_TRANSLATE_NOOP("oru", "不能读取 %1：%2")).arg(path, file.errorString());
     if (file.size() > Render::MaximumVoucherFileSize)
-        return QStringLiteral("%1: the file is larger than %2 bytes").arg(path).arg(Render::MaximumVoucherFileSize);
+        return hostText(QT_TRANSLATE_NOOP("oru", "%1：文件大于 %2 字节")).arg(path).arg(Render::MaximumVoucherFileSize);
     const Render::VoucherParseResult parsed = Render::parseVoucher(file.read(Render::MaximumVoucherFileSize + 1));
     if (!parsed)
         return QStringLiteral("%1: %2").arg(path, parsed.error.toString());
@@ -87,7 +127,7 @@ std::optional<QString> loadScheme(VoucherPage &page, const Options &options)
 {
     if (options.scheme) {
         if (!page.getSetting(*options.scheme))
-            return QStringLiteral("no scheme named \"%1\" in the store %2")
+            return hostText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %2 中没有名为“%1”的方案"))
                 .arg(*options.scheme, HostEnv::profileStorePath());
         return std::nullopt;
     }
@@ -96,12 +136,13 @@ std::optional<QString> loadScheme(VoucherPage &page, const Options &options)
         return std::nullopt;
     // A load that failed with a report (a file that is not a store, say) is no empty store: leave it be.
     if (g_reports != reportsBefore)
-        return QStringLiteral("the default scheme cannot be read from the store %1").arg(HostEnv::profileStorePath());
+        return hostText(QT_TRANSLATE_NOOP("oru", "不能从用户配置存储 %1 读取缺省方案"))
+            .arg(HostEnv::profileStorePath());
     Render::applySampleLayout(page);
     if (!page.saveSetting(QString()))
-        return QStringLiteral("the store %1 holds no default scheme, and the sample scheme could not be saved there")
+        return hostText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 中没有缺省方案，示例方案也不能保存到那里"))
             .arg(HostEnv::profileStorePath());
-    note(QStringLiteral("the store %1 had no default scheme; it now holds the sample scheme")
+    note(hostText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 中原来没有缺省方案；现在存有示例方案"))
              .arg(HostEnv::profileStorePath()));
     return std::nullopt;
 }
@@ -135,8 +176,13 @@ std::optional<QString> screenshotSetupDialog(VoucherPage &page, const QString &p
     if (saved)
         return QFileInfo(path).absoluteFilePath();
     if (why.isEmpty())
-        why = QStringLiteral("the dialog did not open");
+        why = hostText(QT_TRANSLATE_NOOP("oru", "对话框没有打开"));
     return std::nullopt;
+}
+
+std::optional<QPageSize> paperWish(const Options &options)
+{
+    return options.paper ? paperFromText(*options.paper) : std::nullopt;
 }
 
 int run(const Options &options, Render::VoucherData voucher)
@@ -147,10 +193,8 @@ int run(const Options &options, Render::VoucherData voucher)
         return ExitFailed;
     }
 
-    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen")
-        || QGuiApplication::platformName() == QLatin1String("minimal");
-    if (!options.renderTo && !options.print && !headless) {
-        HostWindow window(page, voucher);
+    if (!options.renderTo && !options.print && !isHeadless()) {
+        HostWindow window(page, voucher, paperWish(options));
         window.show();
         return QApplication::exec();
     }
@@ -159,7 +203,7 @@ int run(const Options &options, Render::VoucherData voucher)
     try {
         renderer = std::make_unique<Render::VoucherRenderer>(*page);
     } catch (const AutomationError &e) {
-        note(QStringLiteral("the layout cannot be prepared for printing: %1 (error %2)")
+        note(hostText(QT_TRANSLATE_NOOP("oru", "不能按这个布局准备打印：%1（错误 %2）"))
                  .arg(e.record().description)
                  .arg(e.number()));
         return ExitFailed;
@@ -182,13 +226,15 @@ int run(const Options &options, Render::VoucherData voucher)
 
     if (options.print) {
         QStringList notes;
-        const QString error = printVoucher(*renderer, voucher, options.printer, notes);
+        QString job;
+        const QString error = printVoucher(*renderer, voucher, options.printer, paperWish(options), notes, job);
         for (const QString &n : notes)
             note(n);
         if (!error.isEmpty()) {
             note(error);
             return ExitFailed;
         }
+        writeLine(stdout, job);
         return 0;
     }
 
@@ -201,14 +247,14 @@ int run(const Options &options, Render::VoucherData voucher)
         if (options.outDir) {
             folder = *options.outDir;
             if (!QDir().mkpath(folder)) {
-                note(QStringLiteral("cannot create the folder %1").arg(folder));
+                note(hostText(QT_TRANSLATE_NOOP("oru", "不能建立文件夹 %1")).arg(folder));
                 return ExitFailed;
             }
         } else {
             QTemporaryDir temporary(QDir::temp().filePath(QStringLiteral("ordwen-host-XXXXXX")));
             temporary.setAutoRemove(false);
             if (!temporary.isValid()) {
-                note(QStringLiteral("cannot create a folder for the pictures: %1").arg(temporary.errorString()));
+                note(hostText(QT_TRANSLATE_NOOP("oru", "不能为图片建立文件夹：%1")).arg(temporary.errorString()));
                 return ExitFailed;
             }
             folder = temporary.path();
@@ -228,7 +274,7 @@ int run(const Options &options, Render::VoucherData voucher)
             = screenshotSetupDialog(*page, QDir(folder).filePath(QStringLiteral("setup-dialog.png")), why))
             writeLine(stdout, *shot);
         else
-            note(QStringLiteral("no picture of the page-setup dialog: %1").arg(why));
+            note(hostText(QT_TRANSLATE_NOOP("oru", "没有页面设置对话框的图片：%1")).arg(why));
     }
     return 0;
 }
@@ -247,26 +293,15 @@ int main(int argc, char **argv)
         writeLine(stdout, helpText().trimmed());
         return 0;
     }
-    Render::VoucherData voucher;
-    if (options.voucherFile) {
-        if (const std::optional<QString> error = readVoucher(*options.voucherFile, voucher)) {
-            note(*error);
-            return ExitUsage;
-        }
-    } else {
-        voucher = Render::sampleVoucher();
-    }
-
     g_defaultHandler = qInstallMessageHandler(messageHandler);
+    const bool displayAsked = choosePlatform(options);
     if (!ensureGuiApplication()) {
         note(QStringLiteral("no application object for windows can be created"));
         return ExitFailed;
     }
     QCoreApplication::setApplicationName(QStringLiteral("ordwen-host"));
 
-    const bool console = options.renderTo || options.print
-        || QGuiApplication::platformName() == QLatin1String("offscreen")
-        || QGuiApplication::platformName() == QLatin1String("minimal");
+    const bool console = options.renderTo || options.print || isHeadless();
     if (console) {
         // Without a window, the host utility answers on the console so that nothing waits for a user.
         HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
@@ -296,6 +331,22 @@ int main(int argc, char **argv)
     HostEnv::setSessionProperties(
         QStringLiteral("Language=%1;").arg(language) + QStringLiteral("UserID=%1;").arg(options.user));
     HostEnv::setCurrentUserId(options.user);
+    if (displayAsked && isHeadless())
+        note(hostText(QT_TRANSLATE_NOOP("oru", "不能连接显示器 %1；没有窗口，凭证写入文件"))
+                 .arg(qEnvironmentVariable(
+                     qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY")));
+
+    // Read once the session is set up, so that its errors come in the session's language.
+    Render::VoucherData voucher;
+    if (options.voucherFile) {
+        if (const std::optional<QString> error = readVoucher(*options.voucherFile, voucher)) {
+            note(*error);
+            ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
+            return ExitUsage;
+        }
+    } else {
+        voucher = Render::sampleVoucher();
+    }
 
     const int status = run(options, std::move(voucher));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

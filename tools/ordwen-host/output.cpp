@@ -1,5 +1,9 @@
 #include "output.h"
 
+#include "cupsjob.h"
+#include "hosttexts.h"
+#include "paper.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -9,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace OrdwenHost {
 
@@ -57,6 +62,22 @@ QString pagePath(const QString &path, int page)
 
 } // namespace
 
+void writePdf(QIODevice &device, const VoucherRenderer &renderer, const VoucherData &voucher, const QPageLayout &page)
+{
+    QPdfWriter pdf(&device);
+    pdf.setCreator(QStringLiteral("ordwen-host"));
+    pdf.setTitle(QStringLiteral("Voucher"));
+    pdf.setResolution(1200);
+    pdf.setPageLayout(page);
+    QPainter painter(&pdf);
+    const int pages = renderer.pageCount(voucher);
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            pdf.newPage();
+        renderer.drawPage(painter, voucher, p, pdf.resolution());
+    }
+}
+
 void paintOnPrinter(QPrinter &printer, const VoucherRenderer &renderer, const VoucherData &voucher)
 {
     QPainter painter(&printer);
@@ -75,24 +96,13 @@ Written renderToFile(const VoucherRenderer &renderer, const VoucherData &voucher
     if (path.toLower().endsWith(QLatin1String(".pdf"))) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
-            out.error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            out.error = hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(path, file.errorString());
             return out;
         }
-        {
-            QPdfWriter pdf(&file);
-            pdf.setCreator(QStringLiteral("ordwen-host"));
-            pdf.setTitle(QStringLiteral("Voucher"));
-            pdf.setResolution(1200);
-            pdf.setPageLayout(QPageLayout(voucherPageSize(renderer.layout()), QPageLayout::Portrait, QMarginsF()));
-            QPainter painter(&pdf);
-            for (int p = 0; p < pages; ++p) {
-                if (p > 0)
-                    pdf.newPage();
-                renderer.drawPage(painter, voucher, p, pdf.resolution());
-            }
-        }
+        writePdf(file, renderer, voucher,
+            QPageLayout(voucherPageSize(renderer.layout()), QPageLayout::Portrait, QMarginsF()));
         if (!file.commit()) {
-            out.error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            out.error = hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(path, file.errorString());
             return out;
         }
         out.paths << QFileInfo(path).absoluteFilePath();
@@ -100,7 +110,7 @@ Written renderToFile(const VoucherRenderer &renderer, const VoucherData &voucher
     }
     const QSizeF page = renderer.layout().pageSize();
     if (page.width() / 2540.0 * dpi * (page.height() / 2540.0 * dpi) > double(MaximumPixels)) {
-        out.error = QStringLiteral("the page would be larger than %1 pixels at %2 dpi").arg(MaximumPixels).arg(dpi);
+        out.error = hostText(QT_TRANSLATE_NOOP("oru", "页面在 %2 dpi 下会超过 %1 像素")).arg(MaximumPixels).arg(dpi);
         return out;
     }
     for (int p = 0; p < pages; ++p) {
@@ -108,7 +118,7 @@ Written renderToFile(const VoucherRenderer &renderer, const VoucherData &voucher
         const QImage image = renderer.renderImage(voucher, p, dpi);
         QSaveFile save(file);
         if (!save.open(QIODevice::WriteOnly) || !image.save(&save, "PNG") || !save.commit()) {
-            out.error = QStringLiteral("cannot write %1: %2").arg(file, save.errorString());
+            out.error = hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(file, save.errorString());
             return out;
         }
         out.paths << QFileInfo(file).absoluteFilePath();
@@ -116,59 +126,73 @@ Written renderToFile(const VoucherRenderer &renderer, const VoucherData &voucher
     return out;
 }
 
-QString printVoucher(
-    const VoucherRenderer &renderer, const VoucherData &voucher, const QString &printerName, QStringList &notes)
+QString printVoucher(const VoucherRenderer &renderer, const VoucherData &voucher, const QString &printerName,
+    const std::optional<QPageSize> &paperWish, QStringList &notes, QString &job)
 {
+    job.clear();
     const QPrinterInfo info
         = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
     if (info.isNull()) {
         if (printerName.isEmpty())
-            return QStringLiteral("no default printer is set up (name one with --print PRINTER)");
-        return QStringLiteral("no printer named \"%1\" (known: %2)")
+            return hostText(QT_TRANSLATE_NOOP("oru", "没有设置默认打印机（用 --print PRINTER 指定一台）"));
+        return hostText(QT_TRANSLATE_NOOP("oru", "没有名为“%1”的打印机（已知的有：%2）"))
             .arg(printerName, QPrinterInfo::availablePrinterNames().join(QStringLiteral(", ")));
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Voucher"));
-    printer.setFullPage(
-        true); // the painter's origin is the paper's corner: the layout's margins are measured from there
+    const PrinterPaper paper = printerPaper(info, paperWish);
+    if (!paper.error.isEmpty())
+        return paper.error;
 
     const PrintLayout &layout = renderer.layout();
     const QSizeF need = layout.pageSize() / HimetricPerMm; // mm
-    QPageLayout page = printer.pageLayout();
-    auto paperOf = [&page] { return page.fullRect(QPageLayout::Millimeter).size(); };
-    // Turn the paper when the voucher only fits across it.
-    if ((need.width() > paperOf().width() || need.height() > paperOf().height()) && need.width() <= paperOf().height()
-        && need.height() <= paperOf().width()) {
-        page.setOrientation(
-            page.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer.setPageOrientation(page.orientation());
-        page = printer.pageLayout();
-    }
-    const QSizeF paper = paperOf();
-    if (need.width() > paper.width() + 0.05 || need.height() > paper.height() + 0.05)
-        notes << QStringLiteral("the voucher (%1 × %2 mm with its margins) is larger than the paper %3 (%4 × %5 mm); "
-                                "it will be cut off")
-                     .arg(need.width(), 0, 'f', 1)
-                     .arg(need.height(), 0, 'f', 1)
-                     .arg(page.pageSize().name())
-                     .arg(paper.width(), 0, 'f', 1)
-                     .arg(paper.height(), 0, 'f', 1);
+    const Fit fit = fitOnPaper(need, paper.size);
+    if (const QString warning = fitWarning(need, paper.size, fit); !warning.isEmpty())
+        notes << warning;
+
     // The printer cannot mark its unprintable border: a layout margin inside it loses what lies there.
-    const QMarginsF leastMm = page.minimumMargins() * millimetresPer(page.units());
-    const double margins[4] = {layout.leftMargin / HimetricPerMm, layout.topMargin / HimetricPerMm,
-        layout.rightMargin / HimetricPerMm, layout.bottomMargin / HimetricPerMm};
-    const double minimum[4] = {leastMm.left(), leastMm.top(), leastMm.right(), leastMm.bottom()};
-    const char *sides[4] = {"left", "top", "right", "bottom"};
-    for (int k = 0; k < 4; ++k) {
-        if (margins[k] + 0.05 < minimum[k])
-            notes << QStringLiteral("the %1 margin (%2 mm) is inside the printer's unprintable border (%3 mm)")
-                         .arg(QLatin1String(sides[k]))
-                         .arg(margins[k], 0, 'f', 1)
-                         .arg(minimum[k], 0, 'f', 1);
+    {
+        QPrinter printer(info, QPrinter::HighResolution);
+        setUpPrinter(printer, paper.size, need);
+        const QPageLayout page = printer.pageLayout();
+        const QMarginsF leastMm = page.minimumMargins() * millimetresPer(page.units());
+        const double margins[4] = {layout.leftMargin / HimetricPerMm, layout.topMargin / HimetricPerMm,
+            layout.rightMargin / HimetricPerMm, layout.bottomMargin / HimetricPerMm};
+        const double minimum[4] = {leastMm.left(), leastMm.top(), leastMm.right(), leastMm.bottom()};
+        const char *const sides[4] = {QT_TRANSLATE_NOOP("oru", "左"), QT_TRANSLATE_NOOP("oru", "上"),
+            QT_TRANSLATE_NOOP("oru", "右"), QT_TRANSLATE_NOOP("oru", "下")};
+        for (int k = 0; k < 4; ++k) {
+            if (margins[k] + 0.05 < minimum[k])
+                notes << hostText(QT_TRANSLATE_NOOP("oru", "%1边距（%2 mm）落在打印机不能打印的边框（%3 mm）之内"))
+                             .arg(hostText(sides[k]))
+                             .arg(margins[k], 0, 'f', 1)
+                             .arg(minimum[k], 0, 'f', 1);
+        }
     }
-    paintOnPrinter(printer, renderer, voucher);
-    if (printer.printerState() == QPrinter::Error)
-        return QStringLiteral("the printer \"%1\" refused the job").arg(info.printerName());
+
+    // The voucher goes to the print service as a PDF of the paper itself, so that the service's answer,
+    // the job's number or the reason it was refused, reaches us.
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("ordwen-print-XXXXXX")));
+    if (!folder.isValid())
+        return hostText(QT_TRANSLATE_NOOP("oru", "不能为打印作业建立临时文件夹：%1")).arg(folder.errorString());
+    const QString pdf = folder.filePath(QStringLiteral("voucher.pdf"));
+    {
+        QFile file(pdf);
+        if (!file.open(QIODevice::WriteOnly))
+            return hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(pdf, file.errorString());
+        writePdf(file, renderer, voucher, QPageLayout(paper.size, fit.orientation, QMarginsF()));
+        if (!file.flush())
+            return hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(pdf, file.errorString());
+    }
+    const Submitted submitted = submitPdf(info.printerName(), pdf, QStringLiteral("Voucher"), paper.media);
+    if (!submitted.ok())
+        return submitted.error;
+    job = QStringLiteral("%1-%2").arg(info.printerName()).arg(submitted.jobId);
+    if (submitted.printerStopped)
+        notes << hostText(
+            QT_TRANSLATE_NOOP("oru", "作业 %1-%2 在队列中等候：打印机“%1”已停止%3；打印机重新启动后才会打印"))
+                     .arg(info.printerName())
+                     .arg(submitted.jobId)
+                     .arg(submitted.printerMessage.isEmpty() ? QString()
+                                                             : QStringLiteral(" (%1)").arg(submitted.printerMessage));
     return {};
 }
 

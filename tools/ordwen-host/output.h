@@ -2,9 +2,14 @@
 
 #include "render/voucherrenderer.h"
 
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class QIODevice;
+class QPageLayout;
 class QPrinter;
 
 namespace OrdwenHost {
@@ -25,8 +30,16 @@ Written renderToFile(const Ordwen::Render::VoucherRenderer &renderer, const Ordw
 void paintOnPrinter(
     QPrinter &printer, const Ordwen::Render::VoucherRenderer &renderer, const Ordwen::Render::VoucherData &voucher);
 
-/// Prints through the system's print service; an error text or empty. Warnings go to `notes`.
+/// Writes every page of the voucher into a PDF of the page layout, with the painter's origin at the
+/// paper's corner.
+void writePdf(QIODevice &device, const Ordwen::Render::VoucherRenderer &renderer,
+    const Ordwen::Render::VoucherData &voucher, const QPageLayout &page);
+
+/// Prints through the system's print service (CUPS) on the paper wished for or the printer's own
+/// default paper, turned when the voucher fits only across it; an error text or empty. Warnings (a
+/// voucher that does not fit, margins in the unprintable border, a stopped printer) go to `notes`, the
+/// job's name (PRINTER-NUMBER, as lp names it) to `job`.
 QString printVoucher(const Ordwen::Render::VoucherRenderer &renderer, const Ordwen::Render::VoucherData &voucher,
-    const QString &printerName, QStringList &notes);
+    const QString &printerName, const std::optional<QPageSize> &paperWish, QStringList &notes, QString &job);
 
 } // namespace OrdwenHost
