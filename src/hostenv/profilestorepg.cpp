@@ -506,10 +506,26 @@ void PgStoreConnection::noteFailure(const PgError &e) noexcept
         m_units.clear();
 }
 
-void PgStoreConnection::lockUser(qint64 userId)
+void PgStoreConnection::lockUser(qint64 userId, bool guarded)
 {
-    m_s.exec("SELECT pg_advisory_xact_lock($1, hashint8($2))", {pgParam(qint64(kServerLockClass)), pgParam(userId)},
-        what("locked for writing"));
+    if (!guarded) {
+        m_s.exec("SELECT pg_advisory_xact_lock($1, hashint8($2))", {pgParam(qint64(kServerLockClass)), pgParam(userId)},
+            what("locked for writing"));
+        return;
+    }
+    // Inside the host's transaction, a lock that times out must not abort the transaction: the host
+    // sees the lock's own error (31003) and may go on or roll back. One round trip; both values are
+    // numbers.
+    const QByteArray sql = "SAVEPOINT profile_lock; SELECT pg_advisory_xact_lock("
+        + QByteArray::number(kServerLockClass) + ", hashint8(" + QByteArray::number(userId)
+        + "::bigint)); RELEASE SAVEPOINT profile_lock";
+    try {
+        m_s.run(sql.constData(), what("locked for writing"));
+    } catch (const PgError &e) {
+        if (!e.connectionLost())
+            m_s.runQuietly("ROLLBACK TO SAVEPOINT profile_lock; RELEASE SAVEPOINT profile_lock");
+        throw;
+    }
 }
 
 const SectionSnapshot *PgStoreConnection::snapshot(const SectionKey &key) const

@@ -250,7 +250,7 @@ public:
         if (own)
             m_s.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", word("read"));
         else if (!m_c.transactionIsReadOnly())
-            m_c.lockUser(key.userId); // a read-modify-write unit: no other writer of the user meanwhile
+            m_c.lockUser(key.userId, true); // a read-modify-write unit: no other writer of the user meanwhile
         ComPtr<ProfileDictionary> dict = ProfileDictionary::create();
         try {
             read(key, *dict);
@@ -432,19 +432,16 @@ public:
                 storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(c.path()));
         c.session().run(m_nested ? "SAVEPOINT profile_save" : "BEGIN ISOLATION LEVEL READ COMMITTED", word("written"));
         m_open = true;
-        c.lockUser(userId);
-    }
-    ~PgWriteScope()
-    {
-        if (!m_open || !m_c.session().isConnected())
-            return;
-        if (m_nested) {
-            m_c.session().runQuietly("ROLLBACK TO SAVEPOINT profile_save");
-            m_c.session().runQuietly("RELEASE SAVEPOINT profile_save");
-        } else {
-            m_c.session().runQuietly("ROLLBACK");
+        try {
+            c.lockUser(userId);
+        } catch (...) {
+            // A constructor that throws runs no destructor: the failed lock must not leave the
+            // transaction open and aborted for the connection's next operation.
+            undo();
+            throw;
         }
     }
+    ~PgWriteScope() { undo(); }
     PgWriteScope(const PgWriteScope &) = delete;
     PgWriteScope &operator=(const PgWriteScope &) = delete;
 
@@ -458,6 +455,19 @@ public:
     }
 
 private:
+    void undo() noexcept
+    {
+        if (!m_open || !m_c.session().isConnected())
+            return;
+        if (m_nested) {
+            m_c.session().runQuietly("ROLLBACK TO SAVEPOINT profile_save");
+            m_c.session().runQuietly("RELEASE SAVEPOINT profile_save");
+        } else {
+            m_c.session().runQuietly("ROLLBACK");
+        }
+        m_open = false;
+    }
+
     PgStoreConnection &m_c;
     bool m_nested;
     bool m_open = false;

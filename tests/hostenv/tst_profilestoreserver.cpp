@@ -374,6 +374,47 @@ TEST_F(ServerStoreTest, TransactionsAreTheServersAndHoldTheLockOfTheirUser)
     EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {9});
 }
 
+TEST_F(ServerStoreTest, AnOperationThatWaitsTooLongForItsUsersLockIsBusyAndLeavesTheConnectionUsable)
+{
+    setProfileStorePath(m_admin);
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2, 1)->asDispatch())}});
+    struct Case
+    {
+        const char *what;
+        bool inHostTransaction;
+    };
+    const Case cases[] = {
+        {"a save on its own", false},
+        {"a load in the host's read-write transaction", true},
+    };
+    qint64 colour = 1;
+    for (const Case &c : cases) {
+        ComPtr<UserProfile> host = UserProfile::create();
+        if (c.inHostTransaction)
+            host->beginTransaction();
+        // Another session holds the lock of user 7's scheme operations beyond the lock timeout.
+        PGconn *holder = PQconnectdb(m_admin.toUtf8().constData());
+        ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+        PQclear(PQexec(holder, "SELECT pg_advisory_lock(1330794572, hashint8(7::bigint))"));
+        const ErrorRecord busy = recordOf([&] {
+            if (c.inHostTransaction)
+                (void)loaded(QStringLiteral("S"));
+            else
+                store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2, 99)->asDispatch())}});
+        });
+        EXPECT_EQ(busy.number, ProfileStoreError::Busy) << c.what << ": " << busy.description.toStdString();
+        EXPECT_TRUE(busy.description.contains(QStringLiteral("55P03")))
+            << c.what << ": " << busy.description.toStdString();
+        PQfinish(holder);
+        // Neither the connection nor the host's transaction is left aborted: the next save goes through.
+        ++colour;
+        store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2, colour)->asDispatch())}});
+        if (c.inHostTransaction)
+            host->commitTransaction();
+        EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {colour, colour})) << c.what;
+    }
+}
+
 TEST_F(ServerStoreTest, AServerRestartedDuringSavesLeavesEachSaveWholeOrAbsentAndTheNextOperationReconnects)
 {
     setProfileStorePath(m_admin);
