@@ -363,6 +363,59 @@ ALTER TABLE ordwen.user_map ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_mapping ON ordwen.user_map FOR SELECT TO ordwen_user USING (role_name = current_user);
 CREATE POLICY every_mapping ON ordwen.user_map FOR ALL TO ordwen_admin USING (true) WITH CHECK (true);
 )SQL",
+    // 2: a workstation role holds no right that lets it lock a table of user data against other users
+    // (UPDATE or DELETE on a whole table allows any LOCK mode; INSERT and SELECT only ROW EXCLUSIVE and
+    // ACCESS SHARE, which no writer conflicts with). It updates the columns a save changes, and deletes by
+    // inserting a request into profile_discard: the policy checks that the request is for its own user,
+    // and a trigger owned by the schema's owner deletes that user's rows and the request.
+    R"SQL(
+REVOKE UPDATE, DELETE, TRUNCATE ON ordwen.profile_section, ordwen.profile_table, ordwen.profile_field,
+    ordwen.profile_row, ordwen.profile_cell FROM ordwen_user;
+GRANT UPDATE (version) ON ordwen.profile_section TO ordwen_user;
+GRANT UPDATE (position, version, row_count, is_nothing) ON ordwen.profile_table TO ordwen_user;
+GRANT UPDATE (value_type, int_value, real_value, text_value, bytes_value) ON ordwen.profile_cell TO ordwen_user;
+
+CREATE TABLE ordwen.profile_discard(
+    request_id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    user_id bigint NOT NULL, table_id bigint NOT NULL,
+    what text NOT NULL CHECK (what IN ('table', 'content', 'rows')),
+    row_ids bigint[], CHECK ((what = 'rows') = (row_ids IS NOT NULL)));
+ALTER TABLE ordwen.profile_discard ENABLE ROW LEVEL SECURITY;
+CREATE POLICY own_rows ON ordwen.profile_discard FOR ALL TO ordwen_user
+    USING (user_id = ordwen.current_user_id()) WITH CHECK (user_id = ordwen.current_user_id());
+CREATE POLICY every_row ON ordwen.profile_discard FOR ALL TO ordwen_admin USING (true) WITH CHECK (true);
+REVOKE ALL ON ordwen.profile_discard FROM PUBLIC;
+GRANT INSERT ON ordwen.profile_discard TO ordwen_user;
+GRANT SELECT, INSERT, UPDATE, DELETE ON ordwen.profile_discard TO ordwen_admin;
+
+-- 'table': the table with everything in it; 'content': its fields and rows; 'rows': the rows listed,
+-- every one of which must be there.
+CREATE FUNCTION ordwen.discard() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+DECLARE
+    gone bigint;
+BEGIN
+    IF NEW.what = 'table' THEN
+        DELETE FROM ordwen.profile_table WHERE table_id = NEW.table_id AND user_id = NEW.user_id;
+    ELSIF NEW.what = 'content' THEN
+        DELETE FROM ordwen.profile_row WHERE table_id = NEW.table_id AND user_id = NEW.user_id;
+        DELETE FROM ordwen.profile_field WHERE table_id = NEW.table_id AND user_id = NEW.user_id;
+    ELSE
+        DELETE FROM ordwen.profile_row
+            WHERE table_id = NEW.table_id AND user_id = NEW.user_id AND row_id = ANY (NEW.row_ids);
+        GET DIAGNOSTICS gone = ROW_COUNT;
+        IF gone <> cardinality(NEW.row_ids) THEN
+            RAISE EXCEPTION 'rows to delete missing from table %', NEW.table_id USING ERRCODE = 'data_corrupted';
+        END IF;
+    END IF;
+    DELETE FROM ordwen.profile_discard WHERE request_id = NEW.request_id;
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION ordwen.discard() FROM PUBLIC;
+CREATE TRIGGER discard AFTER INSERT ON ordwen.profile_discard FOR EACH ROW EXECUTE FUNCTION ordwen.discard();
+)SQL",
 };
 
 // Every table of a user's data gets the same two policies.

@@ -26,7 +26,7 @@ bool libpqServerLocation(const QString &location);
 QString libpqDisplayName(const QString &location);
 
 /// The schema version this program lays down and reads.
-inline constexpr int kServerSchemaVersion = 1;
+inline constexpr int kServerSchemaVersion = 2;
 /// The key of the store's advisory locks (the bytes "ORPL").
 inline constexpr int kServerLockClass = 0x4F52504C;
 

@@ -526,8 +526,7 @@ public:
         // Tables no longer in the dictionary go first, so that rows moved to another key keep their keys.
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             if (std::none_of(entries.cbegin(), entries.cend(), [&](const Entry &e) { return e.key == it.key(); })) {
-                m_s.exec(
-                    "DELETE FROM ordwen.profile_table WHERE table_id = $1", {pgParam(it->tableId)}, word("written"));
+                discard(it->tableId, "table");
                 m_changed = true;
             }
         }
@@ -585,6 +584,14 @@ private:
         storeError(ProfileStoreError::BadItem,
             storeText(QT_TRANSLATE_NOOP("oru", "表“%2”的字段“%1”存有类型为 %3 的值，无法保存到 %4"))
                 .arg(e.table->field(field).name, e.key, varTypeName(v.type()), m_c.path()));
+    }
+
+    /// Deletes through the store's request table (a workstation role holds no DELETE right): `what` is
+    /// "table" (the table and all in it), "content" (its fields and rows) or "rows" (those of `rowIds`).
+    void discard(qint64 tableId, const char *what, const PgParam &rowIds = std::nullopt)
+    {
+        m_s.exec("INSERT INTO ordwen.profile_discard(user_id, table_id, what, row_ids) VALUES ($1, $2, $3, $4)",
+            {pgParam(m_key.userId), pgParam(tableId), PgParam(QByteArray(what)), rowIds}, word("written"));
     }
 
     qint64 sectionIdFor()
@@ -684,11 +691,9 @@ private:
             QList<PgParam> ids;
             for (qint64 k : deleted)
                 ids.append(pgParam(k));
-            const PgResult r
-                = m_s.exec("DELETE FROM ordwen.profile_row WHERE table_id = $1 AND row_id = ANY($2::bigint[]) "
-                           "RETURNING row_id",
-                    {pgParam(e.stored.tableId), pgArray(ids)}, word("written"));
-            rows -= r.rows();
+            // Refused unless every row is there (the table's version showed that it is as loaded).
+            discard(e.stored.tableId, "rows", pgArray(ids));
+            rows -= deleted.size();
             changed = true;
         }
         for (const RecordsetStorage::StoredRow &row : RecordsetStorage::changedRows(*e.table)) {
@@ -722,10 +727,7 @@ private:
                 finishTable(e, false, 0);
                 return;
             }
-            m_s.exec(
-                "DELETE FROM ordwen.profile_row WHERE table_id = $1", {pgParam(e.stored.tableId)}, word("written"));
-            m_s.exec(
-                "DELETE FROM ordwen.profile_field WHERE table_id = $1", {pgParam(e.stored.tableId)}, word("written"));
+            discard(e.stored.tableId, "content");
         }
         qint64 rowCount = 0;
         if (e.table) {

@@ -259,7 +259,22 @@ TEST_F(ServerStoreTest, EachRoleReadsAndChangesOnlyTheSectionsOfItsUser)
             QStringLiteral("changed 2")},
         {"update moving a section to alice", "UPDATE ordwen.profile_section SET user_id = 7",
             QStringLiteral("error 42501")},
-        {"delete of every row", "DELETE FROM ordwen.profile_row WHERE user_id = 7", QStringLiteral("changed 0")},
+        {"delete of every row", "DELETE FROM ordwen.profile_row WHERE user_id = 7", QStringLiteral("error 42501")},
+        {"table emptied", "TRUNCATE ordwen.profile_cell", QStringLiteral("error 42501")},
+        {"deletion asked for alice's table as bob",
+            "INSERT INTO ordwen.profile_discard(user_id, table_id, what) VALUES (8, " + aliceTable.toUtf8()
+                + ", 'table')",
+            QStringLiteral("changed 1")},
+        {"deletion asked for alice's table as alice",
+            "INSERT INTO ordwen.profile_discard(user_id, table_id, what) VALUES (7, " + aliceTable.toUtf8()
+                + ", 'table')",
+            QStringLiteral("error 42501")},
+        {"deletion of alice's row asked as bob",
+            "INSERT INTO ordwen.profile_discard(user_id, table_id, what, row_ids) VALUES (8, " + aliceTable.toUtf8()
+                + ", 'rows', ARRAY[" + aliceRow.toUtf8() + "]::bigint[])",
+            QStringLiteral("error XX001")},
+        {"the trigger called by hand", "SELECT ordwen.discard()", QStringLiteral("error 42501")},
+        {"requests read", "SELECT count(*) FROM ordwen.profile_discard", QStringLiteral("error 42501")},
         {"row put into alice's table as bob",
             "INSERT INTO ordwen.profile_row(table_id, user_id) VALUES (" + aliceTable.toUtf8() + ", 8)",
             QStringLiteral("error 23503")},
@@ -281,6 +296,69 @@ TEST_F(ServerStoreTest, EachRoleReadsAndChangesOnlyTheSectionsOfItsUser)
     EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {111, 111, 111})) << "alice's scheme as she left it";
     EXPECT_EQ(
         sql(m_admin, "SELECT count(*) FROM ordwen.profile_cell WHERE user_id = 7").value(0), QStringLiteral("12"));
+}
+
+TEST_F(ServerStoreTest, NoWorkstationRoleCanLockATableAgainstOtherUsers)
+{
+    StoreAdmin::initServer(m_admin, {{QStringLiteral("alice"), 7}, {QStringLiteral("bob"), 8}});
+    setProfileStorePath(as("alice"));
+    g_user = 7;
+    store(QStringLiteral("S"),
+        {{QStringLiteral("t"), Variant(colourTable(3, 1)->asDispatch())},
+            {QStringLiteral("u"), Variant(colourTable(2, 1)->asDispatch())}});
+    closeIdleStoreConnections();
+
+    // Bob, in a transaction he keeps open, takes on every table of the schema the strongest lock he is
+    // granted, and locks his own rows for update.
+    PGconn *bob = PQconnectdb(as("bob").toUtf8().constData());
+    ASSERT_EQ(PQstatus(bob), CONNECTION_OK);
+    const auto run = [&](const QByteArray &statement) {
+        PGresult *r = PQexec(bob, statement.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    };
+    ASSERT_TRUE(run("BEGIN"));
+    const char *const modes[] = {"ACCESS EXCLUSIVE", "EXCLUSIVE", "SHARE ROW EXCLUSIVE", "SHARE",
+        "SHARE UPDATE EXCLUSIVE", "ROW EXCLUSIVE", "ROW SHARE", "ACCESS SHARE"};
+    const char *const tables[] = {"store_meta", "user_map", "profile_section", "profile_table", "profile_field",
+        "profile_row", "profile_cell", "profile_discard"};
+    QStringList held;
+    for (const char *table : tables) {
+        for (const char *mode : modes) {
+            ASSERT_TRUE(run("SAVEPOINT p"));
+            if (run(QByteArray("LOCK TABLE ordwen.") + table + " IN " + mode + " MODE NOWAIT")) {
+                held.append(QStringLiteral("%1 %2").arg(QLatin1String(table), QLatin1String(mode)));
+                break;
+            }
+            ASSERT_TRUE(run("ROLLBACK TO SAVEPOINT p"));
+        }
+    }
+    EXPECT_EQ(held,
+        QStringList({"store_meta ACCESS SHARE", "user_map ACCESS SHARE", "profile_section ROW EXCLUSIVE",
+            "profile_table ROW EXCLUSIVE", "profile_field ROW EXCLUSIVE", "profile_row ROW EXCLUSIVE",
+            "profile_cell ROW EXCLUSIVE", "profile_discard ROW EXCLUSIVE"}));
+    EXPECT_TRUE(run("SELECT * FROM ordwen.profile_cell FOR UPDATE"));
+
+    // Meanwhile alice loads, changes, drops a table and saves as a whole, at once.
+    setProfileStorePath(as("alice"));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {1, 1, 1}));
+    ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
+    p->dictionary()->remove(QStringLiteral("u"));
+    Recordset *t = tableOf(p->dictionary()->item(QStringLiteral("t")));
+    t->setValue(QStringLiteral("FColor"), qint64(2));
+    t->moveNext();
+    t->deleteCurrent();
+    p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(4, 3)->asDispatch())}});
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {3, 3, 3, 3}));
+    EXPECT_LT(took.elapsed(), 5000) << "alice waited for bob's locks";
+    PQfinish(bob);
+    closeIdleStoreConnections();
+    EXPECT_EQ(sql(m_admin, "SELECT count(*) FROM ordwen.profile_row").value(0), QStringLiteral("4"));
+    EXPECT_EQ(sql(m_admin, "SELECT count(*) FROM ordwen.profile_discard").value(0), QStringLiteral("0"));
 }
 
 TEST_F(ServerStoreTest, TwoWorkstationsOfOneUserShareSchemesThatAnotherUserDoesNotSee)
