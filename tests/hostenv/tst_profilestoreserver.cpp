@@ -361,6 +361,49 @@ TEST_F(ServerStoreTest, NoWorkstationRoleCanLockATableAgainstOtherUsers)
     EXPECT_EQ(sql(m_admin, "SELECT count(*) FROM ordwen.profile_discard").value(0), QStringLiteral("0"));
 }
 
+TEST_F(ServerStoreTest, AStoreOfSchemaVersionOneIsBroughtUpByInitAgainWithEveryRowKept)
+{
+    StoreAdmin::initServer(m_admin, {{QStringLiteral("alice"), 7}});
+    setProfileStorePath(as("alice"));
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(3, 5)->asDispatch())}});
+    closeIdleStoreConnections();
+    // The store as the first version laid it down: whole-table rights, no request table.
+    for (const char *step : {"DROP TABLE ordwen.profile_discard", "DROP FUNCTION ordwen.discard()",
+             "REVOKE UPDATE ON ordwen.profile_section, ordwen.profile_table, ordwen.profile_cell FROM ordwen_user",
+             "GRANT UPDATE, DELETE ON ordwen.profile_section, ordwen.profile_table, ordwen.profile_field, "
+             "ordwen.profile_row, ordwen.profile_cell TO ordwen_user",
+             "UPDATE ordwen.store_meta SET value = '1' WHERE key = 'schema_version'"})
+        ASSERT_EQ(sql(m_admin, step).value(0).left(7), QStringLiteral("changed")) << step;
+
+    // A workstation role may not bring it up itself and is told what to run.
+    const ErrorRecord refused = recordOf([&] { (void)colours(QStringLiteral("S")); });
+    EXPECT_EQ(refused.number, ProfileStoreError::Io);
+    EXPECT_TRUE(refused.description.contains(QStringLiteral("ordwen-store init"))) << refused.description.toStdString();
+    closeIdleStoreConnections();
+
+    const QString tool = qEnvironmentVariable("ORDWEN_STORE_TOOL");
+    ASSERT_FALSE(tool.isEmpty());
+    QProcess init;
+    init.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    init.start(tool, {QStringLiteral("init"), m_admin});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    EXPECT_EQ(init.exitCode(), 0);
+    EXPECT_TRUE(init.readAllStandardOutput().endsWith(": schema version 1 migrated to 2\n"));
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {5, 5, 5})) << "the rows of version 1 are kept";
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2, 6)->asDispatch())}});
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {6, 6}));
+    closeIdleStoreConnections();
+    EXPECT_EQ(sql(as("alice"), "BEGIN; LOCK TABLE ordwen.profile_row IN ACCESS EXCLUSIVE MODE").value(0),
+        QStringLiteral("error 42501"));
+
+    // A program that knows an older schema than the store's refuses it, and changes nothing.
+    sql(m_admin, "UPDATE ordwen.store_meta SET value = '3' WHERE key = 'schema_version'");
+    const ErrorRecord newer = recordOf([&] { (void)colours(QStringLiteral("S")); });
+    EXPECT_EQ(newer.number, ProfileStoreError::NewerVersion);
+    EXPECT_TRUE(newer.description.contains(QStringLiteral(" 3"))) << newer.description.toStdString();
+    EXPECT_EQ(sql(m_admin, "SELECT count(*) FROM ordwen.profile_cell").value(0), QStringLiteral("8"));
+}
+
 TEST_F(ServerStoreTest, TwoWorkstationsOfOneUserShareSchemesThatAnotherUserDoesNotSee)
 {
     StoreAdmin::initServer(m_admin, {{QStringLiteral("carol"), 9}, {QStringLiteral("dave"), 10}});
