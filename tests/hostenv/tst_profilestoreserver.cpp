@@ -536,6 +536,33 @@ TEST_F(ServerStoreTest, AnOperationThatWaitsTooLongForItsUsersLockIsBusyAndLeave
     }
 }
 
+TEST_F(ServerStoreTest, LoneSavesOfOneUsersNewSectionsFromManyProcessesTakeTurns)
+{
+    // Every process creates the same sections at the same time: without the user's lock two of them
+    // would both find a section missing and insert it.
+    StoreAdmin::initServer(m_admin, {{QStringLiteral("alice"), 7}});
+    constexpr int kProcesses = 8;
+    constexpr int kSections = 20;
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < kProcesses; ++i) {
+        workers.push_back(std::make_unique<QProcess>());
+        workers.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        workers.back()->start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--save-sections"), as("alice"), QStringLiteral("7"), QStringLiteral("N"),
+                QString::number(kSections)});
+    }
+    for (auto &w : workers) {
+        ASSERT_TRUE(w->waitForFinished(120000));
+        EXPECT_EQ(w->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(w->exitCode(), 0) << "saves of one worker failed";
+    }
+    EXPECT_EQ(sql(m_admin, "SELECT count(*), count(DISTINCT name) FROM ordwen.profile_section").value(0),
+        QStringLiteral("%1|%1").arg(kSections));
+    setProfileStorePath(as("alice"));
+    for (int i = 0; i < kSections; ++i)
+        EXPECT_EQ(colours(QStringLiteral("N%1").arg(i)), (QList<qint64> {i, i})) << i;
+}
+
 TEST_F(ServerStoreTest, AServerRestartedDuringSavesLeavesEachSaveWholeOrAbsentAndTheNextOperationReconnects)
 {
     setProfileStorePath(m_admin);
@@ -748,6 +775,25 @@ int runSaveColour(const QString &location, qint32 user, const QString &section, 
     return 0;
 }
 
+/// Another workstation of the same user: saves sections PREFIX0 to PREFIX<count - 1>, one save each
+/// (the first save of each creates the section and its table); the exit code is the number that failed.
+int runSaveSections(const QString &location, qint32 user, const QString &prefix, int count)
+{
+    registerFakes();
+    setProfileStorePath(location);
+    g_user = user;
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+        try {
+            store(prefix + QString::number(i), {{QStringLiteral("t"), Variant(colourTable(2, i)->asDispatch())}});
+        } catch (const AutomationError &e) {
+            fprintf(stderr, "%s\n", e.what());
+            ++failed;
+        }
+    }
+    return failed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -756,6 +802,9 @@ int main(int argc, char **argv)
     if (argc == 6 && QByteArray(argv[1]) == "--save-colour")
         return runSaveColour(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
             QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toLongLong());
+    if (argc == 6 && QByteArray(argv[1]) == "--save-sections")
+        return runSaveSections(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+            QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
