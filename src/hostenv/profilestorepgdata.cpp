@@ -7,7 +7,9 @@
 
 #include "hostenv/userprofile.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -801,48 +803,70 @@ private:
     bool m_changed = false;
 };
 
+/// How long a load or save on its own keeps trying after its connection was lost or it met a
+/// serialisation failure or deadlock: as long as a lock is waited for, so that a server restart or a
+/// dropped connection does not fail it.
+constexpr qint64 kRetryForMs = 10000;
+
+/// Runs `attempt` once; on its own (`lone`), an attempt that failed for a reason that may pass runs again
+/// from its start on a new connection, at once and then after waits that grow to a second, until it
+/// succeeds or kRetryForMs have passed since the first failure. A server that is not there when the
+/// operation starts is an error at once.
+template<class Attempt> void runRetried(PgStoreConnection &c, bool lone, Attempt &&attempt)
+{
+    QElapsedTimer failing;
+    for (int tries = 0;; ++tries) {
+        if (tries == 0)
+            c.ensureConnected();
+        try {
+            if (tries > 0)
+                c.ensureConnected();
+            attempt();
+            return;
+        } catch (const PgError &e) {
+            c.noteFailure(e);
+            if (!failing.isValid())
+                failing.start();
+            if (!lone || !e.transient() || failing.elapsed() >= kRetryForMs)
+                throw;
+        }
+        if (tries > 0)
+            QThread::msleep(std::min(50UL << std::min(tries, 5), 1000UL));
+    }
+}
+
 } // namespace
 
 ComPtr<ProfileDictionary> PgStoreConnection::loadSection(const SectionKey &key)
 {
     for (const QString &name : {key.appKey, key.section})
         checkName(name, key.section, path());
-    const bool lone = !inTransaction();
-    for (int attempt = 0;; ++attempt) {
-        ensureConnected();
-        try {
-            return PgLoadJob(*this).run(key);
-        } catch (const PgError &e) {
-            noteFailure(e);
-            // A load on its own can always run again: it changed nothing.
-            if (!lone || !e.transient() || attempt >= 2)
-                throw;
-        }
-    }
+    // A load on its own can always run again: it changed nothing.
+    ComPtr<ProfileDictionary> loadedSection;
+    runRetried(*this, !inTransaction(), [&] { loadedSection = PgLoadJob(*this).run(key); });
+    return loadedSection;
 }
 
 void PgStoreConnection::saveSection(const SectionKey &key, const ProfileDictionary &dictionary)
 {
-    const bool lone = !inTransaction();
-    for (int attempt = 0;; ++attempt) {
-        ensureConnected();
+    // Nothing of a save that failed before its commit is on the server, and the tables keep their change
+    // marks: a save on its own runs again from the start. One whose connection was lost during the commit
+    // is not: it may be stored.
+    runRetried(*this, !inTransaction(), [&] {
         PgSaveJob job(*this, key);
         try {
             job.run(dictionary);
-            return;
         } catch (const PgError &e) {
-            noteFailure(e);
-            if (job.committing && e.connectionLost())
+            if (job.committing && e.connectionLost()) {
+                noteFailure(e);
                 storeError(ProfileStoreError::Io,
                     storeText(QT_TRANSLATE_NOOP(
                                   "oru", "与用户配置存储 %1 的连接在提交保存时断开，无法确定节“%2”是否已保存（%3）"))
                         .arg(path(), key.section, e.record().description));
-            // Nothing of a save that failed before its commit is on the server, and the tables keep their
-            // change marks: a save on its own runs again from the start.
-            if (!lone || !e.transient() || attempt >= 2)
-                throw;
+            }
+            throw;
         }
-    }
+    });
 }
 
 } // namespace Ordwen::HostEnv

@@ -563,7 +563,63 @@ TEST_F(ServerStoreTest, LoneSavesOfOneUsersNewSectionsFromManyProcessesTakeTurns
         EXPECT_EQ(colours(QStringLiteral("N%1").arg(i)), (QList<qint64> {i, i})) << i;
 }
 
-TEST_F(ServerStoreTest, AServerRestartedDuringSavesLeavesEachSaveWholeOrAbsentAndTheNextOperationReconnects)
+TEST_F(ServerStoreTest, ALoneSaveIsTriedAgainAfterADroppedConnectionAndADeadlock)
+{
+    setProfileStorePath(m_admin);
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(3, 1)->asDispatch())}});
+    const auto setColours = [&](qint64 v) {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
+        Recordset *t = tableOf(p->dictionary()->item(QStringLiteral("t")));
+        t->moveFirst();
+        while (!t->eof()) {
+            t->setValue(QStringLiteral("FColor"), v);
+            t->moveNext();
+        }
+        return p;
+    };
+
+    // The server drops the connection between the load and the save.
+    ComPtr<UserProfile> p = setColours(2);
+    EXPECT_EQ(sql(m_admin,
+                  "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                  "WHERE datname = current_database() AND pid <> pg_backend_pid()")
+                  .value(0),
+        QStringLiteral("1"));
+    p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {2, 2, 2}));
+
+    // Another session holds the rows the save writes and then waits for the user's lock that the save
+    // holds: the server ends the save's transaction as a deadlock (the other session waits longer before
+    // it looks for one), and the save runs again once the other session is done.
+    p = setColours(3);
+    PGconn *other = PQconnectdb(m_admin.toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    const auto run = [&](const char *statement) {
+        PGresult *r = PQexec(other, statement);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    };
+    ASSERT_TRUE(run("SET deadlock_timeout = '20s'"));
+    ASSERT_TRUE(run("BEGIN"));
+    ASSERT_TRUE(run("UPDATE ordwen.profile_cell SET int_value = int_value"));
+    std::atomic<bool> otherDone {false};
+    std::thread waiter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(run("SELECT pg_advisory_xact_lock(1330794572, hashint8(7::bigint))"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(run("COMMIT"));
+        otherDone = true;
+    });
+    const ErrorRecord saved = recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); });
+    waiter.join();
+    PQfinish(other);
+    EXPECT_EQ(saved.number, 0) << saved.description.toStdString();
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {3, 3, 3}));
+}
+
+TEST_F(ServerStoreTest, LoneSavesDuringAServerRestartAreTriedAgainUntilItIsBackAndEachIsWhole)
 {
     setProfileStorePath(m_admin);
     constexpr int kRows = 240;
@@ -601,11 +657,13 @@ TEST_F(ServerStoreTest, AServerRestartedDuringSavesLeavesEachSaveWholeOrAbsentAn
             if (afterRestart)
                 ++savesAfterRestart;
         } catch (const AutomationError &e) {
+            // A lone save is tried again until the server is back. Only one whose commit was on its way
+            // when the server went down fails, reported as one whose outcome is not known.
             ++failures;
             failed.append(colour);
-            EXPECT_EQ(e.record().number, ProfileStoreError::Io) << e.what();
-            EXPECT_FALSE(afterRestart) << "once the server is back, the next operation reconnects: " << e.what();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const QString d = e.record().description;
+            EXPECT_TRUE(d.contains(QStringLiteral("is not known")) || d.contains(QStringLiteral("无法确定")))
+                << "a lone save must survive the restart: " << e.what();
         }
     }
     restarter.join();
