@@ -374,6 +374,14 @@ REVOKE UPDATE, DELETE, TRUNCATE ON ordwen.profile_section, ordwen.profile_table,
 GRANT UPDATE (version) ON ordwen.profile_section TO ordwen_user;
 GRANT UPDATE (position, version, row_count, is_nothing) ON ordwen.profile_table TO ordwen_user;
 GRANT UPDATE (value_type, int_value, real_value, text_value, bytes_value) ON ordwen.profile_cell TO ordwen_user;
+-- Ids are the server's to hand out: an id a role chose ahead of a sequence would make another user's
+-- insert meet it. A row id may be given again (a save keeps its rows' ids), never one not handed out yet.
+REVOKE INSERT ON ordwen.profile_section, ordwen.profile_table FROM ordwen_user;
+GRANT INSERT (user_id, app_key, name, version) ON ordwen.profile_section TO ordwen_user;
+GRANT INSERT (section_id, user_id, position, table_key, is_nothing, version, row_count) ON ordwen.profile_table
+    TO ordwen_user;
+CREATE POLICY handed_out_ids ON ordwen.profile_row AS RESTRICTIVE FOR INSERT TO ordwen_user
+    WITH CHECK (row_id <= pg_catalog.pg_sequence_last_value('ordwen.profile_row_row_id_seq'::pg_catalog.regclass));
 
 CREATE TABLE ordwen.profile_discard(
     request_id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,

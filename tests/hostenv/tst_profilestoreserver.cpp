@@ -245,6 +245,7 @@ TEST_F(ServerStoreTest, EachRoleReadsAndChangesOnlyTheSectionsOfItsUser)
     const QString bob = as("bob");
     const QString aliceTable = sql(m_admin, "SELECT table_id FROM ordwen.profile_table WHERE user_id = 7").value(0);
     const QString aliceRow = sql(m_admin, "SELECT row_id FROM ordwen.profile_row WHERE user_id = 7 LIMIT 1").value(0);
+    const QString bobTable = sql(m_admin, "SELECT table_id FROM ordwen.profile_table WHERE user_id = 8").value(0);
     struct Case
     {
         const char *what;
@@ -274,6 +275,16 @@ TEST_F(ServerStoreTest, EachRoleReadsAndChangesOnlyTheSectionsOfItsUser)
                 + ", 'rows', ARRAY[" + aliceRow.toUtf8() + "]::bigint[])",
             QStringLiteral("error XX001")},
         {"the trigger called by hand", "SELECT ordwen.discard()", QStringLiteral("error 42501")},
+        {"section with an id of bob's choosing",
+            "INSERT INTO ordwen.profile_section(section_id, user_id, app_key, name, version) "
+            "VALUES (100000, 8, 'ORU', 'X', 0)",
+            QStringLiteral("error 42501")},
+        {"row with an id ahead of the server's",
+            "INSERT INTO ordwen.profile_row(row_id, table_id, user_id) VALUES (100000, " + bobTable.toUtf8() + ", 8)",
+            QStringLiteral("error 42501")},
+        {"row with an id handed out",
+            "INSERT INTO ordwen.profile_row(table_id, user_id) VALUES (" + bobTable.toUtf8() + ", 8)",
+            QStringLiteral("changed 1")},
         {"requests read", "SELECT count(*) FROM ordwen.profile_discard", QStringLiteral("error 42501")},
         {"row put into alice's table as bob",
             "INSERT INTO ordwen.profile_row(table_id, user_id) VALUES (" + aliceTable.toUtf8() + ", 8)",
@@ -335,8 +346,8 @@ TEST_F(ServerStoreTest, NoWorkstationRoleCanLockATableAgainstOtherUsers)
         }
     }
     EXPECT_EQ(held,
-        QStringList({"store_meta ACCESS SHARE", "user_map ACCESS SHARE", "profile_section ROW EXCLUSIVE",
-            "profile_table ROW EXCLUSIVE", "profile_field ROW EXCLUSIVE", "profile_row ROW EXCLUSIVE",
+        QStringList({"store_meta ACCESS SHARE", "user_map ACCESS SHARE", "profile_section ACCESS SHARE",
+            "profile_table ACCESS SHARE", "profile_field ROW EXCLUSIVE", "profile_row ROW EXCLUSIVE",
             "profile_cell ROW EXCLUSIVE", "profile_discard ROW EXCLUSIVE"}));
     EXPECT_TRUE(run("SELECT * FROM ordwen.profile_cell FOR UPDATE"));
 
@@ -369,6 +380,9 @@ TEST_F(ServerStoreTest, AStoreOfSchemaVersionOneIsBroughtUpByInitAgainWithEveryR
     closeIdleStoreConnections();
     // The store as the first version laid it down: whole-table rights, no request table.
     for (const char *step : {"DROP TABLE ordwen.profile_discard", "DROP FUNCTION ordwen.discard()",
+             "DROP POLICY handed_out_ids ON ordwen.profile_row",
+             "REVOKE INSERT ON ordwen.profile_section, ordwen.profile_table FROM ordwen_user",
+             "GRANT INSERT ON ordwen.profile_section, ordwen.profile_table TO ordwen_user",
              "REVOKE UPDATE ON ordwen.profile_section, ordwen.profile_table, ordwen.profile_cell FROM ordwen_user",
              "GRANT UPDATE, DELETE ON ordwen.profile_section, ordwen.profile_table, ordwen.profile_field, "
              "ordwen.profile_row, ordwen.profile_cell TO ordwen_user",
