@@ -567,13 +567,8 @@ void PgStoreConnection::noteFailure(const PgError &e) noexcept
         m_units.clear();
 }
 
-void PgStoreConnection::lockUser(qint64 userId, bool guarded)
+void PgStoreConnection::lockUser(qint64 userId)
 {
-    if (!guarded) {
-        m_s.exec("SELECT pg_advisory_xact_lock($1, hashint8($2))", {pgParam(qint64(kServerLockClass)), pgParam(userId)},
-            what("locked for writing"));
-        return;
-    }
     // Inside the host's transaction, a lock that times out must not abort the transaction: the host
     // sees the lock's own error (31003) and may go on or roll back. One round trip; both values are
     // numbers.

@@ -159,9 +159,9 @@ public:
 
     PgSession &session() { return m_s; }
     bool transactionIsReadOnly() const;
-    /// Serialises the scheme operations of `userId` until the transaction ends. `guarded`: inside a
-    /// transaction that must stay usable when the lock times out.
-    void lockUser(qint64 userId, bool guarded = false);
+    /// Serialises the scheme operations of `userId` until the open transaction ends; a lock that times out
+    /// leaves the transaction usable.
+    void lockUser(qint64 userId);
     /// Reconnects when the connection was lost and no transaction was open on it; inside an open
     /// transaction a lost connection fails the transaction.
     void ensureConnected();

@@ -252,7 +252,7 @@ public:
         if (own)
             m_s.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", word("read"));
         else if (!m_c.transactionIsReadOnly())
-            m_c.lockUser(key.userId, true); // a read-modify-write unit: no other writer of the user meanwhile
+            m_c.lockUser(key.userId); // a read-modify-write unit: no other writer of the user meanwhile
         ComPtr<ProfileDictionary> dict = ProfileDictionary::create();
         try {
             read(key, *dict);
@@ -432,10 +432,14 @@ public:
         if (c.transactionIsReadOnly())
             storeError(ProfileStoreError::Transaction,
                 storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(c.path()));
-        c.session().run(m_nested ? "SAVEPOINT profile_save" : "BEGIN ISOLATION LEVEL READ COMMITTED", word("written"));
+        // The transaction or savepoint and the user's lock in one round trip; both values are numbers.
+        const QByteArray sql
+            = QByteArray(m_nested ? "SAVEPOINT profile_save; " : "BEGIN ISOLATION LEVEL READ COMMITTED; ")
+            + "SELECT pg_advisory_xact_lock(" + QByteArray::number(kServerLockClass) + ", hashint8("
+            + QByteArray::number(userId) + "::bigint))";
         m_open = true;
         try {
-            c.lockUser(userId);
+            c.session().run(sql.constData(), word("locked for writing"));
         } catch (...) {
             // A constructor that throws runs no destructor: the failed lock must not leave the
             // transaction open and aborted for the connection's next operation.
@@ -521,9 +525,8 @@ public:
         }
 
         PgWriteScope write(m_c, m_key.userId);
-        m_version = m_s.exec("SELECT nextval('ordwen.profile_version')", {}, word("written")).int64(0, 0);
-        const qint64 sectionId = sectionIdFor();
-        QHash<QString, Stored> stored = storedTables(sectionId);
+        QHash<QString, Stored> stored;
+        const qint64 sectionId = readSection(&stored);
 
         // Tables no longer in the dictionary go first, so that rows moved to another key keep their keys.
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
@@ -596,40 +599,39 @@ private:
             {pgParam(m_key.userId), pgParam(tableId), PgParam(QByteArray(what)), rowIds}, word("written"));
     }
 
-    qint64 sectionIdFor()
+    /// Takes this save's version number and reads the section's id and its tables as the server holds
+    /// them, in one statement; a section not there yet is added.
+    qint64 readSection(QHash<QString, Stored> *stored)
     {
         const PgParam user = pgParam(m_key.userId);
-        const PgResult found = m_s.exec("SELECT section_id, version FROM ordwen.profile_section WHERE user_id = $1 "
-                                        "AND app_key = $2 AND name = $3",
+        const PgResult r = m_s.exec("WITH v AS (SELECT nextval('ordwen.profile_version') AS version) "
+                                    "SELECT v.version, s.section_id, s.version, t.table_id, t.table_key, t.version, "
+                                    "t.position, t.row_count, t.is_nothing FROM v "
+                                    "LEFT JOIN ordwen.profile_section s ON s.user_id = $1 AND s.app_key = $2 "
+                                    "AND s.name = $3 LEFT JOIN ordwen.profile_table t ON t.section_id = s.section_id",
             {user, pgParam(m_key.appKey), pgParam(m_key.section)}, word("read"));
-        if (found.rows() == 1) {
-            m_sectionVersion = found.int64(0, 1);
-            return found.int64(0, 0);
+        m_version = r.int64(0, 0);
+        if (r.isNull(0, 1)) {
+            m_changed = true;
+            return m_s
+                .exec("INSERT INTO ordwen.profile_section(user_id, app_key, name, version) VALUES ($1, $2, $3, $4) "
+                      "RETURNING section_id",
+                    {user, pgParam(m_key.appKey), pgParam(m_key.section), pgParam(m_version)}, word("written"))
+                .int64(0, 0);
         }
-        m_changed = true;
-        return m_s
-            .exec("INSERT INTO ordwen.profile_section(user_id, app_key, name, version) VALUES ($1, $2, $3, $4) "
-                  "RETURNING section_id",
-                {user, pgParam(m_key.appKey), pgParam(m_key.section), pgParam(m_version)}, word("written"))
-            .int64(0, 0);
-    }
-
-    QHash<QString, Stored> storedTables(qint64 sectionId)
-    {
-        QHash<QString, Stored> stored;
-        const PgResult r = m_s.exec("SELECT table_id, table_key, version, position, row_count, is_nothing FROM "
-                                    "ordwen.profile_table WHERE section_id = $1",
-            {pgParam(sectionId)}, word("read"));
+        m_sectionVersion = r.int64(0, 2);
         for (int i = 0; i < r.rows(); ++i) {
+            if (r.isNull(i, 3))
+                continue; // a section without tables
             Stored t;
-            t.tableId = r.int64(i, 0);
-            t.version = r.int64(i, 2);
-            t.position = r.int64(i, 3);
-            t.rowCount = r.int64(i, 4);
-            t.isNothing = r.bytes(i, 5) == "t";
-            stored.insert(r.text(i, 1), t);
+            t.tableId = r.int64(i, 3);
+            t.version = r.int64(i, 5);
+            t.position = r.int64(i, 6);
+            t.rowCount = r.int64(i, 7);
+            t.isNothing = r.bytes(i, 8) == "t";
+            stored->insert(r.text(i, 4), t);
         }
-        return stored;
+        return r.int64(0, 1);
     }
 
     bool canWriteChangesOnly(const Entry &e) const
