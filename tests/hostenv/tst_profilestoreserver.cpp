@@ -418,6 +418,46 @@ TEST_F(ServerStoreTest, AStoreOfSchemaVersionOneIsBroughtUpByInitAgainWithEveryR
     EXPECT_EQ(sql(m_admin, "SELECT count(*) FROM ordwen.profile_cell").value(0), QStringLiteral("8"));
 }
 
+TEST_F(ServerStoreTest, RepeatedSavesAndDeletionsOfTheSameRowsKeepTheStoreAtOneSize)
+{
+    setProfileStorePath(m_admin);
+    const auto size = [&] {
+        return sql(m_admin,
+            "SELECT (SELECT count(*) FROM ordwen.profile_table) || '/' || (SELECT count(*) FROM ordwen.profile_row) "
+            "|| '/' || (SELECT count(*) FROM ordwen.profile_cell) || '/' || (SELECT count(*) FROM "
+            "ordwen.profile_field)")
+            .value(0);
+    };
+    QString steady;
+    for (int round = 0; round < 12; ++round) {
+        // Every other round as a new process would, with nothing remembered.
+        if (round % 2 == 0)
+            closeIdleStoreConnections();
+        // A whole rewrite, a row deleted and one added in place, a table dropped and put back.
+        store(QStringLiteral("S"),
+            {{QStringLiteral("t"), Variant(colourTable(12, round)->asDispatch())},
+                {QStringLiteral("u"), Variant(colourTable(4, round)->asDispatch())}});
+        ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
+        Recordset *t = tableOf(p->dictionary()->item(QStringLiteral("t")));
+        t->moveFirst();
+        t->deleteCurrent();
+        t->addNew();
+        for (const auto &[field, value] : {std::pair {QStringLiteral("FUserID"), qint64(g_user)},
+                 std::pair {QStringLiteral("FIndex"), qint64(1)}, std::pair {QStringLiteral("FColor"), qint64(round)}})
+            t->setValue(field, value);
+        t->setValue(QStringLiteral("FSettingName"), QStringLiteral("scheme 0"));
+        t->update();
+        p->dictionary()->remove(QStringLiteral("u"));
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+        p->dictionary()->setItem(QStringLiteral("u"), Variant(colourTable(4, round)->asDispatch()));
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+        if (round == 0)
+            steady = size();
+        EXPECT_EQ(size(), steady) << "round " << round;
+    }
+    EXPECT_EQ(steady, QStringLiteral("2/16/64/8"));
+}
+
 TEST_F(ServerStoreTest, TwoWorkstationsOfOneUserShareSchemesThatAnotherUserDoesNotSee)
 {
     StoreAdmin::initServer(m_admin, {{QStringLiteral("carol"), 9}, {QStringLiteral("dave"), 10}});
