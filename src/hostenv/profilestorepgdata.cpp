@@ -647,8 +647,9 @@ private:
             && keys.count == e.stored.rowCount;
     }
 
-    /// Writes the cells of a row in one statement; `only` limits that to the fields whose bits are set.
-    void writeCells(qint64 rowId, const QList<Variant> &values, const Entry &e, quint64 only = ~quint64(0))
+    /// A row's cells as the arrays of one statement: positions, types and the four value columns.
+    /// `only` limits them to the fields whose bits are set.
+    QList<PgParam> cellArrays(const QList<Variant> &values, const Entry &e, quint64 only = ~quint64(0)) const
     {
         QList<PgParam> positions, types, ints, reals, texts, bytes;
         for (qsizetype i = 0; i < values.size(); ++i) {
@@ -665,25 +666,43 @@ private:
             bytes.append(c.bytesValue);
         }
         if (positions.isEmpty())
+            return {};
+        return {pgArray(positions), pgArray(types), pgArray(ints), pgArray(reals), pgArray(texts), pgArray(bytes)};
+    }
+
+    /// Writes the cells of a row in one statement; `only` limits that to the fields whose bits are set.
+    void writeCells(qint64 rowId, const QList<Variant> &values, const Entry &e, quint64 only = ~quint64(0))
+    {
+        QList<PgParam> params = cellArrays(values, e, only);
+        if (params.isEmpty())
             return;
+        params.prepend(pgParam(m_key.userId));
+        params.prepend(pgParam(rowId));
         m_s.exec("INSERT INTO ordwen.profile_cell(row_id, user_id, position, value_type, int_value, real_value, "
                  "text_value, bytes_value) SELECT $1, $2, u.* FROM unnest($3::integer[], $4::smallint[], "
                  "$5::bigint[], $6::double precision[], $7::text[], $8::bytea[]) AS u "
                  "ON CONFLICT (row_id, position) DO UPDATE SET value_type = excluded.value_type, "
                  "int_value = excluded.int_value, real_value = excluded.real_value, text_value = excluded.text_value, "
                  "bytes_value = excluded.bytes_value",
-            {pgParam(rowId), pgParam(m_key.userId), pgArray(positions), pgArray(types), pgArray(ints), pgArray(reals),
-                pgArray(texts), pgArray(bytes)},
-            word("written"));
+            params, word("written"));
     }
 
+    /// Adds a row with its cells in one statement, answering the row's new id.
     qint64 insertRow(qint64 tableId, const QList<Variant> &values, const Entry &e)
     {
-        const qint64 id = m_s.exec("INSERT INTO ordwen.profile_row(table_id, user_id) VALUES ($1, $2) RETURNING row_id",
-                                 {pgParam(tableId), pgParam(m_key.userId)}, word("written"))
-                              .int64(0, 0);
-        writeCells(id, values, e);
-        return id;
+        QList<PgParam> params = cellArrays(values, e);
+        if (params.isEmpty())
+            params = {PgParam("{}"), PgParam("{}"), PgParam("{}"), PgParam("{}"), PgParam("{}"), PgParam("{}")};
+        params.prepend(pgParam(m_key.userId));
+        params.prepend(pgParam(tableId));
+        return m_s
+            .exec("WITH r AS (INSERT INTO ordwen.profile_row(table_id, user_id) VALUES ($1, $2) RETURNING row_id), "
+                  "c AS (INSERT INTO ordwen.profile_cell(row_id, user_id, position, value_type, int_value, real_value, "
+                  "text_value, bytes_value) SELECT r.row_id, $2, u.* FROM r, unnest($3::integer[], $4::smallint[], "
+                  "$5::bigint[], $6::double precision[], $7::text[], $8::bytea[]) AS u) "
+                  "SELECT row_id FROM r",
+                params, word("written"))
+            .int64(0, 0);
     }
 
     void writeChanges(Entry &e)
