@@ -659,7 +659,13 @@ TEST_F(ServerStoreTest, ALoneSaveIsTriedAgainAfterADroppedConnectionAndADeadlock
     ASSERT_TRUE(run("UPDATE ordwen.profile_cell SET int_value = int_value"));
     std::atomic<bool> otherDone {false};
     std::thread waiter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Once the save waits for the rows, wait for its lock.
+        QElapsedTimer waited;
+        waited.start();
+        while (sql(m_admin, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'").value(0)
+                != QLatin1String("1")
+            && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_TRUE(run("SELECT pg_advisory_xact_lock(1330794572, hashint8(7::bigint))"));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(run("COMMIT"));
