@@ -351,10 +351,9 @@ TEST_F(ServerStoreTest, NoWorkstationRoleCanLockATableAgainstOtherUsers)
             "profile_cell ROW EXCLUSIVE", "profile_discard ROW EXCLUSIVE"}));
     EXPECT_TRUE(run("SELECT * FROM ordwen.profile_cell FOR UPDATE"));
 
-    // Meanwhile alice loads, changes, drops a table and saves as a whole, at once.
+    // Meanwhile alice loads, changes, drops a table and saves as a whole (waiting for a lock of bob's would
+    // fail them with 31003).
     setProfileStorePath(as("alice"));
-    QElapsedTimer took;
-    took.start();
     EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {1, 1, 1}));
     ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
     p->dictionary()->remove(QStringLiteral("u"));
@@ -365,7 +364,6 @@ TEST_F(ServerStoreTest, NoWorkstationRoleCanLockATableAgainstOtherUsers)
     p->save(QStringLiteral("ORU"), QStringLiteral("S"));
     store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(4, 3)->asDispatch())}});
     EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {3, 3, 3, 3}));
-    EXPECT_LT(took.elapsed(), 5000) << "alice waited for bob's locks";
     PQfinish(bob);
     closeIdleStoreConnections();
     EXPECT_EQ(sql(m_admin, "SELECT count(*) FROM ordwen.profile_row").value(0), QStringLiteral("4"));
