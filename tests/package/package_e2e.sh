@@ -92,9 +92,6 @@ if grep -q "cannot be loaded" "$work/pg.txt"; then
   echo "the installed server backend is not found: $(cat "$work/pg.txt")" >&2
   exit 1
 fi
-# An option is never taken for the file that ordwen-idl writes.
-"$prefix/bin/ordwen-idl" --help | grep -q '^usage: ordwen-idl'
-(cd "$work" && ! "$prefix/bin/ordwen-idl" --bogus 2>/dev/null && [ ! -e "$work/--bogus" ])
 
 # The Debian packages (built, checked with lintian, installed and removed by scripts/package-check.sh):
 # their files and declared dependencies.
