@@ -23,11 +23,24 @@ work=$(mktemp -d)
 installed=0
 cleanup() {
   if [ $installed = 1 ]; then
-    dpkg -P "${packages[@]}" >/dev/null 2>&1 || true
+    dpkg_locked -P "${packages[@]}" || true
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+# dpkg, waiting while another dpkg or apt holds the package database's lock (up to 10 minutes).
+dpkg_locked() {
+  local tries=0
+  until dpkg "$@" >"$work/dpkg.log" 2>&1; do
+    if grep -q "lock" "$work/dpkg.log" && [ $tries -lt 120 ]; then
+      tries=$((tries + 1))
+      sleep 5
+      continue
+    fi
+    cat "$work/dpkg.log" >&2
+    return 1
+  done
+}
 out=${ORDWEN_PACKAGE_DIR:-$work/packages}
 mkdir -p "$out"
 rm -f "$out"/*.deb "$out"/*.ddeb
@@ -58,7 +71,7 @@ snapshot "$work/before.txt"
 
 echo "== the runtime library and the programs, without the development package"
 installed=1
-dpkg -i "$(deb libordwen1)" "$(deb ordwen-tools)" >/dev/null
+dpkg_locked -i "$(deb libordwen1)" "$(deb ordwen-tools)"
 env -i /usr/bin/ordwen-host --store "$work/p.db" --render "$work/voucher.png"
 [ -s "$work/voucher.png" ]
 # Without a display: the voucher and the page-setup dialog (loaded on first use) as pictures, with the
@@ -75,8 +88,9 @@ fi
 ldconfig -p | grep -q 'libordwen\.so\.1 ' || { echo "libordwen.so.1 is not in the loader's cache" >&2; exit 1; }
 
 echo "== the development package and the debug symbols"
-dpkg -i "$(deb libordwen-dev)" "$(deb libordwen1-dbgsym)" "$(deb ordwen-tools-dbgsym)" >/dev/null
-mapfile -t files < <(dpkg -L "${packages[@]}" | while read -r f; do [ -f "$f" ] && [ ! -L "$f" ] && echo "$f"; done)
+dpkg_locked -i "$(deb libordwen-dev)" "$(deb libordwen1-dbgsym)" "$(deb ordwen-tools-dbgsym)"
+dpkg -L "${packages[@]}" | LC_ALL=C sort -u >"$work/owned.txt"
+mapfile -t files < <(while read -r f; do [ -f "$f" ] && [ ! -L "$f" ] && echo "$f"; done <"$work/owned.txt")
 "$here/tests/package/check-runpath.sh" --none "${files[@]}"
 id=$(LC_ALL=C readelf -n /usr/bin/ordwen-host | sed -n 's/.*Build ID: //p')
 [ -f "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || { echo "no debug symbols for ordwen-host" >&2; exit 1; }
@@ -100,11 +114,20 @@ env -i "$work/tinyhost-pc" "$work/tiny2.png" | grep '^NoteWidth 23.00 cm, image 
 "$here/tests/package/check-runpath.sh" --none "$work/tinyhost-pc" "$work/host-build/tinyhost"
 
 echo "== removal"
-dpkg -P "${packages[@]}" >/dev/null
+dpkg_locked -P "${packages[@]}"
 installed=0
 snapshot "$work/after.txt"
-if ! diff -u "$work/before.txt" "$work/after.txt"; then
-  echo "the packages left files behind (or removed others)" >&2
+# What is there now and was not before, among the packages' files and anything named after Ordwen
+# (other programs may install files meanwhile on a shared machine); and nothing of before is gone.
+LC_ALL=C comm -13 "$work/before.txt" "$work/after.txt" >"$work/new.txt"
+left=$( (LC_ALL=C comm -12 "$work/new.txt" "$work/owned.txt"; grep -i ordwen "$work/new.txt" || true) | sort -u)
+if [ -n "$left" ]; then
+  echo "the packages left files behind: $left" >&2
+  exit 1
+fi
+gone=$(LC_ALL=C comm -23 "$work/before.txt" "$work/after.txt")
+if [ -n "$gone" ]; then
+  echo "files of before are gone: $gone" >&2
   exit 1
 fi
 if ldconfig -p | grep -q 'libordwen'; then
