@@ -48,14 +48,42 @@ foreach(program ordwen-script ordwen-regsvr ordwen-idl ordwen-host ordwen-store)
   endif()
 endforeach()
 
-install(TARGETS ${ORDWEN_LIBRARIES} EXPORT OrdwenTargets
+# The libraries that the host environment loads on first use and that nothing links: the private
+# folder <libdir>/ordwen, in the build tree too, where the module loader looks first. Every other
+# library is public and carries the ABI version in its SONAME (libordwen_platform.so.1, ...).
+set(ORDWEN_SOVERSION 1)
+set(ORDWEN_PRIVATE_MODULES ordwen_hostenv_widgets ordwen_hostenv_pg)
+set(ORDWEN_PUBLIC_LIBRARIES)
+foreach(lib IN LISTS ORDWEN_LIBRARIES)
+  get_target_property(type ${lib} TYPE)
+  if(lib IN_LIST ORDWEN_PRIVATE_MODULES)
+    set_target_properties(${lib} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${ORDWEN_MODULE_DIR})
+  elseif(type STREQUAL "SHARED_LIBRARY")
+    get_target_property(soversion ${lib} SOVERSION)
+    if(NOT soversion)
+      set_target_properties(${lib} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${ORDWEN_SOVERSION})
+    endif()
+    list(APPEND ORDWEN_PUBLIC_LIBRARIES ${lib})
+  else()
+    list(APPEND ORDWEN_PUBLIC_LIBRARIES ${lib})
+  endif()
+endforeach()
+if(TARGET ordwen_hostenv)
+  target_compile_definitions(ordwen_hostenv PRIVATE ORDWEN_DATA_FROM_LIBDIR="${ORDWEN_DATA_FROM_LIBDIR}")
+endif()
+
+# Components: `runtime` (the libraries, the modules, the catalogs and help pages), `development`
+# (headers, the unversioned library links, the CMake package, pkg-config, the interface description)
+# and `tools` (the programs and their manual pages). Each is one Debian package.
+install(TARGETS ${ORDWEN_PUBLIC_LIBRARIES} EXPORT OrdwenTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ordwen)
-install(TARGETS ${ORDWEN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(TARGETS ${ORDWEN_PRIVATE_MODULES} LIBRARY DESTINATION ${ORDWEN_MODULE_DIR} COMPONENT runtime NAMELINK_SKIP)
+install(TARGETS ${ORDWEN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ordwen COMPONENT development
-  FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
+  FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE REGEX "/hostenv/(widgets|pg)$" EXCLUDE)
 
 install(EXPORT OrdwenTargets NAMESPACE Ordwen:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ordwen COMPONENT development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/OrdwenConfig.cmake.in
@@ -67,7 +95,7 @@ install(FILES ${CMAKE_BINARY_DIR}/cmake/OrdwenConfig.cmake ${CMAKE_BINARY_DIR}/c
 # pkg-config: the component with the libraries it stands on, in link order (users before used). The
 # libraries that the host environment loads on first use are not for linking.
 set(ORDWEN_PC_LIBS)
-set(ORDWEN_PC_LOADED_ONLY ordwen_hostenv_widgets ordwen_hostenv_pg)
+set(ORDWEN_PC_LOADED_ONLY ${ORDWEN_PRIVATE_MODULES})
 foreach(lib ordwen_render ordwen_dialog ordwen_store ordwen_settings ordwen_host ordwen ordwen_hostenv
             ordwen_platform_widgets ordwen_platform)
   if(TARGET ${lib} AND lib IN_LIST ORDWEN_LIBRARIES) # the layers' object libraries are inside `ordwen`
@@ -80,25 +108,8 @@ foreach(lib IN LISTS ORDWEN_LIBRARIES)
   endif()
 endforeach()
 list(JOIN ORDWEN_PC_LIBS " " ORDWEN_PC_LIBS)
+file(RELATIVE_PATH ORDWEN_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ordwen.pc.in ${CMAKE_BINARY_DIR}/cmake/ordwen.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/cmake/ordwen.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-# The Debian package: `cpack -G DEB` in the build folder.
-set(CPACK_PACKAGE_NAME ordwen)
-set(CPACK_PACKAGE_VENDOR "Ordwen developers")
-set(CPACK_PACKAGE_CONTACT "Ordwen developers <ordwen@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Print-page layout component for accounting vouchers")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Library dependencies are read from the binaries; the Chinese font is what the sample layout prints in.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
-# Qt's own catalogs put its font, colour and print dialogs into a Chinese session's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Keeps the print layout of a general-ledger client's vouchers: captions, column
- widths, row heights, margins, colours and fonts, in named schemes of the user's profile store. Contains
- the component library with its headers, CMake package and pkg-config file, the catalogs and help pages,
- and the programs ordwen-script, ordwen-regsvr, ordwen-idl and ordwen-host.")
-include(CPack)
+include(${CMAKE_CURRENT_LIST_DIR}/OrdwenDebian.cmake)

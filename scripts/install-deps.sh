@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need (clang and its sanitizer and fuzzer
-# runtimes for fuzz/run.sh). Safe to run again.
+# runtimes for fuzz/run.sh; help2man for the manual pages, lintian and file for the Debian packages of
+# scripts/package-check.sh). Safe to run again.
 set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkg-config dpkg-dev
@@ -14,6 +15,7 @@ pkgs=(
   cups printer-driver-cups-pdf ghostscript libcups2-dev poppler-utils
   xvfb xdotool at-spi2-core python3-pyatspi dbus
   clang libclang-rt-dev
+  lintian help2man file
 )
 missing=()
 for p in "${pkgs[@]}"; do

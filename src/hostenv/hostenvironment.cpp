@@ -35,7 +35,13 @@ template<class T> void registerOnce()
         ClassRegistry::registerClass(T::progId(), T::classId(), [] { return makeObject<T>()->asDispatch(); });
 }
 
-// The folder that holds this library, so that data files are found beside an installed or a built tree.
+// The path from the library folder to the data folder, given by the build (lib/<multiarch> to
+// share/ordwen); the build tree has the installed layout.
+#ifndef ORDWEN_DATA_FROM_LIBDIR
+#error "ORDWEN_DATA_FROM_LIBDIR is defined by cmake/OrdwenPackage.cmake"
+#endif
+
+// The folder that holds this library, so that data files are found in an installed or a built tree.
 QString libraryDirectory()
 {
     Dl_info info {};
@@ -49,7 +55,7 @@ QString dataDirectory(const char *variable, const QString &subfolder)
     const QString fromEnvironment = qEnvironmentVariable(variable);
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QDir::cleanPath(libraryDirectory() + QStringLiteral("/../share/ordwen/") + subfolder);
+    return QDir::cleanPath(libraryDirectory() + QStringLiteral("/" ORDWEN_DATA_FROM_LIBDIR "/") + subfolder);
 }
 
 } // namespace

@@ -20,8 +20,9 @@
 /// | "TavBase.UserProfile" | the profile store (userprofile.h) |
 ///
 /// Data files are looked up at run time in `$ORDWEN_TRANSLATIONS` and `$ORDWEN_HELP` when those are
-/// set, else in `share/ordwen/translations` and `share/ordwen/help` beside the folder that holds this
-/// library (`<libdir>/../share/ordwen/...`), which is where the build puts them.
+/// set, else in `share/ordwen/translations` and `share/ordwen/help` of the prefix that holds this
+/// library, found from the library's own place and the path from the library folder to the data folder
+/// that the build knows (`lib/<multiarch>/../../share/ordwen/...`); the build tree has the same layout.
 namespace Ordwen::HostEnv {
 
 /// Registers every host component in this process and, when the process has no global "HostUtility"

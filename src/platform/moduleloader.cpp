@@ -40,8 +40,11 @@ void *loadModule(const char *fileName)
     constexpr int flags = RTLD_NOW | RTLD_GLOBAL;
     const QString folder = moduleFolder();
     if (!folder.isEmpty()) {
-        const QString path = folder + QLatin1Char('/') + QString::fromLocal8Bit(fileName);
-        if (QFileInfo::exists(path)) {
+        // The private folder of the modules that nothing links, then the library folder itself.
+        for (const QString &place : {folder + QLatin1String("/ordwen/"), folder + QLatin1Char('/')}) {
+            const QString path = place + QString::fromLocal8Bit(fileName);
+            if (!QFileInfo::exists(path))
+                continue;
             if (void *module = dlopen(QFile::encodeName(path).constData(), flags))
                 return module;
             moduleFailure(fileName, loaderReason());

@@ -9,9 +9,11 @@ namespace Ordwen {
 /// Loads one of our own libraries on first use, so that a process pays for Qt Widgets, the display
 /// libraries or the database client only when it needs them.
 ///
-/// `fileName` (such as "libordwen_dialog.so") is looked for first in the folder of the platform library
-/// itself, which every library of the build tree and of an installed prefix shares, then through the
-/// dynamic loader's own search path. A library the process already has (a program may link it) is
+/// `fileName` (such as "libordwen_dialog.so.1", a public library's name with its ABI version, or
+/// "libordwen_hostenv_pg.so") is looked for first in the private folder `ordwen/` below the folder of
+/// the platform library (the modules that nothing links), then in that folder itself (the public
+/// libraries), which the build tree and an installed prefix lay out alike, then through the dynamic
+/// loader's own search path. A library the process already has (a program may link it) is
 /// found as it is. Its static objects come into being as it loads. Raises error 440 with the loader's
 /// reason when the library cannot be loaded. Modules stay loaded until the process ends.
 ORDWEN_PLATFORM_EXPORT void *loadModule(const char *fileName);

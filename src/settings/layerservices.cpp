@@ -28,7 +28,7 @@ MeasuringSurfaceProvider *g_surfaceProvider = nullptr;
 void loadDialogLayer()
 {
     if (!g_setupWindow || !g_surfaceProvider)
-        loadModule("libordwen_dialog.so");
+        loadModule("libordwen_dialog.so.1"); // the name with the ABI version, in the runtime package
 }
 } // namespace
 

@@ -1,0 +1,46 @@
+# Run by CPack once the packages are built (CPACK_POST_BUILD_SCRIPTS). Mends two things of CPack's own
+# making, by unpacking the package, changing its control area or files, and packing it again:
+# - a -dbgsym package lists its files in md5sums by their absolute staging paths, and has no
+#   /usr/share/doc entry: the paths are made relative, and usr/share/doc/<package>-dbgsym becomes a
+#   link to the documentation of the package whose symbols it holds (as Debian's own -dbgsym packages);
+# - a package with libraries in the system's folder gets maintainer scripts that only call ldconfig,
+#   which its ldconfig trigger (packaging/triggers) already does: they are dropped.
+find_program(DPKG_DEB dpkg-deb REQUIRED)
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  get_filename_component(file_name "${package}" NAME)
+  string(REGEX MATCH "^([^_]+)_" _ "${file_name}")
+  set(name "${CMAKE_MATCH_1}")
+  set(tree "${CPACK_TOPLEVEL_DIRECTORY}/repack/${name}")
+  file(REMOVE_RECURSE "${tree}")
+  file(MAKE_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}/repack")
+  execute_process(COMMAND ${DPKG_DEB} -R "${package}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+  set(changed FALSE)
+  if(name MATCHES "^(.+)-dbgsym$")
+    set(main_package "${CMAKE_MATCH_1}")
+    file(STRINGS "${tree}/DEBIAN/md5sums" sums)
+    set(fixed "")
+    foreach(line IN LISTS sums)
+      string(REGEX REPLACE "^([0-9a-f]+)  .*/(usr/lib/debug/.*)$" "\\1  \\2" line "${line}")
+      string(APPEND fixed "${line}\n")
+    endforeach()
+    file(WRITE "${tree}/DEBIAN/md5sums" "${fixed}")
+    file(MAKE_DIRECTORY "${tree}/usr/share/doc")
+    file(CREATE_LINK "${main_package}" "${tree}/usr/share/doc/${name}" SYMBOLIC)
+    set(changed TRUE)
+  endif()
+  foreach(script postinst postrm)
+    if(EXISTS "${tree}/DEBIAN/${script}" AND EXISTS "${tree}/DEBIAN/triggers")
+      file(READ "${tree}/DEBIAN/${script}" text)
+      string(REGEX REPLACE "#[^\n]*\n|set -e|if \\[ \"\\$1\" = \"(configure|remove)\" \\]; then|ldconfig|fi|[ \t\n]" "" rest "${text}")
+      if(rest STREQUAL "")
+        file(REMOVE "${tree}/DEBIAN/${script}")
+        set(changed TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(changed)
+    execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zxz --build "${tree}" "${package}"
+      OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  file(REMOVE_RECURSE "${tree}")
+endforeach()
