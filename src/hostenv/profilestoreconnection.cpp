@@ -178,8 +178,9 @@ void SqliteStoreConnection::openFile()
     const QByteArray native = QFile::encodeName(path());
     if (!QFileInfo::exists(path()))
         createStoreFile(path());
-    // The schema is checked once per file and process; the pages are checked before the process first
-    // reads a whole section of the file or writes to it (requireIntegrity()).
+    // The schema is checked once per file and process; the pages are checked before the connection
+    // first reads a whole section of the file or writes to it (requireIntegrity()), and every section
+    // before it first writes (prepareForWriting()).
     static QSet<QString> checked;
     const bool thorough = !checked.contains(path());
     checkFileHeader(path());
@@ -230,22 +231,11 @@ void SqliteStoreConnection::openFile()
         fail(sqlite3_errcode(db()), QStringLiteral("opened"));
 }
 
-namespace {
-QSet<QString> &integrityChecked()
-{
-    static QSet<QString> files;
-    return files;
-}
-} // namespace
-
 void SqliteStoreConnection::requireIntegrity()
 {
     if (m_integrityChecked)
         return;
-    if (!integrityChecked().contains(path())) {
-        checkFileIntegrity(db(), path());
-        integrityChecked().insert(path());
-    }
+    checkFileIntegrity(db(), path());
     m_integrityChecked = true;
 }
 
@@ -253,6 +243,11 @@ void SqliteStoreConnection::prepareForWriting()
 {
     ++m_ownWrites; // what lookups remember no longer holds
     requireIntegrity();
+    if (!m_contentChecked) {
+        // Refused, the write is rolled back with the file as it was, and the next write checks again.
+        checkEverySection();
+        m_contentChecked = true;
+    }
     // A store made before the index of text cells gets it with its first save. Added inside the save's
     // transaction: a rollback takes it away again, and the next write looks once more (rolledBack()).
     if (!m_textIndexKnown) {

@@ -74,9 +74,12 @@ public:
     /// writes to it (once per file and process); a lookup of a few rows relies on the checks SQLite
     /// makes of the pages it reads and on the checks of every value read.
     void requireIntegrity();
-    /// Before the first write of a transaction: the integrity check, and the index of text cells for a
-    /// store made without it.
+    /// Before the first write of a transaction: the integrity check, the checks of a whole load on
+    /// every section (once per file and process: a file any load would refuse is never written), and
+    /// the index of text cells for a store made without it.
     void prepareForWriting();
+    /// Reads every section of the file with the checks of a whole load (profilestoreload.cpp).
+    void checkEverySection();
     /// A write was rolled back: what it may have added to the schema is looked at again.
     void rolledBack() noexcept { m_textIndexKnown = false; }
 
@@ -144,6 +147,7 @@ private:
     int m_turnFd = -1; // the store file, for the writers' turns
     bool m_hasTurn = false;
     bool m_integrityChecked = false;
+    bool m_contentChecked = false; // every section passed the checks of a whole load
     bool m_textIndexKnown = false; // the index of text cells is known to be in the file
     SqliteDb m_db;
     StatementCache m_statements;

@@ -632,7 +632,8 @@ TEST_F(ProfileStoreTest, ReadOnlyTransactionsReadOneSnapshotWithoutTheWriteLock)
     ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer,
                   "BEGIN IMMEDIATE; UPDATE profile_cell SET value = 9 WHERE position = 3;"
-                  "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;",
+                  "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;"
+                  "UPDATE store_meta SET value = 1000000 WHERE key = 'last_version';",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
 
