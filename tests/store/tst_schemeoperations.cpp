@@ -611,6 +611,26 @@ TEST_F(SchemeTest, DeletingRemovesTheMainRowOnly)
     EXPECT_EQ(listed(*page), QStringList({"keep"}));
 }
 
+TEST_F(SchemeTest, DeletingPassesOverAnEntryThatHoldsNothing)
+{
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("keep")));
+    ASSERT_TRUE(markedPage(2)->saveSetting(QStringLiteral("drop")));
+    {
+        // A valid store: the main section holds Nothing under a second key, beside its table.
+        ComPtr<HostEnv::UserProfile> p = HostEnv::UserProfile::create();
+        p->load(QStringLiteral("ORU"), kMain);
+        p->dictionary()->setItem(QStringLiteral("Empty"), Variant::nothing());
+        p->save(QStringLiteral("ORU"), kMain);
+    }
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    EXPECT_TRUE(page->deleteSetting(QStringLiteral("drop")));
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_EQ(listed(*page), QStringList({"keep"}));
+    const ComPtr<HostEnv::ProfileDictionary> stored = storedSection(kMain);
+    ASSERT_TRUE(stored->exists(QStringLiteral("Empty")));
+    EXPECT_FALSE(stored->value(QStringLiteral("Empty")).toObject());
+}
+
 TEST_F(SchemeTest, TheListHoldsEveryMainRowInTableOrder)
 {
     const ComPtr<VoucherPage> page = VoucherPage::create();
