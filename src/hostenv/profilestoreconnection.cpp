@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace Ordwen::HostEnv {
@@ -92,8 +94,10 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(nativePath(c.path())));
     if (m_nested)
         c.markTransactionWritten();
-    if (!m_nested)
+    if (!m_nested) {
+        c.followPath();
         c.takeWriterTurn();
+    }
     const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
     if (!m_nested)
         c.newTransaction();
@@ -101,6 +105,16 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
     if (rc != SQLITE_OK) {
         c.endWriterTurn();
         c.fail(rc, QStringLiteral("locked for writing"));
+    }
+    if (!m_nested) {
+        try {
+            c.noticeOutsideChanges();
+        } catch (...) {
+            c.execCached("ROLLBACK");
+            c.ownTransactionRolledBack();
+            c.endWriterTurn();
+            throw;
+        }
     }
 }
 
@@ -120,6 +134,7 @@ WriteScope::~WriteScope()
     } else {
         if (!sqlite3_get_autocommit(m_c.db()))
             m_c.execCached("ROLLBACK");
+        m_c.ownTransactionRolledBack();
         m_c.endWriterTurn();
     }
     m_c.rolledBack();
@@ -127,7 +142,7 @@ WriteScope::~WriteScope()
 
 void WriteScope::commit()
 {
-    const int rc = m_c.execCached(m_nested ? "RELEASE profile_save" : "COMMIT");
+    const int rc = m_nested ? m_c.execCached("RELEASE profile_save") : m_c.commitOwnTransaction();
     if (rc != SQLITE_OK)
         m_c.fail(rc, QStringLiteral("written"));
     m_done = true;
@@ -138,10 +153,17 @@ void WriteScope::commit()
 ReadScope::ReadScope(SqliteStoreConnection &c) : m_c(c), m_own(!c.inTransaction())
 {
     if (m_own) {
+        c.followPath();
         c.newTransaction();
         const int rc = c.execCached("BEGIN");
         if (rc != SQLITE_OK)
             c.fail(rc, QStringLiteral("read"));
+        try {
+            c.noticeOutsideChanges();
+        } catch (...) {
+            c.execCached("COMMIT");
+            throw;
+        }
     }
 }
 
@@ -174,6 +196,30 @@ std::shared_ptr<SqliteStoreConnection> SqliteStoreConnection::open(const QString
 
 void SqliteStoreConnection::openFile()
 {
+    m_openState = OpenState::Opening;
+    try {
+        openFileChecked();
+    } catch (...) {
+        m_openState = OpenState::Closed; // the next transaction tries again
+        throw;
+    }
+    m_openState = OpenState::Open;
+}
+
+void SqliteStoreConnection::openFileChecked()
+{
+    // A connection opened again (the path names another file now) starts as a new one.
+    m_statements.clear();
+    m_db.reset();
+    if (m_turnFd >= 0)
+        ::close(m_turnFd);
+    m_turnFd = -1;
+    m_hasTurn = false;
+    m_integrityChecked = false;
+    m_contentChecked = false;
+    m_textIndexKnown = false;
+    m_seen = SeenFile();
+    forgetRemembered();
     ignoreFileSizeSignal();
     const QByteArray native = QFile::encodeName(path());
     if (!QFileInfo::exists(path()))
@@ -181,9 +227,17 @@ void SqliteStoreConnection::openFile()
     // The schema is checked once per file and process; the pages are checked before the connection
     // first reads a whole section of the file or writes to it (requireIntegrity()), and every section
     // before it first writes (prepareForWriting()).
+    // The files checked are told apart by their identity, so that a file moved into the place of one
+    // checked before is checked too.
     static QSet<QString> checked;
-    const bool thorough = !checked.contains(path());
     checkFileHeader(path());
+    struct stat named
+    {
+    };
+    const QString identity = ::stat(native.constData(), &named) == 0
+        ? QStringLiteral("%1:%2:%3").arg(path()).arg(quint64(named.st_dev)).arg(quint64(named.st_ino))
+        : path();
+    const bool thorough = !checked.contains(identity);
 
     sqlite3 *raw = nullptr;
     int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -196,6 +250,8 @@ void SqliteStoreConnection::openFile()
     // Kept open as long as the connection: closing any descriptor of the file would drop the locks
     // SQLite holds on it in this process.
     m_turnFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (m_turnFd < 0)
+        m_turnFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // still the file's identity
 
     FileFacts facts = readFacts(db(), path());
     bool laidDown = false;
@@ -214,7 +270,7 @@ void SqliteStoreConnection::openFile()
     checkFacts(facts, path(), false);
     if (!laidDown)
         checkOpenedFile(db(), path(), thorough);
-    checked.insert(path());
+    checked.insert(identity);
 
     // A saved scheme is a user's work: WAL with full syncs, so a crash leaves each save whole or absent.
     // Switching the journal mode can meet another process that is switching it or recovering the log;
@@ -388,6 +444,136 @@ void SqliteStoreConnection::forgetRemembered()
     m_origins.clear();
 }
 
+void SqliteStoreConnection::followPath()
+{
+    if (m_openState == OpenState::Opening)
+        return;
+    if (m_openState == OpenState::Closed) {
+        openFile();
+        return;
+    }
+    struct stat open
+    {
+    };
+    struct stat named
+    {
+    };
+    const QByteArray native = QFile::encodeName(path());
+    if (::fstat(m_turnFd, &open) == 0 && ::stat(native.constData(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino)
+        return;
+    // Writing on would go into a file nobody reads any more (or that is gone). SQLite leaves the log of
+    // a file that was moved away where it is, beside the file now at the path, which would take its
+    // pages for its own: the log goes into the old file first and is emptied.
+    sqlite3_wal_checkpoint_v2(db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    openFile();
+}
+
+void SqliteStoreConnection::noticeOutsideChanges()
+{
+    if (m_openState != OpenState::Open)
+        return; // the store is being laid down or checked
+    struct stat st
+    {
+    };
+    const bool statted = m_turnFd >= 0 && ::fstat(m_turnFd, &st) == 0;
+    const qint64 version = dataVersion();
+    // Another process's commit changes the data version; a program that overwrote the file in place,
+    // past SQLite, changes only its status change time, which nobody can set back.
+    const bool touched = !statted || st.st_ctim.tv_sec != m_seen.ctimeSec || st.st_ctim.tv_nsec != m_seen.ctimeNsec
+        || qint64(st.st_size) != m_seen.size;
+    if (m_seen.known && version == m_seen.dataVersion && !touched)
+        return;
+    if (touched)
+        sqlite3_db_release_memory(db()); // pages cached before may no longer be what the file holds
+
+    qint64 counter = -1;
+    QList<quint64> commits;
+    bool readable = true;
+    {
+        Stmt s(*this,
+            "SELECT (SELECT value FROM store_meta WHERE key = 'last_version'), "
+            "(SELECT value FROM store_meta WHERE key = 'recent_commits')");
+        if (s.step(QStringLiteral("read"))) {
+            counter = s.columnType(0) == SQLITE_INTEGER ? s.int64(0) : -1;
+            readable = parseRecentCommits(s.columnType(1), s.blob(1), &commits);
+        }
+    }
+    static_assert(std::char_traits<char>::length(kRecentCommitsKey) == 14, "the statement above names the key");
+
+    // The file went on from what was seen through store saves only when the newest commit seen is in
+    // the list, followed by one commit for each version handed out since. Anything else (the same
+    // commits under another data version, a counter moved back, a list that lost the commit, a file
+    // changed in place) may have handed out versions the connection remembers for other contents.
+    bool wentOn = false;
+    if (m_seen.known && readable && counter > m_seen.counter) {
+        const qint64 since = counter - m_seen.counter;
+        const qsizetype at = m_seen.commitId == 0 ? -1 : commits.lastIndexOf(m_seen.commitId);
+        wentOn = m_seen.commitId == 0 ? since == commits.size() : at >= 0 && commits.size() - 1 - at == since;
+    }
+    if (m_seen.known && !wentOn)
+        fileRewritten();
+    m_seen.known = true;
+    m_seen.dataVersion = version;
+    m_seen.ctimeSec = statted ? st.st_ctim.tv_sec : 0;
+    m_seen.ctimeNsec = statted ? st.st_ctim.tv_nsec : 0;
+    m_seen.size = statted ? qint64(st.st_size) : -1;
+    m_seen.commitId = commits.isEmpty() ? 0 : commits.constLast();
+    m_seen.counter = counter;
+}
+
+void SqliteStoreConnection::fileRewritten() noexcept
+{
+    forgetRemembered();
+    m_integrityChecked = false;
+    m_contentChecked = false;
+    m_textIndexKnown = false;
+}
+
+int SqliteStoreConnection::commitOwnTransaction() noexcept
+{
+    // What this transaction's saves left in the file is read before the commit, in the transaction: a
+    // unit rolled back inside it may have taken some of them back.
+    qint64 counter = -1;
+    QList<quint64> commits;
+    bool known = false;
+    if (m_wroteCommit) {
+        try {
+            Stmt s(*this,
+                "SELECT (SELECT value FROM store_meta WHERE key = 'last_version'), "
+                "(SELECT value FROM store_meta WHERE key = 'recent_commits')");
+            if (s.step(QStringLiteral("read")) && s.columnType(0) == SQLITE_INTEGER) {
+                counter = s.int64(0);
+                known = parseRecentCommits(s.columnType(1), s.blob(1), &commits);
+            }
+        } catch (...) {
+            known = false;
+        }
+    }
+    const int rc = execCached("COMMIT");
+    if (rc != SQLITE_OK)
+        return rc;
+    if (m_wroteCommit) {
+        if (known && m_seen.known) {
+            m_seen.counter = counter;
+            m_seen.commitId = commits.isEmpty() ? 0 : commits.constLast();
+        } else {
+            m_seen.known = false; // the next transaction takes the file as it finds it
+        }
+    }
+    m_wroteCommit = false;
+    // The commit may have checkpointed the log into the file; that is no change of anyone else's.
+    struct stat st
+    {
+    };
+    if (m_seen.known && m_turnFd >= 0 && ::fstat(m_turnFd, &st) == 0) {
+        m_seen.ctimeSec = st.st_ctim.tv_sec;
+        m_seen.ctimeNsec = st.st_ctim.tv_nsec;
+        m_seen.size = qint64(st.st_size);
+    }
+    return SQLITE_OK;
+}
+
 void SqliteStoreConnection::takeWriterTurn()
 {
     if (m_hasTurn || m_turnFd < 0)
@@ -415,6 +601,7 @@ void SqliteStoreConnection::endWriterTurn() noexcept
 
 void SqliteStoreConnection::noteTransactionLost()
 {
+    ownTransactionRolledBack();
     rolledBack();
     m_units.clear();
     forgetRemembered();
@@ -447,6 +634,7 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(nativePath(path())));
     // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
     // writer nor holds one up. Its snapshot is taken at its first read.
+    followPath();
     if (!readOnly)
         takeWriterTurn();
     newTransaction();
@@ -454,6 +642,13 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
     if (rc != SQLITE_OK) {
         endWriterTurn();
         fail(rc, readOnly ? QStringLiteral("read") : QStringLiteral("locked for writing"));
+    }
+    try {
+        noticeOutsideChanges();
+    } catch (...) {
+        execCached("ROLLBACK");
+        endWriterTurn();
+        throw;
     }
     m_units.append(Unit {owner, readOnly, false});
 }
@@ -494,7 +689,7 @@ void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
         m_units.removeLast();
         return;
     }
-    const int rc = execCached("COMMIT");
+    const int rc = commitOwnTransaction();
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(db()))
             noteTransactionLost();
@@ -518,6 +713,7 @@ void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexce
         }
         if (m_units.isEmpty()) {
             execCached("ROLLBACK");
+            ownTransactionRolledBack();
             endWriterTurn();
         } else {
             exec("ROLLBACK TO profile_unit");

@@ -138,13 +138,52 @@ public:
     /// A transaction is about to begin: it reads a snapshot of its own.
     void newTransaction() noexcept { ++m_transactionSerial; }
 
+    /// Before a transaction of its own begins: when the path no longer names the file the connection
+    /// has open (another file was moved into its place, or it was removed), the connection opens what
+    /// the path names now, as a file it has never seen.
+    void followPath();
+    /// Just after a transaction of its own began: when another program has changed the file since the
+    /// connection last looked (a backup restored over it, a version counter changed, an overwrite),
+    /// the connection drops everything it remembers and checks the file again before it next writes.
+    /// Store saves of other processes leave what it remembers valid: each appends its commit id to the
+    /// file's list of recent commits and advances the version counter by one, and the connection
+    /// finds its last known commit in that list. Fails (with the transaction still open) only when the
+    /// file cannot be read.
+    void noticeOutsideChanges();
+    /// A save inside the open transaction appended a commit id and advanced the version counter.
+    void noteOwnCommit() noexcept { m_wroteCommit = true; }
+    /// Commits the transaction of its own (`COMMIT`), taking the commits its saves appended as seen;
+    /// SQLITE_OK or the error code.
+    int commitOwnTransaction() noexcept;
+    /// The transaction of its own was rolled back.
+    void ownTransactionRolledBack() noexcept { m_wroteCommit = false; }
+
 private:
     explicit SqliteStoreConnection(QString path);
     void openFile();
+    void openFileChecked();
     SectionLookup findRowsRead(const SectionKey &key, const QString &field, const QString &text);
     SectionLookup columnValuesRead(const SectionKey &key, const QString &field);
 
-    int m_turnFd = -1; // the store file, for the writers' turns
+    void fileRewritten() noexcept;
+
+    int m_turnFd = -1; // the store file, for the writers' turns (and its identity)
+    // What the connection last saw of the file: its status change time and size, SQLite's data
+    // version, its newest commit id (0: none recorded) and the version counter.
+    struct SeenFile
+    {
+        bool known = false;
+        qint64 ctimeSec = 0;
+        qint64 ctimeNsec = 0;
+        qint64 size = -1;
+        qint64 dataVersion = 0;
+        quint64 commitId = 0;
+        qint64 counter = 0;
+    };
+    SeenFile m_seen;
+    bool m_wroteCommit = false;
+    enum class OpenState { Closed, Opening, Open };
+    OpenState m_openState = OpenState::Closed;
     bool m_hasTurn = false;
     bool m_integrityChecked = false;
     bool m_contentChecked = false; // every section passed the checks of a whole load

@@ -51,6 +51,20 @@ QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path);
 /// was added lacks it until its next save.
 inline constexpr const char *kTextCellIndex = "profile_cell_by_text";
 inline constexpr qsizetype kTextIndexFields = 2;
+/// The store_meta key of the ids of the last commits of store saves that changed the file (a BLOB of
+/// 8-byte little-endian ids, the newest last, at most kRecentCommitsKept): a connection that finds the
+/// newest commit it knows of in that list, as many saves back as the version counter has advanced
+/// since, knows that the file went on from what it saw through store saves only. A file without the
+/// key (made before it) has an empty list; its first save adds it.
+inline constexpr const char *kRecentCommitsKey = "recent_commits";
+inline constexpr qsizetype kRecentCommitsKept = 64;
+/// The list a store_meta value holds; false when the value is no such list (no row is an empty list).
+bool parseRecentCommits(int sqliteType, const QByteArray &blob, QList<quint64> *out);
+/// The store_meta value of a list of commit ids.
+QByteArray recentCommitsValue(const QList<quint64> &ids);
+/// A new commit id, random and never 0.
+quint64 newCommitId();
+
 /// Checks an existing file's header with plain reads, before SQLite ever opens it, so that nothing is
 /// ever written to (or laid beside) a file that is not ours: refused unless it is a regular file that
 /// is empty (a new store) or a database with our application id and a schema version we read. The
