@@ -242,6 +242,69 @@ INSTANTIATE_TEST_SUITE_P(Damage, RefusedStoreTest,
             [] { return QByteArray("UPDATE store_meta SET value = 1 WHERE key = 'last_version';"); }, true, true}),
     [](const auto &tp) { return std::string(tp.param.label); });
 
+/// Where the store gives up on a scheme operation with its own error (a lock held beyond the timeout).
+struct GiveUpCase
+{
+    const char *label;
+    const char *member;
+    const char *section; // empty: any
+    bool hideLookups; // a profile object without the lookups, whose loads are whole
+    bool loadMeets; // GetSetting meets the failure
+    bool listMeets; // LoadSettings meets it
+};
+
+void PrintTo(const GiveUpCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class StoreGivesUpTest : public StoreFixture, public ::testing::WithParamInterface<GiveUpCase>
+{
+};
+
+TEST_P(StoreGivesUpTest, TheLoadReportsItAndTheListRaisesIt)
+{
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(markedPage(i)->saveSetting(QStringLiteral("s%1").arg(i)));
+    const QString member = QString::fromLatin1(GetParam().member);
+    const QString section = QString::fromLatin1(GetParam().section);
+    const ErrorRecord busy {HostEnv::ProfileStoreError::Busy, QStringLiteral("locked beyond the timeout"),
+        QStringLiteral("TavBase.UserProfile"), {}, 0};
+    injectFault(
+        [member, section](const QString &m, const QList<Variant> &args) {
+            return m.compare(member, Qt::CaseInsensitive) == 0
+                && (section.isEmpty() || (args.size() >= 2 && args[1].toString() == section));
+        },
+        GetParam().hideLookups ? QStringList {QStringLiteral("FindRows"), QStringLiteral("ColumnValues")}
+                               : QStringList {},
+        busy);
+
+    const ComPtr<VoucherPage> page = markedPage(7);
+    page->setSettingName(QStringLiteral("before"));
+    EXPECT_EQ(page->getSetting(QStringLiteral("s2")), !GetParam().loadMeets);
+    if (GetParam().loadMeets) {
+        ASSERT_THAT(reports(), SizeIs(1));
+        EXPECT_EQ(reports()[0].number, HostEnv::ProfileStoreError::Busy);
+        EXPECT_EQ(page->settingName(), QStringLiteral("before"));
+    }
+    ComPtr<IDispatch> names;
+    const ErrorRecord listed = recordOf([&] { names = page->loadSettings(); });
+    EXPECT_EQ(listed.number, GetParam().listMeets ? HostEnv::ProfileStoreError::Busy : 0);
+    EXPECT_EQ(!names, GetParam().listMeets);
+    useRealProfile();
+    ASSERT_TRUE(page->getSetting(QStringLiteral("s2")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StoreGivesUpTest,
+    ::testing::Values(GiveUpCase {"MainLookup", "FindRows", "VoucherPage", false, true, false},
+        GiveUpCase {"ColourLookup", "FindRows", "VoucherPageColor", false, true, false},
+        GiveUpCase {"FontLookup", "FindRows", "VoucherPageFont", false, true, false},
+        GiveUpCase {"NameList", "ColumnValues", "", false, false, true},
+        GiveUpCase {"ReadingUnit", "BeginTransaction", "", false, true, false},
+        GiveUpCase {"WholeMainLoad", "Load", "VoucherPage", true, true, true},
+        GiveUpCase {"WholeFontLoad", "Load", "VoucherPageFont", true, true, false}),
+    [](const auto &tp) { return std::string(tp.param.label); });
+
 /// A store that cannot be used at all: what the list and a load give.
 struct UnusableCase
 {
