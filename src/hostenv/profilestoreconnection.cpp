@@ -214,6 +214,8 @@ void SqliteStoreConnection::openFileChecked()
     if (m_turnFd >= 0)
         ::close(m_turnFd);
     m_turnFd = -1;
+    m_openDevice = 0;
+    m_openInode = 0;
     m_hasTurn = false;
     m_integrityChecked = false;
     m_contentChecked = false;
@@ -247,11 +249,19 @@ void SqliteStoreConnection::openFileChecked()
     configureDefensively(db());
     sqlite3_extended_result_codes(db(), 1);
     sqlite3_busy_timeout(db(), kStoreBusyTimeoutMs);
+    m_nativePath = native;
     // Kept open as long as the connection: closing any descriptor of the file would drop the locks
     // SQLite holds on it in this process.
     m_turnFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (m_turnFd < 0)
         m_turnFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // still the file's identity
+    struct stat opened
+    {
+    };
+    if (m_turnFd >= 0 && ::fstat(m_turnFd, &opened) == 0) {
+        m_openDevice = quint64(opened.st_dev);
+        m_openInode = quint64(opened.st_ino);
+    }
 
     FileFacts facts = readFacts(db(), path());
     bool laidDown = false;

@@ -145,15 +145,15 @@ public:
     /// Just after a transaction of its own began: when another program has changed the file since the
     /// connection last looked (a backup restored over it, a version counter changed, an overwrite),
     /// the connection drops everything it remembers and checks the file again before it next writes.
-    /// Store saves of other processes leave what it remembers valid: each appends its commit id to the
-    /// file's list of recent commits and advances the version counter by one, and the connection
-    /// finds its last known commit in that list. Fails (with the transaction still open) only when the
-    /// file cannot be read.
+    /// Store saves of other processes leave what it remembers valid: each transaction that saved
+    /// records the counter it left and a commit id in the file's list of recent commits, and the
+    /// connection finds there the commit it saw last, with the counter it saw, and the newest entry at
+    /// the file's counter. Fails (with the transaction still open) only when the file cannot be read.
     void noticeOutsideChanges();
-    /// A save inside the open transaction appended a commit id and advanced the version counter.
+    /// A save inside the open transaction advanced the version counter.
     void noteOwnCommit() noexcept { m_wroteCommit = true; }
-    /// Commits the transaction of its own (`COMMIT`), taking the commits its saves appended as seen;
-    /// SQLITE_OK or the error code.
+    /// Commits the transaction of its own (`COMMIT`); when it saved, it first records its commit in
+    /// the file's list and takes that as seen. SQLITE_OK or the error code.
     int commitOwnTransaction() noexcept;
     /// The transaction of its own was rolled back.
     void ownTransactionRolledBack() noexcept { m_wroteCommit = false; }
@@ -181,6 +181,18 @@ private:
         qint64 counter = 0;
     };
     SeenFile m_seen;
+    QByteArray m_nativePath; // the path as the system takes it
+    quint64 m_openDevice = 0; // the identity of the file the connection has open
+    quint64 m_openInode = 0;
+    struct FileStatus
+    {
+        bool valid = false;
+        qint64 ctimeSec = 0;
+        qint64 ctimeNsec = 0;
+        qint64 size = -1;
+    };
+    FileStatus m_named; // the status of the file at the path, as followPath() found it
+    FileStatus statusNow();
     bool m_wroteCommit = false;
     enum class OpenState { Closed, Opening, Open };
     OpenState m_openState = OpenState::Closed;

@@ -69,23 +69,30 @@ CREATE INDEX profile_cell_by_text ON profile_cell(position, value) WHERE value_t
 INSERT INTO store_meta(key, value) VALUES('format', 'Ordwen profile store'), ('last_version', 0);
 )sql";
 
-bool parseRecentCommits(int sqliteType, const QByteArray &blob, QList<quint64> *out)
+bool parseRecentCommits(int sqliteType, const QByteArray &blob, QList<CommitEntry> *out)
 {
     out->clear();
     if (sqliteType == SQLITE_NULL)
         return true;
-    if (sqliteType != SQLITE_BLOB || blob.size() % 8 != 0 || blob.size() / 8 > kRecentCommitsKept)
+    if (sqliteType != SQLITE_BLOB || blob.size() % 16 != 0 || blob.size() / 16 > kRecentCommitsKept)
         return false;
-    for (qsizetype at = 0; at < blob.size(); at += 8)
-        out->append(qFromLittleEndian<quint64>(blob.constData() + at));
-    return !out->contains(0);
+    for (qsizetype at = 0; at < blob.size(); at += 16) {
+        const CommitEntry e {
+            qFromLittleEndian<qint64>(blob.constData() + at), qFromLittleEndian<quint64>(blob.constData() + at + 8)};
+        if (e.id == 0 || e.version < 0 || (!out->isEmpty() && e.version <= out->constLast().version))
+            return false;
+        out->append(e);
+    }
+    return true;
 }
 
-QByteArray recentCommitsValue(const QList<quint64> &ids)
+QByteArray recentCommitsValue(const QList<CommitEntry> &commits)
 {
-    QByteArray out(ids.size() * 8, Qt::Uninitialized);
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        qToLittleEndian(ids[i], out.data() + 8 * i);
+    QByteArray out(commits.size() * 16, Qt::Uninitialized);
+    for (qsizetype i = 0; i < commits.size(); ++i) {
+        qToLittleEndian(commits[i].version, out.data() + 16 * i);
+        qToLittleEndian(commits[i].id, out.data() + 16 * i + 8);
+    }
     return out;
 }
 

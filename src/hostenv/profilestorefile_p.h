@@ -51,17 +51,24 @@ QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path);
 /// was added lacks it until its next save.
 inline constexpr const char *kTextCellIndex = "profile_cell_by_text";
 inline constexpr qsizetype kTextIndexFields = 2;
-/// The store_meta key of the ids of the last commits of store saves that changed the file (a BLOB of
-/// 8-byte little-endian ids, the newest last, at most kRecentCommitsKept): a connection that finds the
-/// newest commit it knows of in that list, as many saves back as the version counter has advanced
-/// since, knows that the file went on from what it saw through store saves only. A file without the
+/// The store_meta key of the last transactions of store saves that changed the file: a BLOB of entries
+/// of 16 bytes, the version counter the transaction left (8 bytes, little-endian) and a random commit
+/// id (8 bytes, never 0), the newest last, at most kRecentCommitsKept. A connection that finds the
+/// commit it saw last in that list, with the counter it saw, and the newest entry at the file's
+/// counter, knows that the file went on from what it saw through store saves only. A file without the
 /// key (made before it) has an empty list; its first save adds it.
 inline constexpr const char *kRecentCommitsKey = "recent_commits";
-inline constexpr qsizetype kRecentCommitsKept = 64;
+inline constexpr qsizetype kRecentCommitsKept = 32;
+struct CommitEntry
+{
+    qint64 version = 0;
+    quint64 id = 0;
+    friend bool operator==(const CommitEntry &, const CommitEntry &) = default;
+};
 /// The list a store_meta value holds; false when the value is no such list (no row is an empty list).
-bool parseRecentCommits(int sqliteType, const QByteArray &blob, QList<quint64> *out);
-/// The store_meta value of a list of commit ids.
-QByteArray recentCommitsValue(const QList<quint64> &ids);
+bool parseRecentCommits(int sqliteType, const QByteArray &blob, QList<CommitEntry> *out);
+/// The store_meta value of a list of commits.
+QByteArray recentCommitsValue(const QList<CommitEntry> &commits);
 /// A new commit id, random and never 0.
 quint64 newCommitId();
 

@@ -147,6 +147,10 @@ public:
         }
         for (const Found &f : std::as_const(sections))
             sectionAt(f.key, f.sectionId, f.version);
+        Stmt s(m_c, "SELECT value FROM store_meta WHERE key = 'recent_commits'");
+        QList<CommitEntry> commits;
+        if (s.step(QStringLiteral("read")) && !parseRecentCommits(s.columnType(0), s.blob(0), &commits))
+            badBookkeeping(m_c.path(), "store_meta", kRecentCommitsKey, QString::fromLatin1(s.blob(0).toHex()));
     }
 
     /// The tables of a section in key order, without their rows; `nothing` and `rowCounts` for each.

@@ -1,6 +1,5 @@
 #include "hostenv/profilestorecells_p.h"
 #include "hostenv/profilestoreconnection_p.h"
-#include "hostenv/profilestorefile_p.h"
 #include "hostenv/profilestoresaved_p.h"
 #include "hostenv/profilestoretexts_p.h"
 
@@ -76,16 +75,6 @@ public:
                         .arg(nativePath(m_c.path())));
             version = s.int64(0) + 1;
         }
-        QList<quint64> commits;
-        {
-            Stmt s(m_c, "SELECT value FROM store_meta WHERE key = 'recent_commits'");
-            const bool found = s.step(QStringLiteral("read"));
-            if (!parseRecentCommits(found ? s.columnType(0) : SQLITE_NULL, found ? s.blob(0) : QByteArray(), &commits))
-                storeError(ProfileStoreError::NotAStore,
-                    storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：%2 的 %3 值 %4 无效"))
-                        .arg(nativePath(m_c.path()), QStringLiteral("store_meta"), QLatin1String(kRecentCommitsKey),
-                            s.text(0)));
-        }
         m_version = version;
         const qint64 sectionId = sectionIdFor();
         QHash<QString, Stored> stored = storedTables(sectionId);
@@ -124,20 +113,9 @@ public:
                 Stmt s(m_c, "UPDATE profile_section SET version = ?1 WHERE section_id = ?2");
                 s.bind(1, m_version).bind(2, sectionId).run(QStringLiteral("written"));
             }
-            {
-                Stmt s(m_c, "UPDATE store_meta SET value = ?1 WHERE key = 'last_version'");
-                s.bind(1, m_version).run(QStringLiteral("written"));
-            }
-            // Every version handed out comes with a commit id of its own, which tells connections that
-            // remember the file that it went on through store saves (see noticeOutsideChanges()).
-            commits.append(newCommitId());
-            while (commits.size() > kRecentCommitsKept)
-                commits.removeFirst();
-            const QByteArray value = recentCommitsValue(commits);
-            Stmt s(m_c,
-                "INSERT INTO store_meta(key, value) VALUES('recent_commits', ?1) "
-                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-            s.bindBlob(1, value.constData(), int(value.size())).run(QStringLiteral("written"));
+            Stmt s(m_c, "UPDATE store_meta SET value = ?1 WHERE key = 'last_version'");
+            s.bind(1, m_version).run(QStringLiteral("written"));
+            // The transaction records its commit when it ends (see commitOwnTransaction()).
             m_c.noteOwnCommit();
         }
         write.commit();

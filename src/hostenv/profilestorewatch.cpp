@@ -13,6 +13,33 @@
 
 namespace Ordwen::HostEnv {
 
+namespace {
+
+/// The store's bookkeeping as a transaction sees it: the version counter (-1: unreadable) and the
+/// list of recent commits (false: unreadable).
+struct Bookkeeping
+{
+    qint64 counter = -1;
+    QList<CommitEntry> commits;
+    bool commitsReadable = false;
+};
+
+Bookkeeping readBookkeeping(SqliteStoreConnection &c)
+{
+    static_assert(std::char_traits<char>::length(kRecentCommitsKey) == 14, "the statement below names the key");
+    Bookkeeping b;
+    Stmt s(c,
+        "SELECT (SELECT value FROM store_meta WHERE key = 'last_version'), "
+        "(SELECT value FROM store_meta WHERE key = 'recent_commits')");
+    if (s.step(QStringLiteral("read"))) {
+        b.counter = s.columnType(0) == SQLITE_INTEGER ? s.int64(0) : -1;
+        b.commitsReadable = parseRecentCommits(s.columnType(1), s.blob(1), &b.commits);
+    }
+    return b;
+}
+
+} // namespace
+
 void SqliteStoreConnection::followPath()
 {
     if (m_openState == OpenState::Opening)
@@ -21,16 +48,17 @@ void SqliteStoreConnection::followPath()
         openFile();
         return;
     }
-    struct stat open
-    {
-    };
+    // One call per transaction: the status of what the path names, which noticeOutsideChanges() takes
+    // for the open file's once it is known to be that file.
     struct stat named
     {
     };
-    const QByteArray native = QFile::encodeName(path());
-    if (::fstat(m_turnFd, &open) == 0 && ::stat(native.constData(), &named) == 0 && open.st_dev == named.st_dev
-        && open.st_ino == named.st_ino)
+    m_named = FileStatus();
+    if (::stat(m_nativePath.constData(), &named) == 0 && quint64(named.st_dev) == m_openDevice
+        && quint64(named.st_ino) == m_openInode) {
+        m_named = FileStatus {true, qint64(named.st_ctim.tv_sec), qint64(named.st_ctim.tv_nsec), qint64(named.st_size)};
         return;
+    }
     // Writing on would go into a file nobody reads any more (or that is gone). SQLite leaves the log of
     // a file that was moved away where it is, beside the file now at the path, which would take its
     // pages for its own: the log goes into the old file first and is emptied.
@@ -38,57 +66,54 @@ void SqliteStoreConnection::followPath()
     openFile();
 }
 
+SqliteStoreConnection::FileStatus SqliteStoreConnection::statusNow()
+{
+    struct stat st
+    {
+    };
+    if (m_turnFd < 0 || ::fstat(m_turnFd, &st) != 0)
+        return {};
+    return {true, qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec), qint64(st.st_size)};
+}
+
 void SqliteStoreConnection::noticeOutsideChanges()
 {
     if (m_openState != OpenState::Open)
         return; // the store is being laid down or checked
-    struct stat st
-    {
-    };
-    const bool statted = m_turnFd >= 0 && ::fstat(m_turnFd, &st) == 0;
+    const FileStatus now = m_named.valid ? m_named : statusNow();
+    m_named = FileStatus();
     const qint64 version = dataVersion();
     // Another process's commit changes the data version; a program that overwrote the file in place,
     // past SQLite, changes only its status change time, which nobody can set back.
-    const bool touched = !statted || st.st_ctim.tv_sec != m_seen.ctimeSec || st.st_ctim.tv_nsec != m_seen.ctimeNsec
-        || qint64(st.st_size) != m_seen.size;
+    const bool touched
+        = !now.valid || now.ctimeSec != m_seen.ctimeSec || now.ctimeNsec != m_seen.ctimeNsec || now.size != m_seen.size;
     if (m_seen.known && version == m_seen.dataVersion && !touched)
         return;
     if (touched)
         sqlite3_db_release_memory(db()); // pages cached before may no longer be what the file holds
 
-    qint64 counter = -1;
-    QList<quint64> commits;
-    bool readable = true;
-    {
-        Stmt s(*this,
-            "SELECT (SELECT value FROM store_meta WHERE key = 'last_version'), "
-            "(SELECT value FROM store_meta WHERE key = 'recent_commits')");
-        if (s.step(QStringLiteral("read"))) {
-            counter = s.columnType(0) == SQLITE_INTEGER ? s.int64(0) : -1;
-            readable = parseRecentCommits(s.columnType(1), s.blob(1), &commits);
-        }
-    }
-    static_assert(std::char_traits<char>::length(kRecentCommitsKey) == 14, "the statement above names the key");
-
-    // The file went on from what was seen through store saves only when the newest commit seen is in
-    // the list, followed by one commit for each version handed out since. Anything else (the same
-    // commits under another data version, a counter moved back, a list that lost the commit, a file
-    // changed in place) may have handed out versions the connection remembers for other contents.
+    const Bookkeeping b = readBookkeeping(*this);
+    // The file went on from what was seen through store saves only when the commit seen last is in the
+    // list with the counter seen, and the newest entry is at the file's counter. Anything else (a write
+    // that is no store save, a counter moved back, a list that lost the commit, a file changed in
+    // place, more saves since than the list keeps) may have handed out versions the connection
+    // remembers for other contents.
     bool wentOn = false;
-    if (m_seen.known && readable && counter > m_seen.counter) {
-        const qint64 since = counter - m_seen.counter;
-        const qsizetype at = m_seen.commitId == 0 ? -1 : commits.lastIndexOf(m_seen.commitId);
-        wentOn = m_seen.commitId == 0 ? since == commits.size() : at >= 0 && commits.size() - 1 - at == since;
+    if (m_seen.known && b.commitsReadable && !b.commits.isEmpty() && m_seen.commitId != 0) {
+        wentOn = b.commits.constLast().version == b.counter
+            && b.commits.contains(CommitEntry {m_seen.counter, m_seen.commitId});
+        // The same commit and counter under another data version: a write that was no store save.
+        wentOn = wentOn && b.counter > m_seen.counter;
     }
     if (m_seen.known && !wentOn)
         fileRewritten();
     m_seen.known = true;
     m_seen.dataVersion = version;
-    m_seen.ctimeSec = statted ? st.st_ctim.tv_sec : 0;
-    m_seen.ctimeNsec = statted ? st.st_ctim.tv_nsec : 0;
-    m_seen.size = statted ? qint64(st.st_size) : -1;
-    m_seen.commitId = commits.isEmpty() ? 0 : commits.constLast();
-    m_seen.counter = counter;
+    m_seen.ctimeSec = now.ctimeSec;
+    m_seen.ctimeNsec = now.ctimeNsec;
+    m_seen.size = now.valid ? now.size : -1;
+    m_seen.commitId = b.commitsReadable && !b.commits.isEmpty() ? b.commits.constLast().id : 0;
+    m_seen.counter = b.counter;
 }
 
 void SqliteStoreConnection::fileRewritten() noexcept
@@ -101,44 +126,43 @@ void SqliteStoreConnection::fileRewritten() noexcept
 
 int SqliteStoreConnection::commitOwnTransaction() noexcept
 {
-    // What this transaction's saves left in the file is read before the commit, in the transaction: a
-    // unit rolled back inside it may have taken some of them back.
-    qint64 counter = -1;
-    QList<quint64> commits;
-    bool known = false;
+    CommitEntry mine;
     if (m_wroteCommit) {
+        // The transaction's commit, recorded in it: the counter its saves left, and an id of its own.
         try {
+            const Bookkeeping b = readBookkeeping(*this);
+            QList<CommitEntry> commits = b.commitsReadable ? b.commits : QList<CommitEntry>();
+            while (!commits.isEmpty() && commits.constLast().version >= b.counter)
+                commits.removeLast(); // a list that cannot be one (the checks before the write refuse it)
+            mine = CommitEntry {b.counter, newCommitId()};
+            commits.append(mine);
+            while (commits.size() > kRecentCommitsKept)
+                commits.removeFirst();
+            const QByteArray value = recentCommitsValue(commits);
             Stmt s(*this,
-                "SELECT (SELECT value FROM store_meta WHERE key = 'last_version'), "
-                "(SELECT value FROM store_meta WHERE key = 'recent_commits')");
-            if (s.step(QStringLiteral("read")) && s.columnType(0) == SQLITE_INTEGER) {
-                counter = s.int64(0);
-                known = parseRecentCommits(s.columnType(1), s.blob(1), &commits);
-            }
+                "INSERT INTO store_meta(key, value) VALUES('recent_commits', ?1) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+            s.bindBlob(1, value.constData(), int(value.size())).run(QStringLiteral("written"));
+        } catch (const SqliteError &e) {
+            return e.extendedCode();
         } catch (...) {
-            known = false;
+            return SQLITE_ERROR;
         }
     }
     const int rc = execCached("COMMIT");
     if (rc != SQLITE_OK)
         return rc;
-    if (m_wroteCommit) {
-        if (known && m_seen.known) {
-            m_seen.counter = counter;
-            m_seen.commitId = commits.isEmpty() ? 0 : commits.constLast();
-        } else {
-            m_seen.known = false; // the next transaction takes the file as it finds it
-        }
+    if (m_wroteCommit && m_seen.known) {
+        m_seen.counter = mine.version;
+        m_seen.commitId = mine.id;
     }
     m_wroteCommit = false;
     // The commit may have checkpointed the log into the file; that is no change of anyone else's.
-    struct stat st
-    {
-    };
-    if (m_seen.known && m_turnFd >= 0 && ::fstat(m_turnFd, &st) == 0) {
-        m_seen.ctimeSec = st.st_ctim.tv_sec;
-        m_seen.ctimeNsec = st.st_ctim.tv_nsec;
-        m_seen.size = qint64(st.st_size);
+    const FileStatus now = statusNow();
+    if (m_seen.known && now.valid) {
+        m_seen.ctimeSec = now.ctimeSec;
+        m_seen.ctimeNsec = now.ctimeNsec;
+        m_seen.size = now.size;
     }
     return SQLITE_OK;
 }
