@@ -792,6 +792,10 @@
         <translation>使用者設定儲存 %2 中沒有名為「%1」的方案</translation>
     </message>
     <message>
+        <source>不能读取方案“%1”：%2</source>
+        <translation>不能讀取方案「%1」：%2</translation>
+    </message>
+    <message>
         <source>页面在 %2 dpi 下会超过 %1 像素</source>
         <translation>頁面在 %2 dpi 下會超過 %1 像素</translation>
     </message>

@@ -792,6 +792,10 @@
         <translation>no scheme named &quot;%1&quot; in the store %2</translation>
     </message>
     <message>
+        <source>不能读取方案“%1”：%2</source>
+        <translation>the scheme &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
         <source>页面在 %2 dpi 下会超过 %1 像素</source>
         <translation>the page would be larger than %1 pixels at %2 dpi</translation>
     </message>

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace Ordwen::HostEnv {
@@ -92,8 +94,10 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(nativePath(c.path())));
     if (m_nested)
         c.markTransactionWritten();
-    if (!m_nested)
+    if (!m_nested) {
+        c.followPath();
         c.takeWriterTurn();
+    }
     const char *sql = m_nested ? "SAVEPOINT profile_save" : "BEGIN IMMEDIATE";
     if (!m_nested)
         c.newTransaction();
@@ -101,6 +105,16 @@ WriteScope::WriteScope(SqliteStoreConnection &c) : m_c(c), m_nested(c.inTransact
     if (rc != SQLITE_OK) {
         c.endWriterTurn();
         c.fail(rc, QStringLiteral("locked for writing"));
+    }
+    if (!m_nested) {
+        try {
+            c.noticeOutsideChanges();
+        } catch (...) {
+            c.execCached("ROLLBACK");
+            c.ownTransactionRolledBack();
+            c.endWriterTurn();
+            throw;
+        }
     }
 }
 
@@ -120,6 +134,7 @@ WriteScope::~WriteScope()
     } else {
         if (!sqlite3_get_autocommit(m_c.db()))
             m_c.execCached("ROLLBACK");
+        m_c.ownTransactionRolledBack();
         m_c.endWriterTurn();
     }
     m_c.rolledBack();
@@ -127,7 +142,7 @@ WriteScope::~WriteScope()
 
 void WriteScope::commit()
 {
-    const int rc = m_c.execCached(m_nested ? "RELEASE profile_save" : "COMMIT");
+    const int rc = m_nested ? m_c.execCached("RELEASE profile_save") : m_c.commitOwnTransaction();
     if (rc != SQLITE_OK)
         m_c.fail(rc, QStringLiteral("written"));
     m_done = true;
@@ -138,10 +153,17 @@ void WriteScope::commit()
 ReadScope::ReadScope(SqliteStoreConnection &c) : m_c(c), m_own(!c.inTransaction())
 {
     if (m_own) {
+        c.followPath();
         c.newTransaction();
         const int rc = c.execCached("BEGIN");
         if (rc != SQLITE_OK)
             c.fail(rc, QStringLiteral("read"));
+        try {
+            c.noticeOutsideChanges();
+        } catch (...) {
+            c.execCached("COMMIT");
+            throw;
+        }
     }
 }
 
@@ -174,15 +196,50 @@ std::shared_ptr<SqliteStoreConnection> SqliteStoreConnection::open(const QString
 
 void SqliteStoreConnection::openFile()
 {
+    m_openState = OpenState::Opening;
+    try {
+        openFileChecked();
+    } catch (...) {
+        m_openState = OpenState::Closed; // the next transaction tries again
+        throw;
+    }
+    m_openState = OpenState::Open;
+}
+
+void SqliteStoreConnection::openFileChecked()
+{
+    // A connection opened again (the path names another file now) starts as a new one.
+    m_statements.clear();
+    m_db.reset();
+    if (m_turnFd >= 0)
+        ::close(m_turnFd);
+    m_turnFd = -1;
+    m_openDevice = 0;
+    m_openInode = 0;
+    m_hasTurn = false;
+    m_integrityChecked = false;
+    m_contentChecked = false;
+    m_textIndexKnown = false;
+    m_seen = SeenFile();
+    forgetRemembered();
     ignoreFileSizeSignal();
     const QByteArray native = QFile::encodeName(path());
     if (!QFileInfo::exists(path()))
         createStoreFile(path());
-    // The schema is checked once per file and process; the pages are checked before the process first
-    // reads a whole section of the file or writes to it (requireIntegrity()).
+    // The schema is checked once per file and process; the pages are checked before the connection
+    // first reads a whole section of the file or writes to it (requireIntegrity()), and every section
+    // before it first writes (prepareForWriting()).
+    // The files checked are told apart by their identity, so that a file moved into the place of one
+    // checked before is checked too.
     static QSet<QString> checked;
-    const bool thorough = !checked.contains(path());
     checkFileHeader(path());
+    struct stat named
+    {
+    };
+    const QString identity = ::stat(native.constData(), &named) == 0
+        ? QStringLiteral("%1:%2:%3").arg(path()).arg(quint64(named.st_dev)).arg(quint64(named.st_ino))
+        : path();
+    const bool thorough = !checked.contains(identity);
 
     sqlite3 *raw = nullptr;
     int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -192,9 +249,19 @@ void SqliteStoreConnection::openFile()
     configureDefensively(db());
     sqlite3_extended_result_codes(db(), 1);
     sqlite3_busy_timeout(db(), kStoreBusyTimeoutMs);
+    m_nativePath = native;
     // Kept open as long as the connection: closing any descriptor of the file would drop the locks
     // SQLite holds on it in this process.
     m_turnFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (m_turnFd < 0)
+        m_turnFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // still the file's identity
+    struct stat opened
+    {
+    };
+    if (m_turnFd >= 0 && ::fstat(m_turnFd, &opened) == 0) {
+        m_openDevice = quint64(opened.st_dev);
+        m_openInode = quint64(opened.st_ino);
+    }
 
     FileFacts facts = readFacts(db(), path());
     bool laidDown = false;
@@ -213,7 +280,7 @@ void SqliteStoreConnection::openFile()
     checkFacts(facts, path(), false);
     if (!laidDown)
         checkOpenedFile(db(), path(), thorough);
-    checked.insert(path());
+    checked.insert(identity);
 
     // A saved scheme is a user's work: WAL with full syncs, so a crash leaves each save whole or absent.
     // Switching the journal mode can meet another process that is switching it or recovering the log;
@@ -230,22 +297,11 @@ void SqliteStoreConnection::openFile()
         fail(sqlite3_errcode(db()), QStringLiteral("opened"));
 }
 
-namespace {
-QSet<QString> &integrityChecked()
-{
-    static QSet<QString> files;
-    return files;
-}
-} // namespace
-
 void SqliteStoreConnection::requireIntegrity()
 {
     if (m_integrityChecked)
         return;
-    if (!integrityChecked().contains(path())) {
-        checkFileIntegrity(db(), path());
-        integrityChecked().insert(path());
-    }
+    checkFileIntegrity(db(), path());
     m_integrityChecked = true;
 }
 
@@ -253,6 +309,11 @@ void SqliteStoreConnection::prepareForWriting()
 {
     ++m_ownWrites; // what lookups remember no longer holds
     requireIntegrity();
+    if (!m_contentChecked) {
+        // Refused, the write is rolled back with the file as it was, and the next write checks again.
+        checkEverySection();
+        m_contentChecked = true;
+    }
     // A store made before the index of text cells gets it with its first save. Added inside the save's
     // transaction: a rollback takes it away again, and the next write looks once more (rolledBack()).
     if (!m_textIndexKnown) {
@@ -420,6 +481,7 @@ void SqliteStoreConnection::endWriterTurn() noexcept
 
 void SqliteStoreConnection::noteTransactionLost()
 {
+    ownTransactionRolledBack();
     rolledBack();
     m_units.clear();
     forgetRemembered();
@@ -452,6 +514,7 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(nativePath(path())));
     // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
     // writer nor holds one up. Its snapshot is taken at its first read.
+    followPath();
     if (!readOnly)
         takeWriterTurn();
     newTransaction();
@@ -459,6 +522,13 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
     if (rc != SQLITE_OK) {
         endWriterTurn();
         fail(rc, readOnly ? QStringLiteral("read") : QStringLiteral("locked for writing"));
+    }
+    try {
+        noticeOutsideChanges();
+    } catch (...) {
+        execCached("ROLLBACK");
+        endWriterTurn();
+        throw;
     }
     m_units.append(Unit {owner, readOnly, false});
 }
@@ -499,7 +569,7 @@ void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
         m_units.removeLast();
         return;
     }
-    const int rc = execCached("COMMIT");
+    const int rc = commitOwnTransaction();
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(db()))
             noteTransactionLost();
@@ -523,6 +593,7 @@ void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexce
         }
         if (m_units.isEmpty()) {
             execCached("ROLLBACK");
+            ownTransactionRolledBack();
             endWriterTurn();
         } else {
             exec("ROLLBACK TO profile_unit");

@@ -74,9 +74,12 @@ public:
     /// writes to it (once per file and process); a lookup of a few rows relies on the checks SQLite
     /// makes of the pages it reads and on the checks of every value read.
     void requireIntegrity();
-    /// Before the first write of a transaction: the integrity check, and the index of text cells for a
-    /// store made without it.
+    /// Before the first write of a transaction: the integrity check, the checks of a whole load on
+    /// every section (once per file and process: a file any load would refuse is never written), and
+    /// the index of text cells for a store made without it.
     void prepareForWriting();
+    /// Reads every section of the file with the checks of a whole load (profilestoreload.cpp).
+    void checkEverySection();
     /// A write was rolled back: what it may have added to the schema is looked at again.
     void rolledBack() noexcept { m_textIndexKnown = false; }
 
@@ -135,15 +138,67 @@ public:
     /// A transaction is about to begin: it reads a snapshot of its own.
     void newTransaction() noexcept { ++m_transactionSerial; }
 
+    /// Before a transaction of its own begins: when the path no longer names the file the connection
+    /// has open (another file was moved into its place, or it was removed), the connection opens what
+    /// the path names now, as a file it has never seen.
+    void followPath();
+    /// Just after a transaction of its own began: when another program has changed the file since the
+    /// connection last looked (a backup restored over it, a version counter changed, an overwrite),
+    /// the connection drops everything it remembers and checks the file again before it next writes.
+    /// Store saves of other processes leave what it remembers valid: each transaction that saved
+    /// records the counter it left and a commit id in the file's list of recent commits, and the
+    /// connection finds there the commit it saw last, with the counter it saw, and the newest entry at
+    /// the file's counter. Fails (with the transaction still open) only when the file cannot be read.
+    void noticeOutsideChanges();
+    /// A save inside the open transaction advanced the version counter.
+    void noteOwnCommit() noexcept { m_wroteCommit = true; }
+    /// Commits the transaction of its own (`COMMIT`); when it saved, it first records its commit in
+    /// the file's list and takes that as seen. SQLITE_OK or the error code.
+    int commitOwnTransaction() noexcept;
+    /// The transaction of its own was rolled back.
+    void ownTransactionRolledBack() noexcept { m_wroteCommit = false; }
+
 private:
     explicit SqliteStoreConnection(QString path);
     void openFile();
+    void openFileChecked();
     SectionLookup findRowsRead(const SectionKey &key, const QString &field, const QString &text);
     SectionLookup columnValuesRead(const SectionKey &key, const QString &field);
 
-    int m_turnFd = -1; // the store file, for the writers' turns
+    void fileRewritten() noexcept;
+
+    int m_turnFd = -1; // the store file, for the writers' turns (and its identity)
+    // What the connection last saw of the file: its status change time and size, SQLite's data
+    // version, its newest commit id (0: none recorded) and the version counter.
+    struct SeenFile
+    {
+        bool known = false;
+        qint64 ctimeSec = 0;
+        qint64 ctimeNsec = 0;
+        qint64 size = -1;
+        qint64 dataVersion = 0;
+        quint64 commitId = 0;
+        qint64 counter = 0;
+    };
+    SeenFile m_seen;
+    QByteArray m_nativePath; // the path as the system takes it
+    quint64 m_openDevice = 0; // the identity of the file the connection has open
+    quint64 m_openInode = 0;
+    struct FileStatus
+    {
+        bool valid = false;
+        qint64 ctimeSec = 0;
+        qint64 ctimeNsec = 0;
+        qint64 size = -1;
+    };
+    FileStatus m_named; // the status of the file at the path, as followPath() found it
+    FileStatus statusNow();
+    bool m_wroteCommit = false;
+    enum class OpenState { Closed, Opening, Open };
+    OpenState m_openState = OpenState::Closed;
     bool m_hasTurn = false;
     bool m_integrityChecked = false;
+    bool m_contentChecked = false; // every section passed the checks of a whole load
     bool m_textIndexKnown = false; // the index of text cells is known to be in the file
     SqliteDb m_db;
     StatementCache m_statements;

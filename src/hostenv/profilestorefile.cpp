@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <random>
 
 namespace Ordwen::HostEnv {
 
@@ -66,6 +68,42 @@ CREATE TABLE profile_cell(
 CREATE INDEX profile_cell_by_text ON profile_cell(position, value) WHERE value_type = 8 AND position < 2;
 INSERT INTO store_meta(key, value) VALUES('format', 'Ordwen profile store'), ('last_version', 0);
 )sql";
+
+bool parseRecentCommits(int sqliteType, const QByteArray &blob, QList<CommitEntry> *out)
+{
+    out->clear();
+    if (sqliteType == SQLITE_NULL)
+        return true;
+    if (sqliteType != SQLITE_BLOB || blob.size() % 16 != 0 || blob.size() / 16 > kRecentCommitsKept)
+        return false;
+    for (qsizetype at = 0; at < blob.size(); at += 16) {
+        const CommitEntry e {
+            qFromLittleEndian<qint64>(blob.constData() + at), qFromLittleEndian<quint64>(blob.constData() + at + 8)};
+        if (e.id == 0 || e.version < 0 || (!out->isEmpty() && e.version <= out->constLast().version))
+            return false;
+        out->append(e);
+    }
+    return true;
+}
+
+QByteArray recentCommitsValue(const QList<CommitEntry> &commits)
+{
+    QByteArray out(commits.size() * 16, Qt::Uninitialized);
+    for (qsizetype i = 0; i < commits.size(); ++i) {
+        qToLittleEndian(commits[i].version, out.data() + 16 * i);
+        qToLittleEndian(commits[i].id, out.data() + 16 * i + 8);
+    }
+    return out;
+}
+
+quint64 newCommitId()
+{
+    thread_local std::mt19937_64 random(std::random_device {}() ^ (quint64(std::random_device {}()) << 32));
+    quint64 id = 0;
+    while (id == 0)
+        id = random();
+    return id;
+}
 
 void makeFolders(const QString &dir)
 {

@@ -51,6 +51,27 @@ QList<SchemaObject> recordedSchemaObjects(sqlite3 *db, const QString &path);
 /// was added lacks it until its next save.
 inline constexpr const char *kTextCellIndex = "profile_cell_by_text";
 inline constexpr qsizetype kTextIndexFields = 2;
+/// The store_meta key of the last transactions of store saves that changed the file: a BLOB of entries
+/// of 16 bytes, the version counter the transaction left (8 bytes, little-endian) and a random commit
+/// id (8 bytes, never 0), the newest last, at most kRecentCommitsKept. A connection that finds the
+/// commit it saw last in that list, with the counter it saw, and the newest entry at the file's
+/// counter, knows that the file went on from what it saw through store saves only. A file without the
+/// key (made before it) has an empty list; its first save adds it.
+inline constexpr const char *kRecentCommitsKey = "recent_commits";
+inline constexpr qsizetype kRecentCommitsKept = 32;
+struct CommitEntry
+{
+    qint64 version = 0;
+    quint64 id = 0;
+    friend bool operator==(const CommitEntry &, const CommitEntry &) = default;
+};
+/// The list a store_meta value holds; false when the value is no such list (no row is an empty list).
+bool parseRecentCommits(int sqliteType, const QByteArray &blob, QList<CommitEntry> *out);
+/// The store_meta value of a list of commits.
+QByteArray recentCommitsValue(const QList<CommitEntry> &commits);
+/// A new commit id, random and never 0.
+quint64 newCommitId();
+
 /// Checks an existing file's header with plain reads, before SQLite ever opens it, so that nothing is
 /// ever written to (or laid beside) a file that is not ours: refused unless it is a regular file that
 /// is empty (a new store) or a database with our application id and a schema version we read. The

@@ -58,14 +58,8 @@ public:
                 m_c.forgetSection(key);
                 return dict;
             }
-            const SectionSnapshot *cached = m_c.snapshot(key);
-            if (cached && cached->version == snapshot.version) {
-                snapshot = *cached;
-            } else {
-                m_c.requireIntegrity();
-                snapshot.tables = readTables(sectionId, cached);
-                m_c.rememberSection(key, snapshot);
-            }
+            m_c.requireIntegrity();
+            snapshot = sectionAt(key, sectionId, snapshot.version);
         }
         for (const TableSnapshot &t : std::as_const(snapshot.tables)) {
             if (!t.master) {
@@ -94,18 +88,69 @@ public:
         return o;
     }
 
+    /// The section of `sectionId` at `version`, as the connection remembers it or read now (and then
+    /// remembered), every value checked.
+    SectionSnapshot sectionAt(const SectionKey &key, qint64 sectionId, qint64 version)
+    {
+        const SectionSnapshot *cached = m_c.snapshot(key);
+        if (cached && cached->version == version)
+            return *cached;
+        SectionSnapshot snapshot;
+        snapshot.version = version;
+        snapshot.tables = readTables(sectionId, cached);
+        m_c.rememberSection(key, snapshot);
+        return snapshot;
+    }
+
     /// The section's id and version; false when the store has no such section.
     bool readSection(const SectionKey &key, qint64 *sectionId, qint64 *version)
     {
         Stmt s(m_c,
-            "SELECT section_id, version FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = "
-            "?3");
+            "SELECT section_id, version, (SELECT value FROM store_meta WHERE key = 'last_version') "
+            "FROM profile_section WHERE user_id = ?1 AND app_key = ?2 AND name = ?3");
         s.bind(1, key.userId).bind(2, key.appKey).bind(3, key.section);
         if (!s.step(QStringLiteral("read")))
             return false;
         *sectionId = s.int64(0);
-        *version = checkedInt(s, 1, 0, kInt64Max, m_c.path(), "profile_section", "version");
+        m_counter = checkedInt(s, 2, 0, kInt64Max, m_c.path(), "store_meta", "last_version");
+        *version = checkedInt(s, 1, 0, m_counter, m_c.path(), "profile_section", "version");
         return true;
+    }
+
+    /// Reads and checks every section of the file (those remembered at their stored version are known
+    /// to be sound), so that a write never goes into a file any load would refuse.
+    void checkEverySection()
+    {
+        struct Found
+        {
+            SectionKey key;
+            qint64 sectionId = 0;
+            qint64 version = 0;
+        };
+        QList<Found> sections;
+        {
+            Stmt s(m_c,
+                "SELECT section_id, user_id, app_key, name, version, "
+                "(SELECT value FROM store_meta WHERE key = 'last_version') FROM profile_section");
+            const QString &path = m_c.path();
+            while (s.step(QStringLiteral("read"))) {
+                Found f;
+                f.sectionId = s.int64(0);
+                f.key.userId = checkedInt(
+                    s, 1, std::numeric_limits<qint64>::min(), kInt64Max, path, "profile_section", "user_id");
+                f.key.appKey = checkedText(s, 2, path, "profile_section", "app_key");
+                f.key.section = checkedText(s, 3, path, "profile_section", "name");
+                m_counter = checkedInt(s, 5, 0, kInt64Max, path, "store_meta", "last_version");
+                f.version = checkedInt(s, 4, 0, m_counter, path, "profile_section", "version");
+                sections.append(f);
+            }
+        }
+        for (const Found &f : std::as_const(sections))
+            sectionAt(f.key, f.sectionId, f.version);
+        Stmt s(m_c, "SELECT value FROM store_meta WHERE key = 'recent_commits'");
+        QList<CommitEntry> commits;
+        if (s.step(QStringLiteral("read")) && !parseRecentCommits(s.columnType(0), s.blob(0), &commits))
+            badBookkeeping(m_c.path(), "store_meta", kRecentCommitsKey, QString::fromLatin1(s.blob(0).toHex()));
     }
 
     /// The tables of a section in key order, without their rows; `nothing` and `rowCounts` for each.
@@ -122,7 +167,7 @@ public:
                 TableSnapshot t;
                 t.tableId = checkedInt(s, 0, 1, kInt64Max, path, "profile_table", "table_id");
                 t.key = checkedText(s, 1, path, "profile_table", "table_key");
-                t.version = checkedInt(s, 3, 0, kInt64Max, path, "profile_table", "version");
+                t.version = checkedInt(s, 3, 0, m_counter, path, "profile_table", "version");
                 tables.append(t);
                 nothing.append(checkedInt(s, 2, 0, 1, path, "profile_table", "is_nothing") != 0);
                 rowCounts.append(checkedInt(s, 4, 0, kInt64Max, path, "profile_table", "row_count"));
@@ -250,6 +295,9 @@ private:
     }
 
     SqliteStoreConnection &m_c;
+    // The version counter as read with the section: no version in the file may lie beyond it, or
+    // saves would hand that version out again.
+    qint64 m_counter = kInt64Max;
 };
 
 } // namespace
@@ -257,6 +305,11 @@ private:
 ComPtr<ProfileDictionary> SqliteStoreConnection::loadSection(const SectionKey &key)
 {
     return LoadJob(*this).run(key);
+}
+
+void SqliteStoreConnection::checkEverySection()
+{
+    LoadJob(*this).checkEverySection();
 }
 
 namespace {
@@ -289,16 +342,22 @@ bool lookupTable(SqliteStoreConnection &c, LoadJob &job, const SectionKey &key, 
         // The section and two of its tables at most in one statement: only a section of one table is
         // answered, so their order does not matter.
         Stmt s(c,
-            "SELECT t.table_id, t.table_key, t.is_nothing, t.version, t.row_count FROM profile_section s "
+            "SELECT t.table_id, t.table_key, t.is_nothing, t.version, t.row_count, s.version, "
+            "(SELECT value FROM store_meta WHERE key = 'last_version') FROM profile_section s "
             "LEFT JOIN profile_table t ON t.section_id = s.section_id "
             "WHERE s.user_id = ?1 AND s.app_key = ?2 AND s.name = ?3 LIMIT 2");
         s.bind(1, key.userId).bind(2, key.appKey).bind(3, key.section);
-        if (!s.step(QStringLiteral("read")) || s.columnType(0) == SQLITE_NULL)
-            return false; // no such section, or one without tables
+        if (!s.step(QStringLiteral("read")))
+            return false; // no such section
+        // Checked as a whole load checks them: no version beyond the counter.
+        const qint64 counter = checkedInt(s, 6, 0, kInt64Max, path, "store_meta", "last_version");
+        checkedInt(s, 5, 0, counter, path, "profile_section", "version");
+        if (s.columnType(0) == SQLITE_NULL)
+            return false; // a section without tables
         t.tableId = checkedInt(s, 0, 1, kInt64Max, path, "profile_table", "table_id");
         t.key = checkedText(s, 1, path, "profile_table", "table_key");
         const bool nothing = checkedInt(s, 2, 0, 1, path, "profile_table", "is_nothing") != 0;
-        version = checkedInt(s, 3, 0, kInt64Max, path, "profile_table", "version");
+        version = checkedInt(s, 3, 0, counter, path, "profile_table", "version");
         t.rowCount = checkedInt(s, 4, 0, kInt64Max, path, "profile_table", "row_count");
         if (s.step(QStringLiteral("read"))) {
             out.answered = false; // a load merges them

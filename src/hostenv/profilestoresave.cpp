@@ -115,6 +115,8 @@ public:
             }
             Stmt s(m_c, "UPDATE store_meta SET value = ?1 WHERE key = 'last_version'");
             s.bind(1, m_version).run(QStringLiteral("written"));
+            // The transaction records its commit when it ends (see commitOwnTransaction()).
+            m_c.noteOwnCommit();
         }
         write.commit();
 

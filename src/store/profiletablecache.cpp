@@ -229,6 +229,8 @@ void removeProfileRows(const QString &appKey, const QString &section, const QStr
         for (qint32 i = 1; i <= count; ++i) {
             const Variant key = s.dictionary.call(kKeyAt, {i});
             ProfileTable table(tableOf(s.dictionary.call(kItem, {key})));
+            if (table.isNull())
+                continue; // an entry that holds Nothing has no rows to delete
             table.setFilter(filter, comparison);
             if (table.recordCount() > 0) {
                 table.moveFirst();

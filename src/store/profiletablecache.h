@@ -48,7 +48,8 @@ ORDWEN_EXPORT void SaveMergedProfileTable(
 
 /// Deletes from a section: every table for an empty `filter`, the table of that key when `filter`
 /// names one, otherwise the rows that pass `filter` (its texts compared as `comparison` says) in every
-/// table. Reports nothing; a failure leaves the store as it was.
+/// table (an entry that holds Nothing is left as it is). Reports nothing; a failure leaves the store
+/// as it was.
 ORDWEN_EXPORT void DeleteProfileRows(
     QString appKey, QString section, QString filter, TextComparison comparison = TextComparison::IgnoreCase);
 /// DeleteProfileRows for callers that tell the user the outcome: failures pass on.

@@ -83,13 +83,37 @@ const QList<StoredColumn> &storedColumns()
     return columns;
 }
 
+/// Whether a failure is the profile store's own refusal (a damaged or foreign file, a lock held beyond
+/// the timeout, a file that cannot be read): an error the user must see, never an empty section.
+bool isStoreRefusal(const AutomationError &e)
+{
+    return e.record().source == userProfileProgId();
+}
+
+/// A section's table as GetProfileTable loads it through the cache (null when the section holds no
+/// table), except that a refusal of the store passes on: taken for an empty section, a damaged colour
+/// table would give default colours, a damaged main table "no such scheme", and a save could replace
+/// what it could not read. Any other failure gives null, as GetProfileTable gives it.
+ProfileTable storedTable(const QString &section)
+{
+    try {
+        return ProfileTable(LoadProfileTable(SettingsStore::appKey(), section, QString()));
+    } catch (const AutomationError &e) {
+        if (isStoreRefusal(e))
+            throw;
+        logIgnoredFailure(e);
+        ErrorInfo::clear();
+        return ProfileTable(ComPtr<IDispatch>());
+    }
+}
+
 /// The table of `section` that a save writes back, or a new one of `columns` when the section holds no
 /// table. The table routines answer nothing also when the stored tables cannot be read (for instance
 /// several tables of the section that cannot be merged); writing a new table then would replace every
 /// scheme stored there by this one, so the save stops with an error instead.
 ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &columns)
 {
-    ProfileTable table(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
+    ProfileTable table = storedTable(section);
     table.setName(section);
     if (!table.isNull())
         return table;
@@ -106,8 +130,9 @@ ProfileTable tableForSave(const QString &section, const QList<SettingsColumn> &c
 
 /// The host's profile store as the scheme operations ask it for lookups that read a few rows of a
 /// section instead of loading it whole. An answer is Empty when the store gives none: a host's own
-/// profile object without such lookups, a section the lookups do not answer for, or a failure, which
-/// the caller's whole load then meets and handles as it always does.
+/// profile object without such lookups, a section the lookups do not answer for, or a failure of a
+/// host's own object, which the caller's whole load then meets and handles as it always does. A
+/// refusal of the store passes on as the whole load would pass it on.
 class StoreLookups
 {
 public:
@@ -120,6 +145,8 @@ public:
                 m_profile = AutoObject::create(userProfileProgId());
             return m_profile.call(member, args);
         } catch (const AutomationError &e) {
+            if (isStoreRefusal(e))
+                throw;
             logIgnoredFailure(e);
             ErrorInfo::clear();
             m_failed = true;
@@ -137,7 +164,7 @@ public:
             = ask(QStringLiteral("FindRows"), {SettingsStore::appKey(), section, kSettingNameColumn, name});
         if (found.isObject())
             return ProfileTable(found.toObject());
-        return ProfileTable(GetProfileTable(SettingsStore::appKey(), section, QString(), true));
+        return storedTable(section);
     }
 
 private:
@@ -344,7 +371,7 @@ ComPtr<IDispatch> listSchemes()
         if (!values || ourObject<Collection>(values.get()))
             return values;
     }
-    ProfileTable main(GetProfileTable(SettingsStore::appKey(), SettingsStore::mainSection(), QString(), true));
+    ProfileTable main = storedTable(SettingsStore::mainSection());
     if (main.isNull())
         return {};
     const ComPtr<Collection> names = Collection::create();

@@ -617,7 +617,8 @@ TEST_F(LookupTest, LookupsInsideAReadOnlyTransactionReadItsSnapshot)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(m_path).constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer,
                   "BEGIN IMMEDIATE; UPDATE profile_cell SET value = 'Moved' WHERE value_type = 8 AND value = 'Main';"
-                  "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;",
+                  "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;"
+                  "UPDATE store_meta SET value = 1000000 WHERE key = 'last_version';",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
 

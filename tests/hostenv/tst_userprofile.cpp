@@ -561,6 +561,26 @@ TEST_F(ProfileStoreTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)
     check(0, 12);
     checkFile(QStringLiteral("0"), 12, 12);
 
+    // Inside a host's transaction the failed save goes back to its own savepoint: the host's other
+    // writes, before and after it, commit with the transaction.
+    {
+        ComPtr<UserProfile> host = UserProfile::create();
+        host->beginTransaction();
+        store(QStringLiteral("ORU"), QStringLiteral("Before"),
+            {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
+        EXPECT_EQ(recordOf([&] { p->save(QStringLiteral("ORU"), QStringLiteral("S")); }).number, ProfileStoreError::Io);
+        EXPECT_TRUE(host->inTransaction());
+        store(QStringLiteral("ORU"), QStringLiteral("After"),
+            {{QStringLiteral("t"), Variant(colourTable(2)->asDispatch())}});
+        host->commitTransaction();
+    }
+    check(0, 12);
+    checkFile(QStringLiteral("0"), 12, 12);
+    EXPECT_EQ(query(m_path,
+                  "SELECT count(*) FROM profile_section s JOIN profile_table t USING(section_id) "
+                  "JOIN profile_row r USING(table_id) WHERE s.name IN ('Before', 'After')")[0][0],
+        QStringLiteral("3"));
+
     // The tables kept their change marks, so the same save succeeds once the file accepts it.
     query(m_path, "DROP TRIGGER tst_refuse");
     p->save(QStringLiteral("ORU"), QStringLiteral("S"));
@@ -632,7 +652,8 @@ TEST_F(ProfileStoreTest, ReadOnlyTransactionsReadOneSnapshotWithoutTheWriteLock)
     ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer,
                   "BEGIN IMMEDIATE; UPDATE profile_cell SET value = 9 WHERE position = 3;"
-                  "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;",
+                  "UPDATE profile_section SET version = 1000000; UPDATE profile_table SET version = 1000000;"
+                  "UPDATE store_meta SET value = 1000000 WHERE key = 'last_version';",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
 
@@ -693,6 +714,15 @@ TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
             = [&](int w) { return shared ? QStringLiteral("Shared") : QStringLiteral("Own%1").arg(w); };
         for (int w = 0; w < 2; ++w)
             (void)loaded(QStringLiteral("ORU"), sectionOf(w)); // this process now remembers the sections
+        // This process has saved, alone and in a unit, and stays open while the others write: a turn to
+        // write ends with the transaction that took it.
+        ComPtr<UserProfile> mine = loaded(QStringLiteral("ORU"), QStringLiteral("Mine"));
+        mine->dictionary()->setItem(QStringLiteral("t"), Variant(colourTable(1)->asDispatch()));
+        mine->save(QStringLiteral("ORU"), QStringLiteral("Mine"));
+        ComPtr<UserProfile> unit = UserProfile::create();
+        unit->beginTransaction();
+        mine->save(QStringLiteral("ORU"), QStringLiteral("Mine"));
+        unit->commitTransaction();
         QProcess writers[2];
         for (int w = 0; w < 2; ++w) {
             writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -1242,6 +1272,7 @@ INSTANTIATE_TEST_SUITE_P(ProfileStore, HostileFileTest,
         HostileFile {"a Double cell holding a blob of 3 bytes",
             "UPDATE profile_cell SET value = x'010203' WHERE value_type = 5;", {}},
         HostileFile {"a Boolean cell of 2", "UPDATE profile_cell SET value = 2 WHERE value_type = 11;", {}},
+        HostileFile {"a Boolean cell of -1", "UPDATE profile_cell SET value = -1 WHERE value_type = 11;", {}},
         HostileFile {"a text cell holding a number", "UPDATE profile_cell SET value = 12 WHERE value_type = 8;", {}},
         HostileFile {"a value type of 2^62",
             "UPDATE profile_cell SET value_type = 4611686018427387904 WHERE value_type = 3;", {}},

@@ -120,6 +120,11 @@ out=$("$host" --store="$store" --render="$work/eq.png" --dpi=100 --lang=ENG --us
 printf 'not a store\n' >"$work/notastore.db"
 expect_status 1 "a file that is not a store" "$host" --store "$work/notastore.db" --render "$work/v.png"
 [ "$(cat "$work/notastore.db")" = "not a store" ] || fail "the file that is not a store was changed"
+# A scheme whose main row the store refuses is the store's error, not a missing scheme.
+cp "$store" "$work/damaged.db"
+sqlite3 "$work/damaged.db" "UPDATE profile_cell SET value = 'x' WHERE value_type = 4"
+expect_status 1 "a damaged scheme" "$host" --store "$work/damaged.db" --scheme "" --render "$work/v.png"
+grep -q 'cannot be read: .*is damaged' "$work/err" || fail "a damaged scheme is not the store's error: $(cat "$work/err")"
 
 # Without a display and without --render: the voucher goes to a folder and its path is printed.
 out=$("$host" --store "$store" --out "$work/shots" 2>"$work/err")

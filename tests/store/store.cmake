@@ -6,6 +6,8 @@ ordwen_add_gtest(tst_store
     ${CMAKE_CURRENT_LIST_DIR}/tst_schemeoperations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_memberlist.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_schemelookups.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_refusedstore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_replacedstore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store_main.cpp
   LIBS ordwen ordwen_dialog ordwen_hostenv Qt6::Widgets SQLite::SQLite3 PkgConfig::LIBPQ)
 

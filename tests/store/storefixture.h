@@ -53,12 +53,14 @@ protected:
     }
 
     /// From now on every "TavBase.UserProfile" the component creates fails the calls `rule` picks.
-    static void injectFault(FaultyObject::Rule rule, QStringList hidden = {})
+    static void injectFault(
+        FaultyObject::Rule rule, QStringList hidden = {}, ErrorRecord failure = FaultyObject::defaultFailure())
     {
-        ClassRegistry::registerClass(HostEnv::UserProfile::progId(), HostEnv::UserProfile::classId(), [rule, hidden] {
-            return ComPtr<IDispatch>(
-                makeObject<FaultyObject>(HostEnv::UserProfile::create()->asDispatch(), rule, hidden));
-        });
+        ClassRegistry::registerClass(
+            HostEnv::UserProfile::progId(), HostEnv::UserProfile::classId(), [rule, hidden, failure] {
+                return ComPtr<IDispatch>(
+                    makeObject<FaultyObject>(HostEnv::UserProfile::create()->asDispatch(), rule, hidden, failure));
+            });
     }
     /// A fault on every call of one member; with `section`, only on calls for that section.
     static void failOn(const QString &member, const QString &section = {})

@@ -57,9 +57,15 @@ public:
     /// Decides, per call, whether it fails: the member name as the caller spelt it and the arguments.
     using Rule = std::function<bool(const QString &member, const QList<Variant> &args)>;
 
+    /// The failure a call the rule picks gives, unless the test names another.
+    static ErrorRecord defaultFailure()
+    {
+        return {3051, QStringLiteral("The profile store failed on purpose"), QStringLiteral("FaultyObject"), {}, 0};
+    }
+
     /// `hidden` names members the wrapper pretends not to have.
-    FaultyObject(ComPtr<IDispatch> inner, Rule rule, QStringList hidden = {})
-        : m_inner(std::move(inner)), m_rule(std::move(rule)), m_hidden(std::move(hidden))
+    FaultyObject(ComPtr<IDispatch> inner, Rule rule, QStringList hidden = {}, ErrorRecord failure = defaultFailure())
+        : m_inner(std::move(inner)), m_rule(std::move(rule)), m_hidden(std::move(hidden)), m_failure(std::move(failure))
     {
     }
 
@@ -91,10 +97,8 @@ public:
     HResult Invoke(DispId id, quint16 flags, QList<Variant> &args, Variant *result) override
     {
         if (m_rule && m_rule(m_names.value(id), args)) {
-            const ErrorRecord rec {
-                3051, QStringLiteral("The profile store failed on purpose"), QStringLiteral("FaultyObject"), {}, 0};
-            ErrorInfo::set(rec);
-            return ErrorInfo::statusFor(rec);
+            ErrorInfo::set(m_failure);
+            return ErrorInfo::statusFor(m_failure);
         }
         return m_inner->Invoke(id, flags, args, result);
     }
@@ -103,6 +107,7 @@ private:
     ComPtr<IDispatch> m_inner;
     Rule m_rule;
     QStringList m_hidden;
+    ErrorRecord m_failure;
     QHash<DispId, QString> m_names;
 };
 

@@ -164,6 +164,50 @@ TEST_F(SchemeTest, SavingAgainOverwritesTheRowsOfTheSameUser)
     expectSameScheme(*second, *loaded);
 }
 
+TEST_F(SchemeTest, SavesAndDeletesOfTheSameNamesReachASteadyStore)
+{
+    // The colour and font rows a deletion leaves are the ones the next save of the name writes again.
+    const auto round = [&] {
+        for (const char *name : {"a", "b"})
+            ASSERT_TRUE(markedPage(1)->saveSetting(QString::fromLatin1(name)));
+        for (const char *name : {"a", "b"})
+            ASSERT_TRUE(VoucherPage::create()->deleteSetting(QString::fromLatin1(name)));
+    };
+    const auto rowsStored = [&] {
+        QList<qsizetype> rows;
+        for (const QString &section : {kMain, kColor, kFont}) {
+            for (const char *name : {"a", "b"})
+                rows.append(rowsNamed(storedSection(section), QString::fromLatin1(name)).size());
+        }
+        return rows;
+    };
+    // On a file, the cells and rows kept in it as well.
+    const auto cellsInFile = [&]() -> QList<qsizetype> {
+        if (!Ordwen::Test::serverUnderTest().isEmpty())
+            return {};
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(storeFile().toUtf8().constData(), &db), SQLITE_OK);
+        QList<qsizetype> counts;
+        for (const char *sql : {"SELECT count(*) FROM profile_cell", "SELECT count(*) FROM profile_row"}) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            counts.append(sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return counts;
+    };
+    round();
+    const QList<qsizetype> first = rowsStored();
+    const QList<qsizetype> firstCells = cellsInFile();
+    EXPECT_EQ(first, QList<qsizetype>({0, 0, 12, 12, 4, 4}));
+    for (int i = 0; i < 5; ++i)
+        round();
+    EXPECT_EQ(rowsStored(), first);
+    EXPECT_EQ(cellsInFile(), firstCells);
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
 TEST_F(SchemeTest, ColourAndFontRowsBelongToTheUserWhoSavedThem)
 {
     setSessionUserID(1);
@@ -609,6 +653,26 @@ TEST_F(SchemeTest, DeletingRemovesTheMainRowOnly)
     ASSERT_THAT(reports(), SizeIs(1));
     EXPECT_EQ(reports()[0].number, 3051);
     EXPECT_EQ(listed(*page), QStringList({"keep"}));
+}
+
+TEST_F(SchemeTest, DeletingPassesOverAnEntryThatHoldsNothing)
+{
+    ASSERT_TRUE(markedPage(1)->saveSetting(QStringLiteral("keep")));
+    ASSERT_TRUE(markedPage(2)->saveSetting(QStringLiteral("drop")));
+    {
+        // A valid store: the main section holds Nothing under a second key, beside its table.
+        ComPtr<HostEnv::UserProfile> p = HostEnv::UserProfile::create();
+        p->load(QStringLiteral("ORU"), kMain);
+        p->dictionary()->setItem(QStringLiteral("Empty"), Variant::nothing());
+        p->save(QStringLiteral("ORU"), kMain);
+    }
+    const ComPtr<VoucherPage> page = VoucherPage::create();
+    EXPECT_TRUE(page->deleteSetting(QStringLiteral("drop")));
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_EQ(listed(*page), QStringList({"keep"}));
+    const ComPtr<HostEnv::ProfileDictionary> stored = storedSection(kMain);
+    ASSERT_TRUE(stored->exists(QStringLiteral("Empty")));
+    EXPECT_FALSE(stored->value(QStringLiteral("Empty")).toObject());
 }
 
 TEST_F(SchemeTest, TheListHoldsEveryMainRowInTableOrder)

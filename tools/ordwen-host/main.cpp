@@ -41,6 +41,7 @@ constexpr int ExitUsage = 2;
 
 // Errors the component has reported through the host utility so far.
 int g_reports = 0;
+QString g_lastReport; // the description of the last report
 
 void writeLine(FILE *stream, const QString &text)
 {
@@ -125,13 +126,16 @@ std::optional<QString> readVoucher(const QString &path, Render::VoucherData &out
 /// sample layout. An error text when there is none.
 std::optional<QString> loadScheme(VoucherPage &page, const Options &options)
 {
-    if (options.scheme) {
-        if (!page.getSetting(*options.scheme))
-            return hostText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %2 中没有名为“%1”的方案"))
-                .arg(*options.scheme, HostEnv::profileStorePath());
-        return std::nullopt;
-    }
     const int reportsBefore = g_reports;
+    if (options.scheme) {
+        if (page.getSetting(*options.scheme))
+            return std::nullopt;
+        // A load that failed with a report is the store's error, not a missing scheme.
+        if (g_reports != reportsBefore)
+            return hostText(QT_TRANSLATE_NOOP("oru", "不能读取方案“%1”：%2")).arg(*options.scheme, g_lastReport);
+        return hostText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %2 中没有名为“%1”的方案"))
+            .arg(*options.scheme, HostEnv::profileStorePath());
+    }
     if (page.getSetting(QString()))
         return std::nullopt;
     // A load that failed with a report (a file that is not a store, say) is no empty store: leave it be.
@@ -306,6 +310,7 @@ int main(int argc, char **argv)
         // Without a window, the host utility answers on the console so that nothing waits for a user.
         HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
             ++g_reports;
+            g_lastReport = e.description;
             writeLine(stderr, QStringLiteral("ReportError: %1 %2 (%3)").arg(e.number).arg(e.description, e.source));
         });
         HostEnv::DefaultHostUtility::setInputHook(
@@ -314,6 +319,7 @@ int main(int argc, char **argv)
     } else {
         HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
             ++g_reports;
+            g_lastReport = e.description;
             QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("ordwen-host"),
                 QStringLiteral("%1 (%2)\n%3").arg(e.description).arg(e.number).arg(e.source));
         });
