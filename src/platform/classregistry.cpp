@@ -126,7 +126,7 @@ ClassRegistry::Factory builtinFactory(const QString &foldedProgId)
 
 // The registry file names libraries that are loaded into the process, so only a file and folder that
 // no other user can change are read, and only a file of registry text. A missing file is no problem.
-constexpr qint64 MaxRegistrySize = 4 * 1024 * 1024;
+constexpr qint64 MaxRegistrySize = qint64(4) * 1024 * 1024;
 
 QString systemError()
 {
@@ -387,7 +387,7 @@ ComPtr<IDispatch> ClassRegistry::createInstance(const QUuid &clsid)
 
 QString ClassRegistry::registryFilePath()
 {
-    const QString env = qEnvironmentVariable("ORDWEN_REGISTRY");
+    QString env = qEnvironmentVariable("ORDWEN_REGISTRY");
     if (!env.isEmpty())
         return env;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -487,7 +487,7 @@ std::optional<ClassRegistration> ClassRegistry::lookupClass(const QUuid &clsid)
     return readClass(*file, clsid);
 }
 
-void ClassRegistry::setGlobalObject(const QString &name, ComPtr<IDispatch> object)
+void ClassRegistry::setGlobalObject(const QString &name, const ComPtr<IDispatch> &object)
 {
     ComPtr<IDispatch> previous;
     {
@@ -495,7 +495,7 @@ void ClassRegistry::setGlobalObject(const QString &name, ComPtr<IDispatch> objec
         QMutexLocker lock(&s.mutex);
         previous = s.globals.take(fold(name));
         if (object)
-            s.globals.insert(fold(name), std::move(object));
+            s.globals.insert(fold(name), object);
     }
     // The previous object is released outside the lock: its destructor may call back in.
 }

@@ -94,7 +94,7 @@ public:
 
     /// Process-wide named objects that a host provides for components to use (such as "HostUtility").
     /// Setting a null reference removes the entry.
-    static void setGlobalObject(const QString &name, ComPtr<IDispatch> object);
+    static void setGlobalObject(const QString &name, const ComPtr<IDispatch> &object);
     /// The object set under `name`, or null.
     static ComPtr<IDispatch> globalObject(const QString &name);
 };

@@ -159,7 +159,7 @@ void MemberIndex::add(const QString &name, DispId id, int position)
     // A folded name outside ASCII can never equal an ASCII one, so only ASCII names go in the fast table.
     if (!isAscii(folded))
         return;
-    if ((m_asciiNames + 1) * 2 > qsizetype(m_nameSlots.size()))
+    if (qsizetype(m_asciiNames + 1) * 2 > qsizetype(m_nameSlots.size()))
         growNames();
     bool ascii = true;
     const quint32 h = asciiFoldedHash(folded, &ascii);

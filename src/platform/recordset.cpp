@@ -76,7 +76,7 @@ Variant RecordsetDetail::coerceTo(const FieldDef &f, const Variant &v)
                  .arg(f.name)
                  .arg(s.size())
                  .arg(f.definedSize));
-    return Variant(std::move(s));
+    return Variant(s);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -146,7 +146,7 @@ private:
             const qsizetype close = m_s.indexOf(u']', m_pos + 1);
             if (close < 0)
                 filterError(QStringLiteral("'[' at position %1 is not closed").arg(start + 1));
-            const QString name = m_s.mid(m_pos + 1, close - m_pos - 1).trimmed();
+            QString name = m_s.mid(m_pos + 1, close - m_pos - 1).trimmed();
             if (name.isEmpty())
                 filterError(QStringLiteral("empty field name at position %1").arg(start + 1));
             m_pos = close + 1;

@@ -131,7 +131,7 @@ const FieldIndexState &Recordset::Data::indexOf(qsizetype field)
     }
     FieldIndexState state;
     state.base = std::move(idx);
-    return *(*sharedIndexes).insert(field, std::move(state));
+    return *(*sharedIndexes).emplace(field, std::move(state));
 }
 
 void Recordset::Data::takeInPending()

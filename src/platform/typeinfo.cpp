@@ -103,7 +103,7 @@ QString TypeInfo::describeInterface(Style style) const
         QStringList ins;
         for (const ParamInfo &p : m.params)
             ins << paramText(p);
-        auto line = [&](const QString &attr, QStringList params) {
+        auto line = [&](const QString &attr, const QStringList &params) {
             QStringList attrs;
             if (!attr.isEmpty())
                 attrs << attr;

@@ -3,7 +3,7 @@
 #include <QSharedData>
 
 #include <array>
-#include <cstring>
+#include <bit>
 
 namespace Ordwen {
 
@@ -36,7 +36,7 @@ template<class A> auto &at(A &array, qint32 index)
 
 bool sameBits(float a, float b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<quint32>(a) == std::bit_cast<quint32>(b);
 }
 template<size_t N> bool sameBits(const std::array<float, N> &a, const std::array<float, N> &b)
 {
@@ -182,11 +182,12 @@ bool operator==(const VoucherLayout &a, const VoucherLayout &b)
     const VoucherLayoutData &y = *b.d;
     if (&x == &y)
         return true;
-    return std::memcmp(&x.userDefinedScale, &y.userDefinedScale, sizeof(double)) == 0 && x.detailMode == y.detailMode
-        && x.returnOK == y.returnOK && x.settingName == y.settingName && x.printCy == y.printCy
-        && x.viewRmb == y.viewRmb && x.printQty == y.printQty && x.linesPerNote == y.linesPerNote && x.unit == y.unit
-        && x.allowAuto == y.allowAuto && x.captions == y.captions && sameBits(x.lengths, y.lengths)
-        && x.titles == y.titles && sameBits(x.colWidths, y.colWidths) && x.colors == y.colors;
+    return std::bit_cast<quint64>(x.userDefinedScale) == std::bit_cast<quint64>(y.userDefinedScale)
+        && x.detailMode == y.detailMode && x.returnOK == y.returnOK && x.settingName == y.settingName
+        && x.printCy == y.printCy && x.viewRmb == y.viewRmb && x.printQty == y.printQty
+        && x.linesPerNote == y.linesPerNote && x.unit == y.unit && x.allowAuto == y.allowAuto
+        && x.captions == y.captions && sameBits(x.lengths, y.lengths) && x.titles == y.titles
+        && sameBits(x.colWidths, y.colWidths) && x.colors == y.colors;
 }
 
 } // namespace Ordwen

@@ -15,6 +15,8 @@ template<class Fn> HResult entry(Fn &&fn) noexcept
 }
 } // namespace
 
+// The macros take a type and member names, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ORDWEN_GET(Name, Type, expr)                                                                                   \
     HResult VoucherPage::get_##Name(Type *out)                                                                         \
     {                                                                                                                  \
@@ -200,5 +202,6 @@ ORDWEN_CAPTION(txtAdjustPeriod)
 #undef ORDWEN_CAPTION
 #undef ORDWEN_LENGTH
 #undef ORDWEN_FONT
+// NOLINTEND(bugprone-macro-parentheses)
 
 } // namespace Ordwen
