@@ -92,6 +92,7 @@ echo "Medians on $(nproc) cores, $(date -u +%Y-%m-%d). Warm operations: median o
 echo "late-bound calls: median of five; processes: median of $runs runs."
 echo
 "$bin/bench_report" "$results/schemes.json" "$results/floor.json" "$results/latebound.json" "$processes"
+echo && "$here/bench/batch.sh" "$build" # batches of vouchers into one PDF, with their floor
 
 # The server: the floor and the component against the same server, one after the other.
 pg_run() {

@@ -799,5 +799,33 @@
         <source>页面在 %2 dpi 下会超过 %1 像素</source>
         <translation>頁面在 %2 dpi 下會超過 %1 像素</translation>
     </message>
+    <message>
+        <source>%1/%2 张凭证，每秒 %3 张，还需 %4</source>
+        <translation>%1/%2 張憑證，每秒 %3 張，還需 %4</translation>
+    </message>
+    <message>
+        <source>每张纸放不下 %1 张凭证：纸张 %2 可打印的高度为 %3 mm，一张凭证（连同边距）高 %4 mm；最多放得下 %5 张</source>
+        <translation>每張紙放不下 %1 張憑證：紙張 %2 可列印的高度為 %3 mm，一張憑證（連同邊距）高 %4 mm；最多放得下 %5 張</translation>
+    </message>
+    <message>
+        <source>已中断：什么也没有打印</source>
+        <translation>已中斷：什麼也沒有列印</translation>
+    </message>
+    <message>
+        <source>已中断：没有写入任何文件</source>
+        <translation>已中斷：沒有寫入任何檔案</translation>
+    </message>
+    <message>
+        <source>批次的 %2 张凭证中没有一张能打印</source>
+        <translation>批次的 %2 張憑證中沒有一張能列印</translation>
+    </message>
+    <message>
+        <source>批次的 %2 张凭证中有 %1 张不能打印，整批都没有打印；用 --skip-bad 可打印其余的</source>
+        <translation>批次的 %2 張憑證中有 %1 張不能列印，整批都沒有列印；用 --skip-bad 可列印其餘的</translation>
+    </message>
+    <message>
+        <source>略去了 %1 张凭证（共 %2 张）：%3</source>
+        <translation>略去了 %1 張憑證（共 %2 張）：%3</translation>
+    </message>
 </context>
 </TS>

@@ -799,5 +799,33 @@
         <source>页面在 %2 dpi 下会超过 %1 像素</source>
         <translation>the page would be larger than %1 pixels at %2 dpi</translation>
     </message>
+    <message>
+        <source>%1/%2 张凭证，每秒 %3 张，还需 %4</source>
+        <translation>%1/%2 vouchers, %3 a second, %4 left</translation>
+    </message>
+    <message>
+        <source>每张纸放不下 %1 张凭证：纸张 %2 可打印的高度为 %3 mm，一张凭证（连同边距）高 %4 mm；最多放得下 %5 张</source>
+        <translation>%1 vouchers do not fit on one sheet: the paper %2 has %3 mm of printable height and a voucher is %4 mm high with its margins; at most %5 fit</translation>
+    </message>
+    <message>
+        <source>已中断：什么也没有打印</source>
+        <translation>Interrupted: nothing was printed</translation>
+    </message>
+    <message>
+        <source>已中断：没有写入任何文件</source>
+        <translation>Interrupted: no file was written</translation>
+    </message>
+    <message>
+        <source>批次的 %2 张凭证中没有一张能打印</source>
+        <translation>none of the %2 vouchers of the batch can be printed</translation>
+    </message>
+    <message>
+        <source>批次的 %2 张凭证中有 %1 张不能打印，整批都没有打印；用 --skip-bad 可打印其余的</source>
+        <translation>%1 of the %2 vouchers of the batch cannot be printed, so none was printed; --skip-bad prints the others</translation>
+    </message>
+    <message>
+        <source>略去了 %1 张凭证（共 %2 张）：%3</source>
+        <translation>left out %1 of the %2 vouchers: %3</translation>
+    </message>
 </context>
 </TS>

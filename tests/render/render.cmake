@@ -3,6 +3,8 @@ ordwen_add_gtest(tst_render
     ${CMAKE_CURRENT_LIST_DIR}/tst_money.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_voucherjson.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_vouchersource.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_batchwriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_main.cpp
   LIBS ordwen_render ordwen_hostenv Qt6::Widgets)
 target_compile_definitions(tst_render PRIVATE ORDWEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -37,4 +39,13 @@ if(TARGET ordwen-host)
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
     LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_render_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
+endif()
+
+# Batches of vouchers through ordwen-host: lists, JSON Lines, folders, refusals, sheets, PDF/A.
+if(TARGET ordwen-host)
+  add_test(NAME render_host_batches COMMAND ${CMAKE_CURRENT_LIST_DIR}/batch_e2e.sh $<TARGET_FILE:ordwen-host>
+    $<TARGET_FILE:ordwen-script>)
+  set_tests_properties(render_host_batches PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    TIMEOUT 300)
 endif()

@@ -20,7 +20,8 @@ std::unique_ptr<Ordwen::Tools::CommandLine> commandLine()
         QStringLiteral("the scheme to load instead of the default one (at most 30 characters)"),
         QStringLiteral("NAME")));
     line->addOption(QCommandLineOption(QStringLiteral("voucher"),
-        QStringLiteral("the voucher to show instead of the sample (docs/voucher-format.md)"),
+        QStringLiteral("the voucher to show instead of the sample (docs/voucher-format.md); with --render or "
+                       "--print also a batch: a list of vouchers, a JSON Lines file or a folder of voucher files"),
         QStringLiteral("FILE.json")));
     line->addOption(QCommandLineOption(QStringLiteral("render"),
         QStringLiteral("no window: writes the voucher to OUT.png or OUT.pdf and prints the path"),
@@ -36,6 +37,17 @@ std::unique_ptr<Ordwen::Tools::CommandLine> commandLine()
         QStringLiteral("SIZE")));
     line->addOption(QCommandLineOption(QStringLiteral("out"),
         QStringLiteral("without a display and without --render: the folder for the pictures"), QStringLiteral("DIR")));
+    line->addOption(QCommandLineOption(QStringLiteral("per-sheet"),
+        QStringLiteral("voucher pages on one sheet, one above the other: 1 to 3, or auto for as many as fit the "
+                       "paper's height (--render: the --paper given, else A4)"),
+        QStringLiteral("N")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("cut-marks"), QStringLiteral("with --per-sheet: marks at both edges where the sheet is cut")));
+    line->addOption(QCommandLineOption(QStringLiteral("skip-bad"),
+        QStringLiteral("a batch prints the vouchers it can and lists those it left out, instead of printing none")));
+    line->addOption(QCommandLineOption(QStringLiteral("pdfa"),
+        QStringLiteral("with --render OUT.pdf: PDF/A-1b for the archive (fonts embedded, title and author in "
+                       "the metadata)")));
     return line;
 }
 
@@ -63,7 +75,7 @@ QString usageLine()
 {
     return QStringLiteral("usage: ordwen-host [--store FILE] [--lang CODE] [--user ID] [--scheme NAME] "
                           "[--voucher FILE.json] [--render OUT.png|OUT.pdf [--dpi N]] [--print [PRINTER]] "
-                          "[--paper SIZE] [--out DIR]");
+                          "[--paper SIZE] [--out DIR] [--per-sheet N|auto [--cut-marks]] [--skip-bad] [--pdfa]");
 }
 
 QString helpText()
@@ -112,11 +124,29 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
         return QStringLiteral("--paper needs A4, A5, Letter or WIDTHxHEIGHTmm (such as 241x140mm), not \"%1\"")
             .arg(*out.paper);
     out.outDir = given("out");
+    if (const std::optional<QString> perSheet = given("per-sheet")) {
+        bool ok = false;
+        const int n = perSheet->toInt(&ok);
+        if (perSheet->compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+            out.perSheet = 0;
+        else if (ok && n >= 1 && n <= 3)
+            out.perSheet = n;
+        else
+            return QStringLiteral("--per-sheet needs 1, 2, 3 or auto, not \"%1\"").arg(*perSheet);
+    }
+    out.cutMarks = line->isSet(QStringLiteral("cut-marks"));
+    out.skipBad = line->isSet(QStringLiteral("skip-bad"));
+    out.pdfa = line->isSet(QStringLiteral("pdfa"));
 
     if (out.renderTo && out.print)
         return QStringLiteral("--render and --print do not go together");
-    if (out.paper && out.renderTo)
-        return QStringLiteral("--paper applies to printing; --render writes the voucher's own page");
+    if (out.paper && out.renderTo && !out.perSheet)
+        return QStringLiteral("--paper applies to printing and to --per-sheet; --render alone writes the voucher's "
+                              "own page");
+    if (out.cutMarks && !out.perSheet)
+        return QStringLiteral("--cut-marks applies to --per-sheet");
+    if (out.pdfa && !(out.renderTo && out.renderTo->toLower().endsWith(QLatin1String(".pdf"))))
+        return QStringLiteral("--pdfa applies to PDF output (--render OUT.pdf) only");
     if (dpi && !(out.renderTo && out.renderTo->toLower().endsWith(QLatin1String(".png"))))
         return QStringLiteral("--dpi applies to PNG output (--render OUT.png) only");
     return std::nullopt;

@@ -20,6 +20,11 @@ struct Options
     QString printer; ///< empty: the default printer
     std::optional<QString> paper; ///< --paper as given: A4, A5, Letter or WxHmm
     std::optional<QString> outDir;
+    /// --per-sheet: voucher pages a sheet, 1 to 3; 0 for "auto" (as many as fit the paper's height)
+    std::optional<int> perSheet;
+    bool cutMarks = false; ///< --cut-marks between the vouchers of a sheet
+    bool skipBad = false; ///< --skip-bad: a batch prints what it can and lists what it left out
+    bool pdfa = false; ///< --pdfa: PDF/A-1b for the archive
     bool help = false;
 };
 

@@ -2,6 +2,7 @@
 // session, creates a VoucherPage, loads the default scheme (seeding an empty store with the sample
 // layout) or a named one, and shows, renders or prints a voucher with that layout.
 
+#include "batch.h"
 #include "hostoptions.h"
 #include "hosttexts.h"
 #include "hostwindow.h"
@@ -18,6 +19,7 @@
 #include "platform/errorinfo.h"
 #include "platform/widgets/application.h"
 #include "render/sample.h"
+#include "render/vouchersource.h"
 #include "settings/voucherpage.h"
 
 #include <QApplication>
@@ -107,21 +109,6 @@ bool choosePlatform(const Options &options)
     return true;
 }
 
-/// Reads the voucher file; an error text naming the line and field when it is not a voucher.
-std::optional<QString> readVoucher(const QString &path, Render::VoucherData &out)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return hostText(QT_TRANSLATE_NOOP("oru", "不能读取 %1：%2")).arg(path, file.errorString());
-    if (file.size() > Render::MaximumVoucherFileSize)
-        return hostText(QT_TRANSLATE_NOOP("oru", "%1：文件大于 %2 字节")).arg(path).arg(Render::MaximumVoucherFileSize);
-    const Render::VoucherParseResult parsed = Render::parseVoucher(file.read(Render::MaximumVoucherFileSize + 1));
-    if (!parsed)
-        return QStringLiteral("%1: %2").arg(path, parsed.error.toString());
-    out = *parsed.voucher;
-    return std::nullopt;
-}
-
 /// Loads the scheme to show: the named one, or the default one, which an empty store gets from the
 /// sample layout. An error text when there is none.
 std::optional<QString> loadScheme(VoucherPage &page, const Options &options)
@@ -189,7 +176,7 @@ std::optional<QPageSize> paperWish(const Options &options)
     return options.paper ? paperFromText(*options.paper) : std::nullopt;
 }
 
-int run(const Options &options, Render::VoucherData voucher)
+int run(const Options &options, Render::VoucherData voucher, const Render::VoucherSource &source)
 {
     ComPtr<VoucherPage> page = VoucherPage::create();
     if (const std::optional<QString> error = loadScheme(*page, options)) {
@@ -212,42 +199,25 @@ int run(const Options &options, Render::VoucherData voucher)
                  .arg(e.number()));
         return ExitFailed;
     }
-    // What had to give, measured at the resolution the voucher goes out at: shortened captions and texts
-    // and an unbalanced voucher are warnings; a value that cannot be printed whole refuses the voucher.
-    const bool pdf = options.renderTo && options.renderTo->endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    const qreal dpi = options.print ? Render::VoucherRenderer::ReferenceDpi : pdf ? 1200 : options.dpi;
+    if (options.renderTo || options.print)
+        return runBatch(options, *renderer, source, note, [](const QString &line) { writeLine(stdout, line); });
+
+    // No display: the voucher and the setup dialog go to files. What had to give is said as for --render.
     bool refused = false;
-    for (const Render::Finding &finding : renderer->findings(voucher, dpi)) {
+    for (const Render::Finding &finding : renderer->findings(voucher, options.dpi)) {
         note(finding.message());
         refused = refused || finding.isError();
     }
     if (refused)
         return ExitFailed;
-    if (const std::optional<QString> why = renderer->problem(voucher, dpi)) {
+    if (const std::optional<QString> why = renderer->problem(voucher, options.dpi)) {
         note(*why);
         return ExitFailed;
     }
 
-    if (options.print) {
-        QStringList notes;
-        QString job;
-        const QString error = printVoucher(*renderer, voucher, options.printer, paperWish(options), notes, job);
-        for (const QString &n : notes)
-            note(n);
-        if (!error.isEmpty()) {
-            note(error);
-            return ExitFailed;
-        }
-        writeLine(stdout, job);
-        return 0;
-    }
-
     QString target;
     QString folder;
-    if (options.renderTo) {
-        target = *options.renderTo;
-    } else {
-        // No display: the voucher and the setup dialog go to files instead of a window.
+    {
         if (options.outDir) {
             folder = *options.outDir;
             if (!QDir().mkpath(folder)) {
@@ -272,7 +242,7 @@ int run(const Options &options, Render::VoucherData voucher)
     }
     for (const QString &path : written.paths)
         writeLine(stdout, path);
-    if (!options.renderTo) {
+    {
         QString why;
         if (const std::optional<QString> shot
             = screenshotSetupDialog(*page, QDir(folder).filePath(QStringLiteral("setup-dialog.png")), why))
@@ -342,19 +312,34 @@ int main(int argc, char **argv)
                  .arg(qEnvironmentVariable(
                      qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY")));
 
-    // Read once the session is set up, so that its errors come in the session's language.
+    // Read once the session is set up, so that its errors come in the session's language. A batch is only
+    // indexed here; its vouchers are read as they are printed. A single voucher that cannot be read, and
+    // the first of a batch shown in a window, stop the run before anything else.
+    Render::VoucherSource source;
     Render::VoucherData voucher;
     if (options.voucherFile) {
-        if (const std::optional<QString> error = readVoucher(*options.voucherFile, voucher)) {
-            note(*error);
+        const QString error = source.open(*options.voucherFile);
+        std::optional<QString> refusal;
+        if (!error.isEmpty()) {
+            refusal = error;
+        } else if (source.count() == 1 || !(options.renderTo || options.print)) {
+            Render::BatchVoucher first = source.read(0);
+            if (first)
+                voucher = std::move(*first.voucher);
+            else
+                refusal = first.errorText();
+        }
+        if (refusal) {
+            note(*refusal);
             ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
             return ExitUsage;
         }
     } else {
         voucher = Render::sampleVoucher();
+        source = Render::VoucherSource::ofVouchers({voucher});
     }
 
-    const int status = run(options, std::move(voucher));
+    const int status = run(options, std::move(voucher), source);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
     return status;

@@ -126,6 +126,28 @@ Written renderToFile(const VoucherRenderer &renderer, const VoucherData &voucher
     return out;
 }
 
+// The printer cannot mark its unprintable border: a layout margin inside it loses what lies there.
+void marginNotes(
+    const QPrinterInfo &info, const QPageSize &paper, const QSizeF &need, const PrintLayout &layout, QStringList &notes)
+{
+    QPrinter printer(info, QPrinter::HighResolution);
+    setUpPrinter(printer, paper, need);
+    const QPageLayout page = printer.pageLayout();
+    const QMarginsF leastMm = page.minimumMargins() * millimetresPer(page.units());
+    const double margins[4] = {layout.leftMargin / HimetricPerMm, layout.topMargin / HimetricPerMm,
+        layout.rightMargin / HimetricPerMm, layout.bottomMargin / HimetricPerMm};
+    const double minimum[4] = {leastMm.left(), leastMm.top(), leastMm.right(), leastMm.bottom()};
+    const char *const sides[4] = {QT_TRANSLATE_NOOP("oru", "左"), QT_TRANSLATE_NOOP("oru", "上"),
+        QT_TRANSLATE_NOOP("oru", "右"), QT_TRANSLATE_NOOP("oru", "下")};
+    for (int k = 0; k < 4; ++k) {
+        if (margins[k] + 0.05 < minimum[k])
+            notes << hostText(QT_TRANSLATE_NOOP("oru", "%1边距（%2 mm）落在打印机不能打印的边框（%3 mm）之内"))
+                         .arg(hostText(sides[k]))
+                         .arg(margins[k], 0, 'f', 1)
+                         .arg(minimum[k], 0, 'f', 1);
+    }
+}
+
 QString printVoucher(const VoucherRenderer &renderer, const VoucherData &voucher, const QString &printerName,
     const std::optional<QPageSize> &paperWish, QStringList &notes, QString &job)
 {
@@ -148,25 +170,7 @@ QString printVoucher(const VoucherRenderer &renderer, const VoucherData &voucher
     if (const QString warning = fitWarning(need, paper.size, fit); !warning.isEmpty())
         notes << warning;
 
-    // The printer cannot mark its unprintable border: a layout margin inside it loses what lies there.
-    {
-        QPrinter printer(info, QPrinter::HighResolution);
-        setUpPrinter(printer, paper.size, need);
-        const QPageLayout page = printer.pageLayout();
-        const QMarginsF leastMm = page.minimumMargins() * millimetresPer(page.units());
-        const double margins[4] = {layout.leftMargin / HimetricPerMm, layout.topMargin / HimetricPerMm,
-            layout.rightMargin / HimetricPerMm, layout.bottomMargin / HimetricPerMm};
-        const double minimum[4] = {leastMm.left(), leastMm.top(), leastMm.right(), leastMm.bottom()};
-        const char *const sides[4] = {QT_TRANSLATE_NOOP("oru", "左"), QT_TRANSLATE_NOOP("oru", "上"),
-            QT_TRANSLATE_NOOP("oru", "右"), QT_TRANSLATE_NOOP("oru", "下")};
-        for (int k = 0; k < 4; ++k) {
-            if (margins[k] + 0.05 < minimum[k])
-                notes << hostText(QT_TRANSLATE_NOOP("oru", "%1边距（%2 mm）落在打印机不能打印的边框（%3 mm）之内"))
-                             .arg(hostText(sides[k]))
-                             .arg(margins[k], 0, 'f', 1)
-                             .arg(minimum[k], 0, 'f', 1);
-        }
-    }
+    marginNotes(info, paper.size, need, layout, notes);
 
     // The voucher goes to the print service as a PDF of the paper itself, so that the service's answer,
     // the job's number or the reason it was refused, reaches us.

@@ -11,6 +11,7 @@
 class QIODevice;
 class QPageLayout;
 class QPrinter;
+class QPrinterInfo;
 
 namespace OrdwenHost {
 
@@ -34,6 +35,10 @@ void paintOnPrinter(
 /// paper's corner.
 void writePdf(QIODevice &device, const Ordwen::Render::VoucherRenderer &renderer,
     const Ordwen::Render::VoucherData &voucher, const QPageLayout &page);
+
+/// Warnings for layout margins that fall inside the printer's unprintable border on that paper.
+void marginNotes(const QPrinterInfo &info, const QPageSize &paper, const QSizeF &need,
+    const Ordwen::Render::PrintLayout &layout, QStringList &notes);
 
 /// Prints through the system's print service (CUPS) on the paper wished for or the printer's own
 /// default paper, turned when the voucher fits only across it; an error text or empty. Warnings (a
