@@ -5,6 +5,7 @@
 #include "render/voucher.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ordwen::Render {
@@ -37,23 +38,44 @@ struct Failure
     VoucherError error;
 };
 
+// Every error names the path of the field it stands in ("entries[2].debit"); an error between two
+// members or items, or in a member's name, names the field before it. Only errors about the file as a
+// whole (empty, not one object, text after it) name none.
 class JsonReader
 {
 public:
-    explicit JsonReader(const QString &text) : m_text(text) { }
+    /// `invalidUtf8Byte`: where the file stops being UTF-8 (from 1), when `text` is the part before it.
+    JsonReader(const QString &text, qsizetype invalidUtf8Byte) : m_text(text), m_invalidUtf8Byte(invalidUtf8Byte) { }
 
     std::unique_ptr<JsonValue> document()
     {
         skipBlank();
+        if (!atEnd() && peek() != QLatin1Char('{'))
+            fail(QStringLiteral("the file must hold one voucher object { ... }"));
         auto v = value(0);
         skipBlank();
-        if (m_pos < m_text.size())
+        if (m_invalidUtf8Byte > 0 || m_pos < m_text.size())
             fail(QStringLiteral("unexpected text after the voucher object"));
         return v;
     }
 
 private:
-    [[noreturn]] void fail(const QString &message) const { throw Failure {{m_line, column(), QString(), message}}; }
+    [[noreturn]] void fail(const QString &message) const
+    {
+        // Reading stops where the bytes stop being UTF-8: whatever is missing there is that byte's fault.
+        if (m_invalidUtf8Byte > 0 && m_pos >= m_text.size())
+            throw Failure {{m_line, column(), m_path,
+                QStringLiteral("the file is not valid UTF-8 text (byte %1)").arg(m_invalidUtf8Byte)}};
+        throw Failure {{m_line, column(), m_path, message}};
+    }
+    // Fails at the field `previous` (the member before), or at the object when there is none.
+    [[noreturn]] void failAfter(
+        const std::optional<QString> &previous, const QString &message, const QString &afterMessage)
+    {
+        if (previous)
+            m_path = *previous;
+        fail(previous ? afterMessage : message);
+    }
     int column() const { return int(m_pos - m_lineStart) + 1; }
     bool atEnd() const { return m_pos >= m_text.size(); }
     QChar peek() const { return atEnd() ? QChar() : m_text[m_pos]; }
@@ -85,6 +107,19 @@ private:
         advance();
     }
 
+    // The closing bracket `c`, else a failure at the member or item before it.
+    void failAfterUnless(char c, const QString &previous, const char *what, const QString &message)
+    {
+        if (peek() == QLatin1Char(c)) {
+            advance();
+            return;
+        }
+        m_path = previous;
+        if (atEnd())
+            fail(QStringLiteral("the file ends where ',' or %1 is expected after this field").arg(QLatin1String(what)));
+        fail(message);
+    }
+
     std::unique_ptr<JsonValue> value(int depth)
     {
         if (depth > MaximumDepth)
@@ -99,6 +134,8 @@ private:
         const QChar c = peek();
         if (c == QLatin1Char('{')) {
             v->type = JsonValue::Type::Object;
+            const QString objectPath = m_path;
+            std::optional<QString> previous; // the path of the member before, for errors between members
             advance();
             skipBlank();
             if (peek() == QLatin1Char('}')) {
@@ -110,8 +147,19 @@ private:
                 const int keyLine = m_line;
                 const int keyColumn = column();
                 if (peek() != QLatin1Char('"'))
-                    fail(QStringLiteral("a member name in double quotes expected"));
-                QString key = string();
+                    failAfter(previous, QStringLiteral("a member name in double quotes expected"),
+                        QStringLiteral("a member name in double quotes expected after this field"));
+                QString key;
+                try {
+                    key = string();
+                } catch (Failure &f) {
+                    f.error.field = previous.value_or(objectPath);
+                    f.error.message = (previous ? QStringLiteral("in the member name after this field: ")
+                                                : QStringLiteral("in a member name: "))
+                        + f.error.message;
+                    throw;
+                }
+                m_path = objectPath.isEmpty() ? key : objectPath + QLatin1Char('.') + key;
                 skipBlank();
                 expect(':', "':'");
                 skipBlank();
@@ -119,17 +167,20 @@ private:
                 member->keyLine = keyLine;
                 member->keyColumn = keyColumn;
                 v->members.emplace_back(std::move(key), std::move(member));
+                previous = m_path;
+                m_path = objectPath;
                 skipBlank();
                 if (peek() == QLatin1Char(',')) {
                     advance();
                     continue;
                 }
-                expect('}', "',' or '}'");
+                failAfterUnless('}', *previous, "'}'", QStringLiteral("',' or '}' expected after this field"));
                 return v;
             }
         }
         if (c == QLatin1Char('[')) {
             v->type = JsonValue::Type::Array;
+            const QString listPath = m_path;
             advance();
             skipBlank();
             if (peek() == QLatin1Char(']')) {
@@ -140,13 +191,16 @@ private:
                 skipBlank();
                 if (v->items.size() >= size_t(MaximumEntries))
                     fail(QStringLiteral("more than %1 items in a list").arg(MaximumEntries));
+                m_path = listPath + QStringLiteral("[%1]").arg(v->items.size() + 1);
                 v->items.push_back(value(depth + 1));
+                const QString previous = m_path;
+                m_path = listPath;
                 skipBlank();
                 if (peek() == QLatin1Char(',')) {
                     advance();
                     continue;
                 }
-                expect(']', "',' or ']'");
+                failAfterUnless(']', previous, "']'", QStringLiteral("',' or ']' expected after this item"));
                 return v;
             }
         }
@@ -189,6 +243,10 @@ private:
             }
             return n;
         };
+        // JSON writes no leading zeros: 01 is no number (and would be octal to some readers).
+        if (peek() == QLatin1Char('0') && m_pos + 1 < m_text.size() && m_text[m_pos + 1] >= QLatin1Char('0')
+            && m_text[m_pos + 1] <= QLatin1Char('9'))
+            fail(QStringLiteral("a number with a leading zero; write it without (1, not 01)"));
         if (digits() == 0)
             fail(QStringLiteral("a digit expected"));
         if (peek() == QLatin1Char('.')) {
@@ -313,6 +371,8 @@ private:
     }
 
     const QString &m_text;
+    const qsizetype m_invalidUtf8Byte;
+    QString m_path; // of the value being read
     qsizetype m_pos = 0;
     qsizetype m_lineStart = 0;
     int m_line = 1;
@@ -637,14 +697,12 @@ VoucherParseResult parseVoucher(const QByteArray &json)
     QByteArrayView bytes(json);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0) {
-        const int line = 1 + int(bytes.first(bad).count('\n'));
-        result.error = {line, 1, QString(), QStringLiteral("the file is not valid UTF-8 text (byte %1)").arg(bad + 1)};
-        return result;
-    }
-    const QString text = QString::fromUtf8(bytes);
+    // Text up to the first byte that is not UTF-8 is read as far as it goes, so that the error there
+    // names its field like any other.
+    const qsizetype bad = firstInvalidUtf8(bytes);
+    const QString text = QString::fromUtf8(bad >= 0 ? bytes.first(bad) : bytes);
     try {
-        JsonReader reader(text);
+        JsonReader reader(text, bad >= 0 ? bad + 1 : 0);
         const std::unique_ptr<JsonValue> root = reader.document();
         result.voucher = voucherOf(*root);
     } catch (const Failure &f) {

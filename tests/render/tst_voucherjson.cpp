@@ -64,20 +64,45 @@ struct BadCase
     int line;
     const char *field; // empty for a syntax error
     const char *messagePart;
+    int column = 0; // 0: not checked
 };
 
 const BadCase BadCases[] = {
     {"", 1, "", "ends"},
-    {"{\n  \"date\": \"x\",\n}", 3, "", "member name"},
-    {"{\n  \"date\": \"x\"\n  \"period\": \"y\"\n}", 3, "", "',' or '}'"},
+    {"{\n  \"date\": \"x\",\n}", 3, "date", "member name in double quotes expected after this field", 1},
+    {"{\n  \"date\": \"x\"\n  \"period\": \"y\"\n}", 3, "date", "',' or '}' expected after this field", 3},
     {"[1, 2]", 1, "", "one voucher object"},
     {"{\"date\": \"x\"} {}", 1, "", "after the voucher"},
-    {"{\n\"date\": \"a\nb\"}", 2, "", "line break"},
-    {"{\"date\": \"\\x\"}", 1, "", "unknown escape"},
-    {"{\"date\": \"\\ud800\"}", 1, "", "surrogate"},
-    {"{\"date\": \"\\u0000\"}", 1, "", "NUL"},
-    {"{\"date\": tru}", 1, "", "value expected"},
-    {"{\"date\": 01x}", 1, "", "',' or '}'"},
+    {"{\n\"date\": \"a\nb\"}", 2, "date", "line break"},
+    {"{\"date\": \"\\x\"}", 1, "date", "unknown escape"},
+    {"{\"date\": \"\\ud800\"}", 1, "date", "surrogate"},
+    {"{\"date\": \"\\u0000\"}", 1, "date", "NUL"},
+    {"{\"date\": tru}", 1, "date", "value expected"},
+    {"{\"date\": 1x}", 1, "date", "',' or '}'"},
+    // Numbers as JSON writes them: no leading zeros.
+    {"{\"version\": 01}", 1, "version", "leading zero", 13},
+    {"{\"version\": 00}", 1, "version", "leading zero"},
+    {"{\"entries\": [{\"debit\": -012.5}]}", 1, "entries[1].debit", "leading zero", 25},
+    {"{\"entries\": [{\"rate\": 007}]}", 1, "entries[1].rate", "leading zero"},
+    {"{\"attachments\": 1.}", 1, "attachments", "after the decimal point"},
+    {"{\"attachments\": -}", 1, "attachments", "a digit expected"},
+    {"{\"attachments\": 1e}", 1, "attachments", "exponent"},
+    {"{\"attachments\": .5}", 1, "attachments", "value expected"},
+    {"{\"attachments\": +1}", 1, "attachments", "value expected"},
+    {"{\"entries\": [{\"rate\": 1234567890123456789012345678901234567890123456789012345678901234567890}]}", 1,
+        "entries[1].rate", "number too long"},
+    // Every error in the reading names the field it stands in, or the field before it.
+    {"{\"date\" \"x\"}", 1, "date", "':' expected", 9},
+    {"{\"date\": \"x", 1, "date", "ends inside a text"},
+    {"{\"date\": \"x\"", 1, "date", "ends where ',' or '}' is expected after this field"},
+    {"{\"date\":", 1, "date", "ends where a value is expected"},
+    {"{\"date\": \"x\", 5}", 1, "date", "member name in double quotes expected after this field", 15},
+    {"{\"date\": \"x\", \"a\\qb\": 1}", 1, "date", "in the member name after this field: unknown escape"},
+    {"{\"\\q\": 1}", 1, "", "in a member name: unknown escape"},
+    {"{\"entries\": [{}, {\"debit\": \"1\"} {}]}", 1, "entries[2]", "',' or ']' expected after this item", 33},
+    {"{\"entries\": [{}, {\"debit\": \"1\" \"credit\": \"1\"}]}", 1, "entries[2].debit",
+        "',' or '}' expected after this field"},
+    {"{\"entries\": [{\"summary\": {\"a\": [1, \"\\x\"]}}]}", 1, "entries[1].summary.a[2]", "unknown escape"},
     {"{\n\n  \"dat\": \"x\"\n}", 3, "dat", "unknown field"},
     {"{\"date\": \"x\",\n \"date\": \"y\"}", 2, "date", "given twice"},
     {"{\"date\": 1.5}", 1, "date", "a text expected"},
@@ -111,13 +136,71 @@ TEST(VoucherJson, MalformedFilesNameTheLineAndTheField)
         EXPECT_TRUE(r.error.message.contains(QString::fromUtf8(c.messagePart))) << c.json << "\n"
                                                                                 << r.error.toString().toStdString();
         EXPECT_TRUE(r.error.toString().startsWith(QStringLiteral("line %1, column ").arg(c.line)));
+        if (c.column) {
+            EXPECT_EQ(r.error.column, c.column) << c.json;
+        }
+    }
+}
+
+TEST(VoucherJson, NumbersThatStartWithAZeroAreRead)
+{
+    const VoucherParseResult r = parseVoucher(
+        R"({"attachments": 0, "entries": [{"debit": 0.5, "credit": -0, "unitPrice": 0.0, "quantity": -0.25}]})");
+    ASSERT_TRUE(r) << r.error.toString().toStdString();
+    EXPECT_EQ(r.voucher->attachments, QStringLiteral("0"));
+    EXPECT_EQ(r.voucher->entries[0].debit.fen(), 50);
+    EXPECT_EQ(r.voucher->entries[0].credit.fen(), 0);
+    EXPECT_EQ(r.voucher->entries[0].quantity, QStringLiteral("-0.25"));
+}
+
+// Refusals of what is too long, too deep or too many, and of bytes that are not UTF-8, name their
+// field as every other refusal does.
+TEST(VoucherJson, LimitsNameTheField)
+{
+    struct Case
+    {
+        QByteArray json;
+        int line;
+        QString field;
+        QString messagePart;
+    };
+    const QByteArray longText(1001, 'x');
+    QByteArray manyEntries = "{\"entries\": [";
+    for (int k = 0; k < 10001; ++k)
+        manyEntries += k ? ",{}" : "{}";
+    manyEntries += "]}";
+    QString deepPath = QStringLiteral("entries[1].summary");
+    for (int k = 0; k < 14; ++k)
+        deepPath += QStringLiteral("[1]");
+    const Case cases[] = {
+        {"{\"note\": \"" + longText + "\"}", 1, QStringLiteral("note"), QStringLiteral("longer than 1000")},
+        {"{\"entries\": [{},\n {\"summary\": \"" + longText + "\"}]}", 2, QStringLiteral("entries[2].summary"),
+            QStringLiteral("longer than 1000")},
+        {"{\"date\": \"x\", \"" + longText + "\": 1}", 1, QStringLiteral("date"),
+            QStringLiteral("in the member name after this field: text longer than 1000")},
+        {"{\"entries\": [{\"summary\": " + QByteArray(40, '[') + "}]}", 1, deepPath, QStringLiteral("nested")},
+        {manyEntries, 1, QStringLiteral("entries"), QStringLiteral("more than 10000 items")},
+        {"{\n\"date\": \"\xC3\x28\"}", 2, QStringLiteral("date"), QStringLiteral("not valid UTF-8 text (byte 12)")},
+        {"{\"entries\": [{\"account\": \"1001\xFF\"}]}", 1, QStringLiteral("entries[1].account"),
+            QStringLiteral("UTF-8")},
+        {"{\"date\": \"x\"\xFF}", 1, QStringLiteral("date"), QStringLiteral("UTF-8")},
+        {"{\"date\": \"x\"}\xFF", 1, QString(), QStringLiteral("UTF-8")},
+        {"\xFF{}", 1, QString(), QStringLiteral("UTF-8 text (byte 1)")},
+    };
+    for (const Case &c : cases) {
+        const VoucherParseResult r = parseVoucher(c.json);
+        SCOPED_TRACE(c.json.left(80).toStdString());
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error.line, c.line) << r.error.toString().toStdString();
+        EXPECT_EQ(r.error.field, c.field) << r.error.toString().toStdString();
+        EXPECT_TRUE(r.error.message.contains(c.messagePart)) << r.error.toString().toStdString();
     }
 }
 
 TEST(VoucherJson, RefusesHostileInput)
 {
     EXPECT_FALSE(parseVoucher(QByteArray(MaximumVoucherFileSize + 1, ' ')));
-    const VoucherParseResult deep = parseVoucher(QByteArray(100000, '['));
+    const VoucherParseResult deep = parseVoucher("{\"entries\": " + QByteArray(100000, '['));
     ASSERT_FALSE(deep);
     EXPECT_TRUE(deep.error.message.contains(QStringLiteral("nested")));
     const VoucherParseResult badUtf8 = parseVoucher(QByteArray("{\n\"date\": \"\xC3\x28\"}"));
