@@ -247,20 +247,24 @@ QString formatSingle(float v)
 }
 QString formatDouble(double v)
 {
-    // Small magnitudes are written out in full down to 1E-15 ("0.000056789", not "5.6789E-05"), with
-    // the same fifteen significant digits; below that, and from 1E+15 up, E-notation.
-    if (v != 0.0 && std::isfinite(v) && std::fabs(v) < 1e-4) {
+    // Fifteen significant digits. Below 1, fixed notation while it needs at most fifteen decimal places
+    // ("0.000000000056789", "0.333333333333333"), else E-notation with the standard conversion's
+    // two-digit exponent ("5.6789E-12", "3.33333333333333E-02"); from 1E+15 up, E-notation too.
+    if (v != 0.0 && std::isfinite(v) && std::fabs(v) < 1.0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.14E", std::fabs(v));
         const QString s = QString::fromLatin1(buf);
         const qsizetype e = s.indexOf(QLatin1Char('E'));
         const int exp = s.mid(e + 1).toInt();
-        if (exp < 0 && exp >= -15) {
+        if (exp < 0) {
             QString digits = s.left(e).remove(QLatin1Char('.'));
             while (digits.endsWith(QLatin1Char('0')))
                 digits.chop(1);
-            return (v < 0 ? QStringLiteral("-0.") : QStringLiteral("0.")) + QString(-exp - 1, QLatin1Char('0'))
-                + digits;
+            const QString sign = v < 0 ? QStringLiteral("-") : QString();
+            if (-exp - 1 + digits.size() <= 15)
+                return sign + QStringLiteral("0.") + QString(-exp - 1, QLatin1Char('0')) + digits;
+            const QString mantissa = digits.size() > 1 ? digits.left(1) + QLatin1Char('.') + digits.mid(1) : digits;
+            return sign + mantissa + s.mid(e);
         }
     }
     return formatGeneral(v, 15);

@@ -127,8 +127,8 @@ ORDWEN_PLATFORM_EXPORT double roundHalfEven(double v);
 /// The text of a single-precision number as the standard conversion gives it: at most seven
 /// significant digits, trailing zeros dropped, no grouping ("2.5", "0.3937008", "1E+10").
 ORDWEN_PLATFORM_EXPORT QString formatSingle(float v);
-/// The same for doubles, with at most fifteen significant digits; magnitudes from 1E-15 to below 1E-4
-/// are written out in full ("0.000056789").
+/// The same for doubles, with at most fifteen significant digits; below 1 in fixed notation while that
+/// needs at most fifteen decimal places ("0.000000000056789"), else in E-notation ("5.6789E-12").
 ORDWEN_PLATFORM_EXPORT QString formatDouble(double v);
 
 } // namespace Ordwen

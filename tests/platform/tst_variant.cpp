@@ -114,6 +114,12 @@ TEST(VariantTest, TextAndNumbers)
         {Variant(u"   "), VarType::Double, {}, StdError::TypeMismatch},
         {Variant(u"abc"), VarType::Int16, {}, StdError::TypeMismatch},
         {Variant(u"12abc"), VarType::Double, {}, StdError::TypeMismatch},
+        // A comma groups thousands only where it can: three digits after it, none after the point.
+        {Variant(u"1,234,567.5"), VarType::Double, Variant(1234567.5)},
+        {Variant(u"1234,567"), VarType::Double, {}, StdError::TypeMismatch},
+        {Variant(u"1.2,5"), VarType::Double, {}, StdError::TypeMismatch},
+        {Variant(u"1234,567"), VarType::Int32, {}, StdError::TypeMismatch},
+        {Variant(u"1.2,5"), VarType::Currency, {}, StdError::TypeMismatch},
         {Variant(u"nan"), VarType::Double, {}, StdError::TypeMismatch},
         {Variant(u"inf"), VarType::Single, {}, StdError::TypeMismatch},
         {Variant(u"-infinity"), VarType::Currency, {}, StdError::TypeMismatch},
@@ -180,20 +186,40 @@ TEST(VariantTest, RadixTextsParenthesesAndSmallDoublesFollowThePlatformRules)
         {Variant(u"(5"), VarType::Int32, {}, StdError::TypeMismatch},
         {Variant(u"5)"), VarType::Int32, {}, StdError::TypeMismatch},
         {Variant(u"(&H10)"), VarType::Int32, {}, StdError::TypeMismatch},
-        // Doubles below 0.0001 are written out down to 1E-15, with fifteen significant digits.
+        // Doubles below 1 are written in fixed notation while that needs at most fifteen decimal places,
+        // else in E-notation; fifteen significant digits either way.
         {Variant(5.6789e-05), VarType::String, Variant(u"0.000056789")},
         {Variant(-5.6789e-05), VarType::String, Variant(u"-0.000056789")},
         {Variant(0.0001), VarType::String, Variant(u"0.0001")},
         {Variant(1e-5), VarType::String, Variant(u"0.00001")},
-        {Variant(1.0 / 3.0 * 1e-6), VarType::String, Variant(u"0.000000333333333333333")},
+        {Variant(1.0 / 3.0 * 1e-6), VarType::String, Variant(u"3.33333333333333E-07")},
         {Variant(9.999999999999999e-5), VarType::String, Variant(u"0.0001")},
+        {Variant(5.6789e-11), VarType::String, Variant(u"0.000000000056789")},
+        {Variant(-5.6789e-11), VarType::String, Variant(u"-0.000000000056789")},
+        {Variant(5.6789e-12), VarType::String, Variant(u"5.6789E-12")},
+        {Variant(-5.6789e-12), VarType::String, Variant(u"-5.6789E-12")},
+        {Variant(5.6789e-15), VarType::String, Variant(u"5.6789E-15")},
+        {Variant(5.6789e-16), VarType::String, Variant(u"5.6789E-16")},
+        {Variant(1.2e-14), VarType::String, Variant(u"0.000000000000012")},
+        {Variant(1.23e-14), VarType::String, Variant(u"1.23E-14")},
         {Variant(1e-15), VarType::String, Variant(u"0.000000000000001")},
+        {Variant(-1e-15), VarType::String, Variant(u"-0.000000000000001")},
+        {Variant(1.5e-15), VarType::String, Variant(u"1.5E-15")},
+        {Variant(9.99999999999999e-16), VarType::String, Variant(u"9.99999999999999E-16")},
+        {Variant(1e-16), VarType::String, Variant(u"1E-16")},
         {Variant(1.5e-16), VarType::String, Variant(u"1.5E-16")},
+        {Variant(0.123456789012345), VarType::String, Variant(u"0.123456789012345")},
+        {Variant(0.0123456789012345), VarType::String, Variant(u"1.23456789012345E-02")},
+        {Variant(-1.0 / 30.0), VarType::String, Variant(u"-3.33333333333333E-02")},
+        {Variant(0.0125), VarType::String, Variant(u"0.0125")},
+        {Variant(0.9999999999999999), VarType::String, Variant(u"1")},
+        {Variant(123.456789012345), VarType::String, Variant(u"123.456789012345")},
+        {Variant(-1234567.89012345), VarType::String, Variant(u"-1234567.89012345")},
         {Variant(1e15), VarType::String, Variant(u"1E+15")},
         {Variant(u"0.000056789"), VarType::Double, Variant(5.6789e-05)},
     });
     // What a double writes reads back as the same double.
-    for (double d : {5.6789e-05, 1.0 / 7.0 * 1e-9, -3.25e-13, 1e-15}) {
+    for (double d : {5.6789e-05, 1.0 / 7.0 * 1e-9, -3.25e-13, 1e-15, 5.6789e-12, -1.0 / 30.0}) {
         SCOPED_TRACE(d);
         EXPECT_EQ(Variant(formatDouble(d)).toDouble(), Variant(Variant(d).toString()).toDouble());
         EXPECT_NEAR(Variant(formatDouble(d)).toDouble(), d, std::fabs(d) * 1e-14);
