@@ -109,6 +109,35 @@ TEST_F(Dialog, AFixedCentredWindowWhoseLaterActivationsChangeNothing)
     });
 }
 
+// Where the page does not allow the automatic choice (2), a 2 becomes 0 in the page; other values stay.
+TEST_F(Dialog, WithoutAutomaticChoicesATwoBecomesZero)
+{
+    struct Case
+    {
+        bool allowAuto;
+        qint32 printCy;
+        qint32 printQty;
+        qint32 shownCy;
+        qint32 shownQty;
+    };
+    const Case cases[]
+        = {{false, 2, 2, 0, 0}, {false, 1, 2, 1, 0}, {false, 2, 1, 0, 1}, {false, 0, 1, 0, 1}, {true, 2, 2, 2, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.allowAuto << " " << c.printCy << " " << c.printQty);
+        const ComPtr<VoucherPage> page = filledPage();
+        page->setAllowAutoPrintCyAndQty(c.allowAuto);
+        page->setPrintCy(c.printCy);
+        page->setPrintQty(c.printQty);
+        run(*page, [&](frmVchPgSetup &d) {
+            EXPECT_TRUE(button(d, QStringLiteral("OptCyMode(%1)").arg(c.shownCy))->isChecked());
+            EXPECT_TRUE(button(d, QStringLiteral("OptQty(%1)").arg(c.shownQty))->isChecked());
+            button(d, QStringLiteral("btnCancel"))->click();
+        });
+        EXPECT_EQ(page->printCy(), c.shownCy);
+        EXPECT_EQ(page->printQty(), c.shownQty);
+    }
+}
+
 TEST_F(Dialog, CancelKeepsTheCallersValuesButItsUnitAndClampedOptions)
 {
     const ComPtr<VoucherPage> page = filledPage();
