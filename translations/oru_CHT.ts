@@ -568,6 +568,10 @@
         <translation>使用者設定儲存 %1 上的唯讀交易不能儲存</translation>
     </message>
     <message>
+        <source>服务器上的用户配置存储需要模块 %1（PostgreSQL 后端），它无法载入：%2</source>
+        <translation>伺服器上的使用者設定儲存需要模組 %1（PostgreSQL 後端），它無法載入：%2</translation>
+    </message>
+    <message>
         <source>用户配置存储 %1 已损坏（%2）</source>
         <translation>使用者設定儲存 %1 已損毀（%2）</translation>
     </message>

@@ -568,6 +568,10 @@
         <translation>A read-only transaction on the profile store %1 cannot save</translation>
     </message>
     <message>
+        <source>服务器上的用户配置存储需要模块 %1（PostgreSQL 后端），它无法载入：%2</source>
+        <translation>A profile store on a server needs the module %1 (the PostgreSQL backend), which cannot be loaded: %2</translation>
+    </message>
+    <message>
         <source>用户配置存储 %1 已损坏（%2）</source>
         <translation>The profile store %1 is damaged (%2)</translation>
     </message>

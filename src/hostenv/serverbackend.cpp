@@ -2,14 +2,30 @@
 
 #include "hostenv/profilestorepglocation.h"
 
+#include "hostenv/profilestoretexts_p.h"
+#include "hostenv/userprofile.h"
+#include "platform/errorinfo.h"
 #include "platform/moduleloader.h"
 
 namespace Ordwen::HostEnv {
 
 ServerBackend &serverBackend()
 {
-    static ServerBackend *const backend
-        = moduleFunction<OrdwenServerBackendEntry *>("libordwen_hostenv_pg.so", "ordwen_hostenv_server_backend")();
+    // A process without the module (a package installed without the server backend, libpq missing)
+    // still works on store files; a server location gets an error that says what is missing and why.
+    static ServerBackend *const backend = [] {
+        constexpr const char *module = "libordwen_hostenv_pg.so";
+        QString why;
+        auto *entry = reinterpret_cast<OrdwenServerBackendEntry *>(
+            findModuleSymbol(module, "ordwen_hostenv_server_backend", &why));
+        if (!entry)
+            throw AutomationError(StdError::Automation,
+                storeText(
+                    QT_TRANSLATE_NOOP("oru", "服务器上的用户配置存储需要模块 %1（PostgreSQL 后端），它无法载入：%2"))
+                    .arg(QString::fromLatin1(module), why),
+                UserProfile::progId());
+        return entry();
+    }();
     return *backend;
 }
 

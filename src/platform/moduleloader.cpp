@@ -34,7 +34,9 @@ QString moduleFolder()
     return {};
 }
 
-void *loadModule(const char *fileName)
+namespace {
+
+void *openModule(const char *fileName, QString *why)
 {
     // RTLD_GLOBAL: a module is one more library of the process, as if the program had linked it.
     constexpr int flags = RTLD_NOW | RTLD_GLOBAL;
@@ -47,20 +49,47 @@ void *loadModule(const char *fileName)
                 continue;
             if (void *module = dlopen(QFile::encodeName(path).constData(), flags))
                 return module;
-            moduleFailure(fileName, loaderReason());
+            *why = loaderReason();
+            return nullptr;
         }
     }
     if (void *module = dlopen(fileName, flags))
         return module;
-    moduleFailure(fileName, loaderReason());
+    *why = loaderReason();
+    return nullptr;
 }
 
-void *moduleSymbol(void *module, const char *fileName, const char *symbol)
+void *symbolOf(void *module, const char *symbol, QString *why)
 {
     dlerror();
     if (void *address = dlsym(module, symbol))
         return address;
-    moduleFailure(fileName, QStringLiteral("%1 is missing (%2)").arg(QString::fromLatin1(symbol), loaderReason()));
+    *why = QStringLiteral("%1 is missing (%2)").arg(QString::fromLatin1(symbol), loaderReason());
+    return nullptr;
+}
+
+} // namespace
+
+void *loadModule(const char *fileName)
+{
+    QString why;
+    if (void *module = openModule(fileName, &why))
+        return module;
+    moduleFailure(fileName, why);
+}
+
+void *moduleSymbol(void *module, const char *fileName, const char *symbol)
+{
+    QString why;
+    if (void *address = symbolOf(module, symbol, &why))
+        return address;
+    moduleFailure(fileName, why);
+}
+
+void *findModuleSymbol(const char *fileName, const char *symbol, QString *why)
+{
+    void *module = openModule(fileName, why);
+    return module ? symbolOf(module, symbol, why) : nullptr;
 }
 
 } // namespace Ordwen

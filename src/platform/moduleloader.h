@@ -28,6 +28,11 @@ template<typename Function> Function moduleFunction(const char *fileName, const 
     return reinterpret_cast<Function>(moduleSymbol(loadModule(fileName), fileName, symbol));
 }
 
+/// As moduleFunction(), but answers nullptr and sets `why` to the loader's reason (such as "libpq.so.5:
+/// cannot open shared object file: No such file or directory") instead of raising, for a caller that
+/// words its own error.
+ORDWEN_PLATFORM_EXPORT void *findModuleSymbol(const char *fileName, const char *symbol, QString *why);
+
 /// The folder of the platform library: where loadModule looks first.
 ORDWEN_PLATFORM_EXPORT QString moduleFolder();
 

@@ -24,6 +24,12 @@ if(TARGET ordwen-script)
 
   add_test(NAME e2e_script_command_line COMMAND bash ${ORDWEN_E2E_DIR}/cli.sh $<TARGET_FILE:ordwen-script>)
   set_tests_properties(e2e_script_command_line PROPERTIES ENVIRONMENT "${ORDWEN_E2E_ENV}" TIMEOUT 300)
+  # A server store whose module cannot be loaded: a clear error, never an abort.
+  if(TARGET ordwen-host)
+    add_test(NAME e2e_server_module_unloadable COMMAND bash ${ORDWEN_E2E_DIR}/server_module.sh
+      $<TARGET_FILE:ordwen-script> $<TARGET_FILE:ordwen-host> ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+    set_tests_properties(e2e_server_module_unloadable PROPERTIES ENVIRONMENT "${ORDWEN_E2E_ENV}" TIMEOUT 120)
+  endif()
 endif()
 
 if(TARGET ordwen-regsvr)

@@ -255,8 +255,10 @@ int run(const Options &options, Render::VoucherData voucher, const Render::Vouch
 
 } // namespace
 
+// An error no step handled (a server store whose module cannot be loaded, say) ends the program with its
+// message and status 1, never with an abort.
 int main(int argc, char **argv)
-{
+try {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -343,4 +345,12 @@ int main(int argc, char **argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
     return status;
+} catch (const AutomationError &e) {
+    ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
+    note(QStringLiteral("error %1: %2").arg(e.number()).arg(e.record().description));
+    return ExitFailed;
+} catch (const std::exception &e) {
+    ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
+    note(QString::fromLocal8Bit(e.what()));
+    return ExitFailed;
 }

@@ -13,6 +13,7 @@
 #include "platform/classregistry.h"
 #include "platform/collection.h"
 #include "platform/consoleapplication.h"
+#include "platform/errorinfo.h"
 #include "settings/voucherpage.h"
 
 #include <QCoreApplication>
@@ -117,8 +118,10 @@ int badUsage(const QString &why)
 
 } // namespace
 
+// An error no step handled (a server store whose module cannot be loaded, say) ends the program with its
+// message and status 1, never with an abort.
 int main(int argc, char **argv)
-{
+try {
     // A file-size limit must give the store's clear error, not kill the console: the script engine
     // sizes a file of its own of several megabytes as it starts, before any store is opened.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -188,4 +191,12 @@ int main(int argc, char **argv)
         return ExitScriptFailed;
     }
     return 0;
+} catch (const AutomationError &e) {
+    ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
+    Script::writeError(QStringLiteral("ordwen-script: error %1: %2").arg(e.number()).arg(e.record().description));
+    return ExitScriptFailed;
+} catch (const std::exception &e) {
+    ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
+    Script::writeError(QStringLiteral("ordwen-script: ") + QString::fromLocal8Bit(e.what()));
+    return ExitScriptFailed;
 }
