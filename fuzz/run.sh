@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORDWEN_FUZZ_BUILD_DIR:-$here/build-fuzz}
 jobs=${ORDWEN_JOBS:-$(nproc)}
 parallel=${ORDWEN_FUZZ_PARALLEL:-4}
-all_targets=(filter sessionprops variant storefile storeedit)
+all_targets=(filter sessionprops variant storefile storeedit storelookup voucher)
 
 usage() {
   echo "usage: fuzz/run.sh DURATION [TARGET...]   (targets: ${all_targets[*]})" >&2
@@ -37,7 +37,8 @@ for t in "${targets[@]}"; do
 done
 
 # What each target feeds on at most: deep nesting and long LIKE patterns are bounded by the length.
-declare -A max_len=([filter]=1024 [sessionprops]=512 [variant]=128 [storefile]=65536 [storeedit]=2048)
+declare -A max_len=([filter]=1024 [sessionprops]=512 [variant]=128 [storefile]=65536 [storeedit]=2048
+  [storelookup]=2048 [voucher]=16384)
 
 "$here/scripts/install-deps.sh"
 CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
