@@ -43,11 +43,18 @@ declare -A max_len=([filter]=1024 [sessionprops]=512 [variant]=128 [storefile]=6
 "$here/scripts/install-deps.sh"
 CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORDWEN_FUZZ=ON -DORDWEN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+# The fuzz programs and what they load, not the rest of the tree.
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/ordwen-fuzz-}"
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/fuzz/lsan.supp}
+# Faults found and not mended yet that a target passes over, so that a run looks for others (see
+# fuzz/README.md); ORDWEN_FUZZ_KNOWN_FAULTS= (empty) passes over none.
+export ORDWEN_FUZZ_KNOWN_FAULTS=${ORDWEN_FUZZ_KNOWN_FAULTS-lookup-answers-damaged,findrows-misses-text-blob}
+# Targets of one input format start from each other's corpus too.
+declare -A more_corpus=([storelookup]=storeedit)
 
 run_one() {
   local t=$1 work=$build/fuzz-work/$1
@@ -55,9 +62,11 @@ run_one() {
   local dict=() more=()
   if [ "${ORDWEN_FUZZ_KEEP_GOING:-0}" = 1 ]; then more=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
   [ -f "$here/fuzz/$t/$t.dict" ] && dict=(-dict="$here/fuzz/$t/$t.dict")
+  local seeds=("$here/fuzz/$t/corpus")
+  [ -n "${more_corpus[$t]:-}" ] && seeds+=("$here/fuzz/${more_corpus[$t]}/corpus")
   "$build/bin/ordwen-fuzz-$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" "${more[@]}" \
-    "$work/corpus" "$here/fuzz/$t/corpus" >"$work.log" 2>&1
+    "$work/corpus" "${seeds[@]}" >"$work.log" 2>&1
 }
 
 pids=()

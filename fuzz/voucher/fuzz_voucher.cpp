@@ -70,10 +70,21 @@ void checkRefusal(const QByteArray &bytes, const VoucherError &e)
         OrdwenFuzz::fail("a refusal's text does not start with its place", e.toString());
 }
 
-QString jsonText(const QJsonObject &o, const char *key)
+// A caption as Qt reads it: a text, or a whole number written as a number (as "attachments": 3).
+bool sameText(const QJsonObject &o, const char *key, const QString &ours)
 {
     const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
+    if (v.isUndefined())
+        return ours.isEmpty();
+    if (v.isDouble()) {
+        bool ok = false;
+        return ours.toDouble(&ok) == v.toDouble() && ok;
+    }
+    // Qt drops a U+FEFF that starts a text (it decodes each text as a UTF-8 file of its own); JSON keeps it.
+    QString kept = ours;
+    if (kept.startsWith(QChar(0xfeff)) && !v.toString().startsWith(QChar(0xfeff)))
+        kept.remove(0, 1);
+    return v.isString() && v.toString() == kept;
 }
 
 // What the reader accepted is JSON that Qt reads the same.
@@ -89,14 +100,14 @@ void compareWithQt(QByteArray bytes, const VoucherData &v)
     const std::pair<const char *, const QString *> texts[] = {{"date", &v.date}, {"group", &v.group},
         {"number", &v.number}, {"note", &v.note}, {"preparer", &v.preparer}, {"reference", &v.reference}};
     for (const auto &[key, value] : texts)
-        if (o.value(QLatin1String(key)).isString() && jsonText(o, key) != *value)
+        if (!sameText(o, key, *value))
             OrdwenFuzz::fail("a text reads otherwise than Qt reads it", QString::fromLatin1(key));
     const QJsonArray entries = o.value(QLatin1String("entries")).toArray();
     if (entries.size() != v.entries.size())
         OrdwenFuzz::fail("another number of entries than Qt reads");
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const QJsonObject e = entries[k].toObject();
-        if (jsonText(e, "summary") != v.entries[k].summary || jsonText(e, "account") != v.entries[k].account)
+        if (!sameText(e, "summary", v.entries[k].summary) || !sameText(e, "account", v.entries[k].account))
             OrdwenFuzz::fail("an entry's text reads otherwise than Qt reads it", QString::number(k + 1));
     }
 }
