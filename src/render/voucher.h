@@ -78,7 +78,7 @@ struct ORDWEN_RENDER_EXPORT VoucherError
 {
     int line = 0; ///< from 1
     int column = 0; ///< from 1, in characters
-    QString field; ///< the field's path, e.g. "entries[2].debit"; empty for a syntax error
+    QString field; ///< the field's path, e.g. "entries[2].debit"; empty only for the file as a whole
     QString message;
     /// "line 12, column 5: entries[2].debit: more than two decimals"
     QString toString() const;
