@@ -19,6 +19,12 @@
 
 namespace OrdwenFuzz {
 
+inline QString &storeFileName()
+{
+    static QString name = QStringLiteral("profile.db");
+    return name;
+}
+
 /// The private store file of this fuzz process, under /dev/shm when there is one: the store syncs every
 /// save, and the fuzzer saves often.
 inline QString storePath()
@@ -30,13 +36,24 @@ inline QString storePath()
             fail("no temporary folder");
         return d;
     }();
-    return dir->filePath(QStringLiteral("profile.db"));
+    return dir->filePath(storeFileName());
 }
 
 inline void removeStoreFiles()
 {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(storePath() + QLatin1String(suffix));
+}
+
+/// Gives the process's store file a name not used before in this process, so that nothing the store
+/// remembers of a file an earlier input put at the old name (it checks a file's schema once, at the
+/// first load) applies to this input's; the profile store path follows.
+inline void useFreshStoreFile()
+{
+    static quint64 count = 0;
+    removeStoreFiles();
+    storeFileName() = QStringLiteral("profile-%1.db").arg(++count);
+    Ordwen::HostEnv::setProfileStorePath(storePath());
 }
 
 /// A Qt application, the host components, user 0 and the private store file.

@@ -234,6 +234,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    OrdwenFuzz::useFreshStoreFile();
     OrdwenFuzz::StoreEdits::writeEditedStore(data, size);
     for (const QString &section :
         {QStringLiteral("VoucherPage"), QStringLiteral("VoucherPageColor"), QStringLiteral("VoucherPageFont")})
