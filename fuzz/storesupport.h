@@ -46,8 +46,8 @@ inline void removeStoreFiles()
 }
 
 /// Gives the process's store file a name not used before in this process, so that nothing the store
-/// remembers of a file an earlier input put at the old name (it checks a file's schema once, at the
-/// first load) applies to this input's; the profile store path follows.
+/// remembers of a file an earlier input put at the old name applies to this input's; the profile store
+/// path follows.
 inline void useFreshStoreFile()
 {
     static quint64 count = 0;
