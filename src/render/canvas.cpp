@@ -28,8 +28,8 @@ void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &
     for (const auto &[field, shown] : fitted.shortened) {
         if (field.isEmpty())
             continue; // the blanks between two items
-        const auto piece
-            = std::find_if(segments.begin(), segments.end(), [&](const Segment &s) { return s.field == field; });
+        const auto piece = std::find_if(
+            segments.begin(), segments.end(), [&wanted = field](const Segment &s) { return s.field == wanted; });
         const bool caption = piece == segments.end() || piece->kind == TextKind::Caption;
         out.findings.append({caption ? Finding::Kind::CaptionShortened : Finding::Kind::TextShortened, page, field,
             piece == segments.end() ? QString() : piece->text, shown, member});
