@@ -53,8 +53,6 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/fuzz/lsan.supp}
 # Faults found and not mended yet that a target passes over, so that a run looks for others (see
 # fuzz/README.md); ORDWEN_FUZZ_KNOWN_FAULTS= (empty) passes over none.
 export ORDWEN_FUZZ_KNOWN_FAULTS=${ORDWEN_FUZZ_KNOWN_FAULTS-lookup-answers-damaged,findrows-misses-text-blob}
-# Targets of one input format start from each other's corpus too.
-declare -A more_corpus=([storelookup]=storeedit)
 
 run_one() {
   local t=$1 work=$build/fuzz-work/$1
@@ -62,11 +60,9 @@ run_one() {
   local dict=() more=()
   if [ "${ORDWEN_FUZZ_KEEP_GOING:-0}" = 1 ]; then more=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
   [ -f "$here/fuzz/$t/$t.dict" ] && dict=(-dict="$here/fuzz/$t/$t.dict")
-  local seeds=("$here/fuzz/$t/corpus")
-  [ -n "${more_corpus[$t]:-}" ] && seeds+=("$here/fuzz/${more_corpus[$t]}/corpus")
   "$build/bin/ordwen-fuzz-$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" "${more[@]}" \
-    "$work/corpus" "${seeds[@]}" >"$work.log" 2>&1
+    "$work/corpus" "$here/fuzz/$t/corpus" >"$work.log" 2>&1
 }
 
 pids=()
