@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Files, VoucherSourceBadVoucher,
                         1, 4, 26, "entries[1].debit"},
         BadVoucherCase {"listSameLine", "list.json", "[" + voucher(1) + ", {\"dtae\": 1}, " + voucher(3) + "]", 1, 1,
             int(voucher(1).size()) + 5, "dtae"},
-        BadVoucherCase {
-            "linesSyntax", "period.jsonl", voucher(1) + "\n" + voucher(2) + "\n{\"number\": \"3\"\n", 2, 3, 15, ""},
+        BadVoucherCase {"linesSyntax", "period.jsonl", voucher(1) + "\n" + voucher(2) + "\n{\"number\": \"3\"\n", 2, 3,
+            15, "number"},
         BadVoucherCase {"notAnObject", "list.json", "[" + voucher(1) + ", " + voucher(2) + ", 7]", 2, 1,
             2 * int(voucher(1).size()) + 6, ""}),
     [](const testing::TestParamInfo<BadVoucherCase> &p) { return std::string(p.param.name); });
