@@ -5,6 +5,7 @@ ordwen_add_gtest(tst_render
     ${CMAKE_CURRENT_LIST_DIR}/tst_voucherjson.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_vouchersource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_batchwriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_parts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_main.cpp
   LIBS ordwen_render ordwen_hostenv Qt6::Widgets)
 target_compile_definitions(tst_render PRIVATE ORDWEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
