@@ -1,7 +1,6 @@
 #include "render/canvas_p.h"
 
 #include <QFontMetricsF>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -111,9 +110,8 @@ void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &
     out.texts.append(placed);
     if (!painter)
         return;
-    // Only the form or only the data: each line is drawn whole, as the whole page draws it, but seen
-    // only through the spans of the characters that are drawn, so that they lie exactly where they lie
-    // on the whole page.
+    // Only the form or only the data: of each line, only the characters of that part, each where the
+    // whole line puts it.
     QList<QList<bool>> shown;
     if (parts != Parts::All) {
         shown = dataCharacters(segments, fitted);
@@ -143,8 +141,10 @@ void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &
         const QList<bool> &drawn = shown.value(k);
         if (!drawn.contains(true))
             return;
+        // Each run of drawn characters where the whole line puts it: after the advance of what comes
+        // before it on the line. Nothing else is drawn, so that a PDF holds no hidden text.
         const qreal x0 = painter->boundingRect(box, flags, line).left();
-        QPainterPath through;
+        const int runFlags = int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine;
         for (qsizetype from = 0; from < line.size();) {
             if (!drawn.value(from)) {
                 ++from;
@@ -153,16 +153,11 @@ void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &
             qsizetype to = from;
             while (to < line.size() && drawn.value(to))
                 ++to;
-            // The first and last spans reach past the line's ends, for glyphs that overhang them.
-            const qreal left = from == 0 ? r.left() : x0 + lm.horizontalAdvance(line.left(from));
-            const qreal right = to == line.size() ? r.right() : x0 + lm.horizontalAdvance(line.left(to));
-            through.addRect(QRectF(QPointF(left, r.top()), QPointF(right, r.bottom())));
+            const qreal x = from == 0 ? x0 : x0 + lm.horizontalAdvance(line.left(from));
+            painter->drawText(
+                QRectF(x, box.top(), r.right() - x + lm.maxWidth(), box.height()), runFlags, line.mid(from, to - from));
             from = to;
         }
-        painter->save();
-        painter->setClipPath(through, Qt::IntersectClip);
-        painter->drawText(box, flags, line);
-        painter->restore();
     };
     if (fitted.lines.size() == 1) {
         drawLine(inner, 0);

@@ -236,6 +236,13 @@ void HostWindow::print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    printOn(printer);
+}
+
+void HostWindow::printOn(QPrinter &printer)
+{
+    if (!m_renderer)
+        return;
     if (const std::optional<QString> why = m_renderer->problem(m_voucher, printer.resolution())) {
         showFailure(*why);
         return;

@@ -42,6 +42,9 @@ public:
     /// Prints (and shows) the voucher's data alone, for pre-printed stationery.
     QCheckBox *dataOnlyBox() const { return m_dataOnly; }
     void setDataOnly(bool dataOnly);
+    /// Prints on the printer as set up in the print dialog: the voucher (or its data alone), moved as the
+    /// printer's calibration says, after asking when it does not fit.
+    void printOn(QPrinter &printer);
     /// Opens the calibration of the printer last printed on (else the default printer).
     QPushButton *calibrationButton() const { return m_calibrate; }
     void openCalibration();
