@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -52,9 +54,18 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_config.toLocal8Bit());
         QStandardPaths::setTestModeEnabled(false);
         qputenv("CUPS_SERVER", m_dir.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
+        HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &) {});
+        ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
+        HostEnv::registerHostComponents();
+        registerComponentClasses();
+        // The host's messages as an English session words them.
         HostEnv::setSessionProperties(QStringLiteral("Language=ENG;"));
     }
-    void TearDown() override { ::chmod(QFile::encodeName(folder()).constData(), 0700); }
+    void TearDown() override
+    {
+        ::chmod(QFile::encodeName(folder()).constData(), 0700);
+        HostEnv::DefaultHostUtility::setReportHook(nullptr);
+    }
 
     QString path() const { return OrdwenHost::calibrationPath(); }
     QString folder() const { return QFileInfo(path()).absolutePath(); }
@@ -292,6 +303,29 @@ TEST(AlignmentPage, MarksAndRulersLieWhereTheyBelong)
     }
 }
 
+// The page says which printer it is for and the calibration it is printed with.
+TEST_F(CalibrationTest, AlignmentPageStatesThePrinterAndItsCalibration)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString path = m_dir.filePath(QStringLiteral("alignment.pdf"));
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(1200);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&pdf);
+        OrdwenHost::drawAlignmentPage(painter, QPageSize(QPageSize::A4), 1200, QStringLiteral("Dot"), {3, -2, 1.02});
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    text.waitForFinished();
+    const QString got = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *says :
+        {"Printer alignment page: Dot", "Paper 210.0 × 297.0 mm", "dx 3.00 mm, dy -2.00 mm, scale-y 1.0200",
+            "--calibrate Dot", "20.0, 20.0 mm", "105.0, 148.5 mm", "190.0, 277.0 mm"})
+        EXPECT_TRUE(got.contains(QString::fromUtf8(says))) << says << " missing from " << got.toStdString();
+}
+
 // The window's data-only choice: what it prints is the voucher's data without the form.
 class DataOnlyWindowTest : public CalibrationTest
 {
@@ -299,16 +333,11 @@ protected:
     void SetUp() override
     {
         CalibrationTest::SetUp();
-        HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &) {});
-        ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
-        HostEnv::registerHostComponents();
-        registerComponentClasses();
         HostEnv::setProfileStorePath(m_dir.filePath(QStringLiteral("profile.db")));
     }
     void TearDown() override
     {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HostEnv::DefaultHostUtility::setReportHook(nullptr);
         CalibrationTest::TearDown();
     }
 

@@ -311,9 +311,11 @@ void drawAlignmentPage(
         painter.drawLine(QPointF(m.x() - Arm, m.y()), QPointF(m.x() + Arm, m.y()));
         painter.drawLine(QPointF(m.x(), m.y() - Arm), QPointF(m.x(), m.y() + Arm));
         painter.drawEllipse(m, 2.5, 2.5);
-        drawText(m + QPointF(1.2, 3.2),
+        // Beside the cross on the side towards the middle, so that a calibration does not push it off the paper.
+        const bool right = m.x() > mm.width() / 2 + 1;
+        drawText(m + QPointF(right ? -1.2 : 1.2, 3.2),
             QStringLiteral("%1, %2 mm").arg(QString::number(m.x(), 'f', 1), QString::number(m.y(), 'f', 1)), small,
-            Qt::AlignLeft);
+            right ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     // What the page is, the calibration it is printed with, and how to use it.
