@@ -38,16 +38,20 @@ alignment_case() { # WHAT DX DY SCALE: prints the page on OrdwenPDF and measures
   pdf=$work/align-$dx.pdf
   [ "$(page_size "$pdf")" = "595 842" ] || fail "$what: the alignment page is $(page_size "$pdf") points, not A4 upright"
   pgm=$(to_pgm "$pdf" 300)
-  local k=0
+  # Where the calibration should have put each mark; each is measured near there.
+  local wanted=() spot x y
+  for spot in "${marks[@]}"; do
+    IFS=, read -r x y <<<"$spot"
+    wanted+=("$(awk -v x="$x" -v y="$y" -v dx="$dx" -v dy="$dy" -v s="$scale" 'BEGIN { print x + dx "," y * s + dy }')")
+  done
+  local k=0 wx wy
   while read -r mx my; do
     IFS=, read -r x y <<<"${marks[$k]}"
-    local wx wy
-    wx=$(awk -v x="$x" -v d="$dx" 'BEGIN { print x + d }')
-    wy=$(awk -v y="$y" -v d="$dy" -v s="$scale" 'BEGIN { print y * s + d }')
+    IFS=, read -r wx wy <<<"${wanted[$k]}"
     echo "$what: mark $x,$y mm landed at $mx,$my mm (expected $wx,$wy)"
     near "$mx" "$wx" 0.2 && near "$my" "$wy" 0.2 || fail "$what: the mark $x,$y is at $mx,$my mm, expected $wx,$wy"
     k=$((k + 1))
-  done < <(measure marks "$pgm" 300 "${marks[@]}")
+  done < <(measure marks "$pgm" 300 "${wanted[@]}")
   [ "$k" = "${#marks[@]}" ] || fail "$what: $k marks measured"
   if [ "$dx" = 0 ]; then
     # The top ruler: a tick each millimetre from the paper's edge.

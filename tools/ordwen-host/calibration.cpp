@@ -280,11 +280,12 @@ void drawAlignmentPage(
         painter.setFont(font);
         painter.setPen(ink);
         const QPointF p = at * (dpi / 25.4);
-        QRectF r(p.x() - 2000, p.y(), 4000, 4000);
+        const qreal wide = dpi * 20; // twenty inches: wider than any line of the page
+        QRectF r(p.x() - wide / 2, p.y(), wide, wide);
         if (align & Qt::AlignLeft)
-            r = QRectF(p.x(), p.y(), 4000, 4000);
+            r.moveLeft(p.x());
         else if (align & Qt::AlignRight)
-            r = QRectF(p.x() - 4000, p.y(), 4000, 4000);
+            r.moveRight(p.x());
         painter.drawText(r, int(align | Qt::AlignTop), text);
         painter.restore();
     };
@@ -313,7 +314,7 @@ void drawAlignmentPage(
         painter.drawEllipse(m, 2.5, 2.5);
         // Beside the cross on the side towards the middle, so that a calibration does not push it off the paper.
         const bool right = m.x() > mm.width() / 2 + 1;
-        drawText(m + QPointF(right ? -1.2 : 1.2, 3.2),
+        drawText(m + QPointF(right ? -1.2 : 1.2, 4.6),
             QStringLiteral("%1, %2 mm").arg(QString::number(m.x(), 'f', 1), QString::number(m.y(), 'f', 1)), small,
             right ? Qt::AlignRight : Qt::AlignLeft);
     }
@@ -326,11 +327,20 @@ void drawAlignmentPage(
         tr(QT_TRANSLATE_NOOP("oru", "多出的毫米数从 dx、dy 中减去：ordwen-host --calibrate %1 --dx MM --dy MM"))
             .arg(printer),
         tr(QT_TRANSLATE_NOOP("oru", "下方的十字偏得比上方的多时，用 --scale-y 修正走纸误差。"))};
-    double y = mm.height() / 2 + 14;
+    // Wrapped within the rulers' reach, in device pixels.
+    painter.save();
+    painter.scale(25.4 / dpi, 25.4 / dpi);
+    painter.setFont(body);
+    painter.setPen(ink);
+    const qreal perMm = dpi / 25.4;
+    qreal y = (mm.height() / 2 + 14) * perMm;
     for (const QString &line : lines) {
-        drawText(QPointF(mm.width() / 2, y), line, body, Qt::AlignHCenter);
-        y += 5.5;
+        const QRectF box(20 * perMm, y, (mm.width() - 40) * perMm, 60 * perMm);
+        QRectF used;
+        painter.drawText(box, int(Qt::AlignHCenter | Qt::AlignTop) | Qt::TextWordWrap, line, &used);
+        y += used.height() + 1.5 * perMm;
     }
+    painter.restore();
     painter.restore();
 }
 
