@@ -272,7 +272,7 @@ void drawAlignmentPage(
     QFont small;
     small.setPointSizeF(6);
     QFont body;
-    body.setPointSizeF(10);
+    body.setPointSizeF(9);
     const auto drawText = [&](const QPointF &at, const QString &text, const QFont &font, Qt::Alignment align) {
         // Text at its size in points, whatever the scale: drawn in device pixels.
         painter.save();
