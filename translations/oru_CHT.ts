@@ -826,6 +826,8 @@
     <message>
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>略去了 %1 張憑證（共 %2 張）：%3</translation>
+    </message>
+    <message>
         <source>%1 不是文件</source>
         <translation>%1 不是檔案</translation>
     </message>

@@ -826,6 +826,8 @@
     <message>
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>left out %1 of the %2 vouchers: %3</translation>
+    </message>
+    <message>
         <source>%1 不是文件</source>
         <translation>%1 is not a file</translation>
     </message>

@@ -95,9 +95,9 @@ QString usageLine()
 {
     return QStringLiteral("usage: ordwen-host [--store FILE] [--lang CODE] [--user ID] [--scheme NAME] "
                           "[--voucher FILE.json] [--render OUT.png|OUT.pdf [--dpi N]] [--print [PRINTER]] "
-                          "[--paper SIZE] [--out DIR] [--per-sheet N|auto [--cut-marks]] [--skip-bad] [--pdfa]");
-                          "[--paper SIZE] [--out DIR] [--data-only] | --calibrate PRINTER [--dx MM] [--dy MM] "
-                          "[--scale-y F] | --print-calibration PRINTER [--paper SIZE]");
+                          "[--paper SIZE] [--out DIR] [--per-sheet N|auto [--cut-marks]] [--skip-bad] [--pdfa] "
+                          "[--data-only] | --calibrate PRINTER [--dx MM] [--dy MM] [--scale-y F] | "
+                          "--print-calibration PRINTER [--paper SIZE]");
 }
 
 QString helpText()
