@@ -111,6 +111,7 @@ expect_status 2 "--scale-y past 1.1" "$host" --calibrate x --scale-y 1.2
 expect_status 2 "--dy that is no number" "$host" --calibrate x --dy 3mm
 expect_status 2 "--calibrate with --print" "$host" --calibrate x --print x
 expect_status 2 "--print-calibration with --data-only" "$host" --print-calibration x --data-only
+expect_status 2 "--calibrate with --per-sheet" "$host" --calibrate x --per-sheet 2
 expect_status 1 "--calibrate of a printer the print service does not know" "$host" --calibrate "no-such-printer-$$" --dx 1
 expect_status 1 "--print-calibration on a printer the print service does not know" "$host" --print-calibration "no-such-printer-$$"
 # The help explains every option on a line of its own.

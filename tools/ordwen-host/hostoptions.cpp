@@ -189,10 +189,12 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
         return QStringLiteral("--calibrate needs the name of a printer");
     if (out.printCalibration && out.printCalibration->trimmed().isEmpty())
         return QStringLiteral("--print-calibration needs the name of a printer");
+    const bool batchOptions = out.perSheet || out.cutMarks || out.skipBad || out.pdfa;
     if (out.calibrate
-        && (out.renderTo || out.print || out.printCalibration || out.voucherFile || out.dataOnly || out.paper))
+        && (out.renderTo || out.print || out.printCalibration || out.voucherFile || out.dataOnly || out.paper
+            || batchOptions))
         return QStringLiteral("--calibrate goes alone (with --dx, --dy and --scale-y)");
-    if (out.printCalibration && (out.renderTo || out.print || out.voucherFile || out.dataOnly))
+    if (out.printCalibration && (out.renderTo || out.print || out.voucherFile || out.dataOnly || batchOptions))
         return QStringLiteral("--print-calibration goes alone (with --paper)");
 
     if (out.renderTo && out.print)
