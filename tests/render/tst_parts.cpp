@@ -41,6 +41,7 @@ struct PartsCase
     int page = 0;
     bool narrowAmounts = false; // amounts as text instead of digit cells
     bool longSummary = false; // a summary wrapped and shortened
+    bool shortCaptions = false; // captions shortened with "…" before the values beside them
 };
 
 void PrintTo(const PartsCase &c, std::ostream *os)
@@ -83,6 +84,14 @@ std::unique_ptr<VoucherRenderer> rendererFor(const PartsCase &c)
         page->setCaption(Caption::txtVchDate, QStringLiteral("Date:"));
         page->setCaption(Caption::txtAtt, QStringLiteral("Attachments:"));
         page->setCaption(Caption::txtTotal, QStringLiteral("Total:"));
+        page->setCaption(Caption::txtVchGroup, QStringLiteral("Voucher type:"));
+        page->setCaption(Caption::txtPeriod, QStringLiteral("Accounting period:"));
+    }
+    if (c.shortCaptions) {
+        page->setPrintCy(1);
+        page->setStoredColWidth(1, 1500);
+        page->setStoredColWidth(2, 1500);
+        page->setStoredLength(Length::h2, 350); // one line of 6 pt
     }
     if (c.linesPerNote > 0)
         page->setLinesPerNote(c.linesPerNote);
@@ -234,12 +243,18 @@ TEST_P(RenderedParts, DataAloneHasNoFormAndLiesWhereTheWholePagePutsIt)
         EXPECT_EQ(inkBox(data, r).isEmpty(), !hasData) << what.toStdString() << " on the data-only page";
     }
     EXPECT_GE(values, 5);
+    if (c.shortCaptions) {
+        const PlacedText *number = laid.text(QStringLiteral("number"));
+        ASSERT_NE(number, nullptr);
+        EXPECT_TRUE(number->lines.value(0).contains(QStringLiteral("…记"))) << "the case shortens the captions";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RenderedParts,
     ::testing::Values(PartsCase {"Sample"}, PartsCase {"EnglishCaptions", true},
         PartsCase {"FirstOfTwoPages", false, 3, 5, 0}, PartsCase {"LastOfTwoPages", false, 3, 5, 1},
-        PartsCase {"AmountsAsText", false, 0, -1, 0, true}, PartsCase {"WrappedSummary", false, 0, -1, 0, false, true}),
+        PartsCase {"AmountsAsText", false, 0, -1, 0, true}, PartsCase {"WrappedSummary", false, 0, -1, 0, false, true},
+        PartsCase {"ShortenedCaptions", true, 0, -1, 0, false, false, true}),
     [](const ::testing::TestParamInfo<PartsCase> &param) { return std::string(param.param.name); });
 
 // Laying out and the findings do not depend on what is drawn.
