@@ -12,7 +12,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   wine64-tools libwine-dev
   fonts-wqy-microhei fonts-dejavu-core
-  cups printer-driver-cups-pdf ghostscript libcups2-dev poppler-utils
+  cups printer-driver-cups-pdf ghostscript libcups2-dev poppler-utils python3
   xvfb xdotool at-spi2-core python3-pyatspi dbus
   clang libclang-rt-dev
   lintian help2man file

@@ -831,5 +831,109 @@
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>略去了 %1 張憑證（共 %2 張）：%3</translation>
     </message>
+    <message>
+        <source>%1 不是文件</source>
+        <translation>%1 不是檔案</translation>
+    </message>
+    <message>
+        <source>%1 不是文件夹</source>
+        <translation>%1 不是資料夾</translation>
+    </message>
+    <message>
+        <source>%1 不能检查（%2）</source>
+        <translation>%1 不能檢查（%2）</translation>
+    </message>
+    <message>
+        <source>%1 可被其他用户写入（chmod go-w 去掉他们的写权限）</source>
+        <translation>%1 可被其他使用者寫入（chmod go-w 去掉他們的寫入權限）</translation>
+    </message>
+    <message>
+        <source>%1 属于另一个用户</source>
+        <translation>%1 屬於另一個使用者</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 行不是打印机校准</source>
+        <translation>%1 第 %2 行不是印表機校準</translation>
+    </message>
+    <message>
+        <source>“%1”不是打印机的名字</source>
+        <translation>「%1」不是印表機的名字</translation>
+    </message>
+    <message>
+        <source>下方的十字偏得比上方的多时，用 --scale-y 修正走纸误差。</source>
+        <translation>下方的十字偏得比上方的多時，用 --scale-y 修正走紙誤差。</translation>
+    </message>
+    <message>
+        <source>不印表格线、标题、栏目名和底色，只把凭证的数据印在预先印好的凭证纸上</source>
+        <translation>不印表格線、標題、欄目名和底色，只把憑證的資料印在預先印好的憑證紙上</translation>
+    </message>
+    <message>
+        <source>不用打印机校准文件：%1</source>
+        <translation>不使用印表機校準檔案：%1</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>只印数据（套打）</source>
+        <translation>只印資料（套印）</translation>
+    </message>
+    <message>
+        <source>只用于这台计算机上的这台打印机，保存在 %1</source>
+        <translation>只用於這台電腦上的這台印表機，儲存在 %1</translation>
+    </message>
+    <message>
+        <source>垂直偏移（向下）：</source>
+        <translation>垂直偏移（向下）：</translation>
+    </message>
+    <message>
+        <source>垂直比例（走纸）：</source>
+        <translation>垂直比例（走紙）：</translation>
+    </message>
+    <message>
+        <source>多出的毫米数从 dx、dy 中减去：ordwen-host --calibrate %1 --dx MM --dy MM</source>
+        <translation>多出的毫米數從 dx、dy 中減去：ordwen-host --calibrate %1 --dx MM --dy MM</translation>
+    </message>
+    <message>
+        <source>打印机校准</source>
+        <translation>印表機校準</translation>
+    </message>
+    <message>
+        <source>打印机校准…</source>
+        <translation>印表機校準…</translation>
+    </message>
+    <message>
+        <source>打印机校准的值必须是数</source>
+        <translation>印表機校準的值必須是數</translation>
+    </message>
+    <message>
+        <source>打印机校准页：%1</source>
+        <translation>印表機校準頁：%1</translation>
+    </message>
+    <message>
+        <source>打印机的偏移（%1 mm，%2 mm）必须在 -%3 到 %3 mm 之间</source>
+        <translation>印表機的偏移（%1 mm，%2 mm）必須在 -%3 到 %3 mm 之間</translation>
+    </message>
+    <message>
+        <source>打印机的垂直比例（%1）必须在 %2 到 %3 之间</source>
+        <translation>印表機的垂直比例（%1）必須在 %2 到 %3 之間</translation>
+    </message>
+    <message>
+        <source>打印机：</source>
+        <translation>印表機：</translation>
+    </message>
+    <message>
+        <source>水平偏移（向右）：</source>
+        <translation>水平偏移（向右）：</translation>
+    </message>
+    <message>
+        <source>纸张 %1 × %2 mm；当前校准：%3</source>
+        <translation>紙張 %1 × %2 mm；目前校準：%3</translation>
+    </message>
+    <message>
+        <source>量出每个十字的中心离纸的左边和上边有多远，与十字旁写的数比较；</source>
+        <translation>量出每個十字的中心離紙的左邊和上邊有多遠，與十字旁寫的數比較；</translation>
+    </message>
 </context>
 </TS>

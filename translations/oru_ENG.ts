@@ -831,5 +831,109 @@
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>left out %1 of the %2 vouchers: %3</translation>
     </message>
+    <message>
+        <source>%1 不是文件</source>
+        <translation>%1 is not a file</translation>
+    </message>
+    <message>
+        <source>%1 不是文件夹</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>%1 不能检查（%2）</source>
+        <translation>%1 cannot be examined (%2)</translation>
+    </message>
+    <message>
+        <source>%1 可被其他用户写入（chmod go-w 去掉他们的写权限）</source>
+        <translation>%1 is writable by other users (chmod go-w removes their write permission)</translation>
+    </message>
+    <message>
+        <source>%1 属于另一个用户</source>
+        <translation>%1 belongs to another user</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 行不是打印机校准</source>
+        <translation>%1: line %2 is not a printer calibration</translation>
+    </message>
+    <message>
+        <source>“%1”不是打印机的名字</source>
+        <translation>&quot;%1&quot; is not the name of a printer</translation>
+    </message>
+    <message>
+        <source>下方的十字偏得比上方的多时，用 --scale-y 修正走纸误差。</source>
+        <translation>When the lower crosses are further off than the upper ones, --scale-y corrects the paper feed.</translation>
+    </message>
+    <message>
+        <source>不印表格线、标题、栏目名和底色，只把凭证的数据印在预先印好的凭证纸上</source>
+        <translation>Prints no grid lines, titles, captions or backgrounds: only the voucher&apos;s data, onto pre-printed voucher forms</translation>
+    </message>
+    <message>
+        <source>不用打印机校准文件：%1</source>
+        <translation>the printer calibration file is refused: %1</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>只印数据（套打）</source>
+        <translation>Data only (pre-printed forms)</translation>
+    </message>
+    <message>
+        <source>只用于这台计算机上的这台打印机，保存在 %1</source>
+        <translation>For this printer on this computer only; kept in %1</translation>
+    </message>
+    <message>
+        <source>垂直偏移（向下）：</source>
+        <translation>Vertical offset (down):</translation>
+    </message>
+    <message>
+        <source>垂直比例（走纸）：</source>
+        <translation>Vertical scale (paper feed):</translation>
+    </message>
+    <message>
+        <source>多出的毫米数从 dx、dy 中减去：ordwen-host --calibrate %1 --dx MM --dy MM</source>
+        <translation>subtract the millimetres it is off from dx and dy: ordwen-host --calibrate %1 --dx MM --dy MM</translation>
+    </message>
+    <message>
+        <source>打印机校准</source>
+        <translation>Printer calibration</translation>
+    </message>
+    <message>
+        <source>打印机校准…</source>
+        <translation>Printer calibration…</translation>
+    </message>
+    <message>
+        <source>打印机校准的值必须是数</source>
+        <translation>the values of a printer calibration must be numbers</translation>
+    </message>
+    <message>
+        <source>打印机校准页：%1</source>
+        <translation>Printer alignment page: %1</translation>
+    </message>
+    <message>
+        <source>打印机的偏移（%1 mm，%2 mm）必须在 -%3 到 %3 mm 之间</source>
+        <translation>the printer&apos;s offsets (%1 mm, %2 mm) must lie from -%3 to %3 mm</translation>
+    </message>
+    <message>
+        <source>打印机的垂直比例（%1）必须在 %2 到 %3 之间</source>
+        <translation>the printer&apos;s vertical scale (%1) must lie from %2 to %3</translation>
+    </message>
+    <message>
+        <source>打印机：</source>
+        <translation>Printer:</translation>
+    </message>
+    <message>
+        <source>水平偏移（向右）：</source>
+        <translation>Horizontal offset (right):</translation>
+    </message>
+    <message>
+        <source>纸张 %1 × %2 mm；当前校准：%3</source>
+        <translation>Paper %1 × %2 mm; current calibration: %3</translation>
+    </message>
+    <message>
+        <source>量出每个十字的中心离纸的左边和上边有多远，与十字旁写的数比较；</source>
+        <translation>Measure how far the centre of each cross lies from the left and top edges of the paper and compare with the figures beside it;</translation>
+    </message>
 </context>
 </TS>

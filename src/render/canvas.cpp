@@ -6,6 +6,73 @@
 
 namespace Ordwen::Render::detail {
 
+namespace {
+
+const QChar Ellipsis(0x2026);
+
+// Captions, column titles and the renderer's own words belong to the form; every other piece shows
+// the voucher's data.
+bool isData(const Segment &s)
+{
+    return s.kind != TextKind::Caption;
+}
+
+QString printed(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// For each printed line, which of its characters show data. The lines are pieces of the whole text in
+// order (wrapped, the last one perhaps cut with "…"), or, for one shortened line, the pieces as they
+// were shortened.
+QList<QList<bool>> dataCharacters(const QList<Segment> &segments, const FittedText &fitted)
+{
+    QString whole;
+    QList<bool> wholeData;
+    for (const Segment &s : segments) {
+        whole += printed(s.text);
+        wholeData.append(QList<bool>(s.text.size(), isData(s)));
+    }
+    QList<QList<bool>> out;
+    if (fitted.lines.size() == 1 && !fitted.shortened.isEmpty()) {
+        QString line;
+        QList<bool> data;
+        qsizetype next = 0;
+        for (const Segment &s : segments) {
+            QString shown = s.text;
+            if (next < fitted.shortened.size() && fitted.shortened[next].first == s.field
+                && (s.kind == TextKind::Caption || s.kind == TextKind::Text))
+                shown = fitted.shortened[next++].second;
+            line += printed(shown);
+            data.append(QList<bool>(shown.size(), isData(s)));
+        }
+        if (line == fitted.lines.first())
+            return {data};
+    }
+    qsizetype at = 0;
+    for (const QString &line : fitted.lines) {
+        qsizetype start = whole.indexOf(line, at);
+        qsizetype size = line.size();
+        if (start < 0 && line.endsWith(Ellipsis)) {
+            start = whole.indexOf(line.chopped(1), at);
+            size = line.size() - 1;
+        }
+        if (start < 0) {
+            // Not a piece of the whole text: all of it goes with the first piece's part.
+            out.append(QList<bool>(line.size(), !segments.isEmpty() && isData(segments.first())));
+            continue;
+        }
+        QList<bool> data = wholeData.mid(start, size);
+        if (size < line.size()) // the "…" goes with what it stands for
+            data.append(wholeData.value(std::min(start + size, whole.size() - 1)));
+        out.append(data);
+        at = start + size;
+    }
+    return out;
+}
+
+} // namespace
+
 void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &font, const QColor &c,
     Qt::Alignment align, const QString &member) const
 {
@@ -43,19 +110,62 @@ void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &
     out.texts.append(placed);
     if (!painter)
         return;
+    // Only the form or only the data: of each line, only the characters of that part, each where the
+    // whole line puts it.
+    QList<QList<bool>> shown;
+    if (parts != Parts::All) {
+        shown = dataCharacters(segments, fitted);
+        if (parts == Parts::FormOnly) {
+            for (QList<bool> &line : shown) {
+                for (bool &drawn : line)
+                    drawn = !drawn;
+            }
+        }
+        const bool any
+            = std::any_of(shown.begin(), shown.end(), [](const QList<bool> &line) { return line.contains(true); });
+        if (!any)
+            return;
+    }
     painter->setFont(fitted.font);
     painter->setPen(c);
     painter->save();
     painter->setClipRect(r);
+    const int flags = int(align | Qt::AlignVCenter) | Qt::TextSingleLine;
+    const QFontMetricsF lm(fitted.font, &device);
+    auto drawLine = [&](const QRectF &box, qsizetype k) {
+        const QString &line = fitted.lines[k];
+        if (parts == Parts::All) {
+            painter->drawText(box, flags, line);
+            return;
+        }
+        const QList<bool> &drawn = shown.value(k);
+        if (!drawn.contains(true))
+            return;
+        // Each run of drawn characters where the whole line puts it: after the advance of what comes
+        // before it on the line. Nothing else is drawn, so that a PDF holds no hidden text.
+        const qreal x0 = painter->boundingRect(box, flags, line).left();
+        const int runFlags = int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine;
+        for (qsizetype from = 0; from < line.size();) {
+            if (!drawn.value(from)) {
+                ++from;
+                continue;
+            }
+            qsizetype to = from;
+            while (to < line.size() && drawn.value(to))
+                ++to;
+            const qreal x = from == 0 ? x0 : x0 + lm.horizontalAdvance(line.left(from));
+            painter->drawText(
+                QRectF(x, box.top(), r.right() - x + lm.maxWidth(), box.height()), runFlags, line.mid(from, to - from));
+            from = to;
+        }
+    };
     if (fitted.lines.size() == 1) {
-        painter->drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.lines.first());
+        drawLine(inner, 0);
     } else {
-        const QFontMetricsF lm(fitted.font, &device);
         const qreal block = double(fitted.lines.size() - 1) * lm.lineSpacing() + lm.height();
         qreal y = inner.top() + (inner.height() - block) / 2;
-        for (const QString &line : fitted.lines) {
-            painter->drawText(QRectF(inner.left(), y, inner.width(), lm.height()),
-                int(align | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        for (qsizetype k = 0; k < fitted.lines.size(); ++k) {
+            drawLine(QRectF(inner.left(), y, inner.width(), lm.height()), k);
             y += lm.lineSpacing();
         }
     }

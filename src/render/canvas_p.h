@@ -20,12 +20,17 @@ inline constexpr qreal HimetricPerInch = 2540.0;
 class Canvas
 {
 public:
-    Canvas(QPainter *p, const QPaintDevice &d, const PrintLayout &l, qreal dpi, int pageNumber, RenderedPage &result)
+    Canvas(QPainter *p, const QPaintDevice &d, const PrintLayout &l, qreal dpi, int pageNumber, RenderedPage &result,
+        Parts drawn = Parts::All)
         : painter(p), device(d), layout(l), scale(dpi / HimetricPerInch),
           rule(std::max<qreal>(1, std::round(dpi * 0.2 / 25.4))),
-          fine(std::max<qreal>(1, std::round(dpi * 0.1 / 25.4))), page(pageNumber), out(result)
+          fine(std::max<qreal>(1, std::round(dpi * 0.1 / 25.4))), page(pageNumber), out(result), parts(drawn)
     {
     }
+
+    /// Whether the form (backgrounds, lines, captions) and the data (the voucher's values) are drawn.
+    bool drawsForm() const { return painter && parts != Parts::DataOnly; }
+    bool drawsData() const { return painter && parts != Parts::FormOnly; }
 
     qreal px(double himetric) const { return std::round(himetric * scale); }
     QRectF rect(double left, double top, double right, double bottom) const
@@ -36,7 +41,7 @@ public:
 
     void fill(const QRectF &r, int colorIndex) const
     {
-        if (painter)
+        if (drawsForm())
             painter->fillRect(r, color(colorIndex));
     }
 
@@ -50,14 +55,14 @@ public:
     // each line at least one screen pixel wide.
     void vline(qreal x, qreal top, qreal bottom, const QColor &c, qreal width) const
     {
-        if (!painter)
+        if (!drawsForm())
             return;
         painter->setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
         painter->drawLine(QPointF(x + width / 2, top), QPointF(x + width / 2, bottom));
     }
     void hline(qreal left, qreal right, qreal y, const QColor &c, qreal width) const
     {
-        if (!painter)
+        if (!drawsForm())
             return;
         painter->setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
         painter->drawLine(QPointF(left, y + width / 2), QPointF(right, y + width / 2));
@@ -71,6 +76,7 @@ public:
     qreal fine = 1; ///< digit separators, 0.1 mm
     int page; ///< from 1
     RenderedPage &out;
+    Parts parts = Parts::All;
 };
 
 } // namespace Ordwen::Render::detail

@@ -207,7 +207,7 @@ public:
             const double mid = split ? line2Bottom + (headBottom - line2Bottom) / 2 : headBottom;
             c.text(c.rect(col.left, line2Bottom, col.right, mid), titleOf(col.index), l.tabHeadFont, entryText,
                 Qt::AlignHCenter, columnMember(col.index));
-            if (split && c.painter) {
+            if (split && c.drawsForm()) {
                 // 仟佰拾亿仟佰拾万仟佰拾元角分 over the digit cells.
                 static const char16_t Places[] = u"千百十亿千百十万千百十元角分";
                 const qreal x0 = c.px(col.left);
@@ -418,7 +418,7 @@ private:
         const int first = DigitCells - int(cells.size());
         const QRectF row = c.rect(col.left, y0, col.right, y1);
         PlacedText placed {{field}, m.toText(), cells, l.moneyFont, row};
-        if (c.painter) {
+        if (c.drawsData()) {
             c.painter->setFont(l.moneyFont);
             c.painter->setPen(ink);
         }
@@ -435,7 +435,7 @@ private:
                     c.out.findings.append({Finding::Kind::ValueDoesNotFit, index + 1, field, m.toText(),
                         cells.join(QString()), columnMember(col.index)});
             }
-            if (c.painter) {
+            if (c.drawsData()) {
                 c.painter->setFont(font);
                 c.painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, cells[k]);
             }
@@ -675,7 +675,7 @@ RenderedPage VoucherRenderer::lay(
     const int pages = pageCount(voucher);
     index = std::clamp(index, 0, pages - 1);
     RenderedPage result;
-    const Canvas c(painter, device, m_layout, dpi, index + 1, result);
+    const Canvas c(painter, device, m_layout, dpi, index + 1, result, m_parts);
     if (painter)
         painter->save();
     const PageSteps page(c, voucher, index, pages);

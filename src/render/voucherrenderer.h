@@ -124,6 +124,17 @@ struct RenderedPage
     const PlacedText *text(const QString &field) const && = delete;
 };
 
+/// What of a page is drawn. The form is what every voucher of a layout shares: backgrounds, grid and
+/// separator lines, the title, captions, column titles and the digit-cell place names. The data is
+/// what the voucher brings: its number, date, attachments, entry texts and amounts, the totals and the
+/// amount in words, the names in the footer, and the page number. Whatever is drawn lies exactly where
+/// the whole page puts it, so that data printed onto forms printed from the same layout lines up.
+enum class Parts : quint8 {
+    All,
+    FormOnly,
+    DataOnly,
+};
+
 /// Draws vouchers from a layout: the title band, two header caption lines, the entry grid with its
 /// column titles, entry rows and total row, and the footer line. One printed page holds one voucher
 /// of at most LinesPerNote entries; a voucher with more continues on further pages.
@@ -144,6 +155,10 @@ public:
     explicit VoucherRenderer(VoucherPage &page);
 
     const PrintLayout &layout() const { return m_layout; }
+    /// What drawPage() and renderImage() draw (all of the page unless told otherwise). Laying out,
+    /// findings and problems do not depend on it.
+    Parts parts() const { return m_parts; }
+    void setParts(Parts parts) { m_parts = parts; }
     /// Why the layout cannot print `voucher`, or nothing when it can: a layout without a grid or lines,
     /// or the first value that cannot be printed whole at `dpi`.
     std::optional<QString> problem(const VoucherData &voucher, qreal dpi = ReferenceDpi) const;
@@ -166,6 +181,7 @@ private:
         QPainter *painter, const QPaintDevice &device, const VoucherData &voucher, int index, qreal dpi) const;
 
     PrintLayout m_layout;
+    Parts m_parts = Parts::All;
 };
 
 } // namespace Ordwen::Render

@@ -279,5 +279,8 @@ if command -v gs >/dev/null; then
     if (!left || !top) { print "margins on paper: " d[1] " " d[2] " " d[3] " " d[4] " points, expected 56.7 and 42.5"; exit 1 }
   }' || fail "the voucher is not where its layout puts it on A4"
 fi
+# Printer calibration and data-only printing.
+# shellcheck source=cups_calibration.sh
+source "$(dirname "$0")/cups_calibration.sh"
 [ "$failures" = 0 ] || { tail -40 "$work/log/error_log" >&2; exit 1; }
 echo "printing through CUPS: all checks passed"

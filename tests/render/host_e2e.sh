@@ -105,11 +105,22 @@ expect_status 2 "--paper with --render" "$host" --store "$store" --render "$work
 expect_status 2 "a flag with a value" "$host" --store "$store" --help=yes
 expect_status 2 "--store without a value" "$host" --store
 expect_status 2 "an argument that is no option" "$host" --store "$store" voucher.json
+expect_status 2 "--dx without --calibrate" "$host" --store "$store" --dx 3
+expect_status 2 "--dx past 20 mm" "$host" --calibrate x --dx -21
+expect_status 2 "--scale-y past 1.1" "$host" --calibrate x --scale-y 1.2
+expect_status 2 "--dy that is no number" "$host" --calibrate x --dy 3mm
+expect_status 2 "--calibrate with --print" "$host" --calibrate x --print x
+expect_status 2 "--print-calibration with --data-only" "$host" --print-calibration x --data-only
+expect_status 2 "--calibrate with --per-sheet" "$host" --calibrate x --per-sheet 2
+expect_status 1 "--calibrate of a printer the print service does not know" "$host" --calibrate "no-such-printer-$$" --dx 1
+expect_status 1 "--print-calibration on a printer the print service does not know" "$host" --print-calibration "no-such-printer-$$"
 # The help explains every option on a line of its own.
 "$host" --help >"$work/help"
 for option in '--store <FILE> +the profile store' '--lang <CODE> +the session language' '--user <ID> +the current user' \
   '--scheme <NAME> +the scheme' '--voucher <FILE.json> +the voucher' '--render <OUT> +no window' '--dpi <N> +resolution' \
-  '--print <PRINTER> +no window: prints' '--paper <SIZE> +the paper' '--out <DIR> +without a display'; do
+  '--print <PRINTER> +no window: prints' '--paper <SIZE> +the paper' '--out <DIR> +without a display' \
+  '--data-only +prints or renders' '--calibrate <PRINTER> +shows' '--dx <MM> +with --calibrate' '--dy <MM> +with --calibrate' \
+  '--scale-y <F> +with --calibrate' '--print-calibration <PRINTER> +prints the alignment page'; do
   grep -Eq -- "^  $option" "$work/help" || fail "--help does not explain ${option%% *}: $(cat "$work/help")"
 done
 # The --name=VALUE forms work as the two-word ones do.
@@ -125,6 +136,21 @@ cp "$store" "$work/damaged.db"
 sqlite3 "$work/damaged.db" "UPDATE profile_cell SET value = 'x' WHERE value_type = 4"
 expect_status 1 "a damaged scheme" "$host" --store "$work/damaged.db" --scheme "" --render "$work/v.png"
 grep -q 'cannot be read: .*is damaged' "$work/err" || fail "a damaged scheme is not the store's error: $(cat "$work/err")"
+
+# --data-only: the voucher's data alone, where the whole voucher puts it, without the grid.
+if command -v pdftoppm >/dev/null && command -v python3 >/dev/null; then
+  "$host" --store "$store" --render "$work/whole.pdf" >/dev/null 2>&1 || fail "--render PDF failed"
+  "$host" --store "$store" --render "$work/data.pdf" --data-only >/dev/null 2>"$work/err" || fail "--data-only: $(cat "$work/err")"
+  pdftoppm -gray -r 150 -singlefile "$work/whole.pdf" "$work/whole" 2>/dev/null
+  pdftoppm -gray -r 150 -singlefile "$work/data.pdf" "$work/data" 2>/dev/null
+  read -r stray longest < <(python3 "$(dirname "$0")/measure_page.py" dataonly "$work/whole.pgm" "$work/data.pgm" 150)
+  [ "$stray" = 0 ] || fail "--data-only marks $stray pixels the whole voucher leaves blank"
+  awk -v l="$longest" 'BEGIN { exit !(l > 1 && l < 25) }' || fail "--data-only: longest line $longest mm (a grid line, or nothing)"
+  if command -v pdftotext >/dev/null; then
+    pdftotext "$work/data.pdf" - | grep -q 'Accounting Voucher' && fail "--data-only printed the title"
+    pdftotext "$work/data.pdf" - | grep -q '0012' || fail "--data-only lacks the voucher number"
+  fi
+fi
 
 # Without a display and without --render: the voucher goes to a folder and its path is printed.
 out=$("$host" --store "$store" --out "$work/shots" 2>"$work/err")

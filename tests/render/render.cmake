@@ -5,6 +5,7 @@ ordwen_add_gtest(tst_render
     ${CMAKE_CURRENT_LIST_DIR}/tst_voucherjson.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_vouchersource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_batchwriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_parts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_main.cpp
   LIBS ordwen_render ordwen_hostenv Qt6::Widgets)
 target_compile_definitions(tst_render PRIVATE ORDWEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -37,6 +38,10 @@ if(TARGET ordwen-host)
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/paper.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibration.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.h
+      ${CMAKE_CURRENT_LIST_DIR}/tst_calibration.cpp
     LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_render_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
 endif()

@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include "calibration.h"
 #include "cupsjob.h"
 #include "hosttexts.h"
 #include "output.h"
@@ -385,6 +386,11 @@ int printBatch(const Options &options, const VoucherRenderer &renderer, const Vo
         note(paper.error);
         return ExitFailed;
     }
+    Calibration calibration; // the printer's own error, applied to everything printed on it
+    if (const std::optional<QString> refused = loadCalibration(info.printerName(), calibration)) {
+        note(*refused);
+        return ExitFailed;
+    }
     QStringList notes;
     const Sheets sheets = printSheets(renderer.layout(), options, info, paper.size, notes);
     if (!sheets.error.isEmpty()) {
@@ -411,7 +417,8 @@ int printBatch(const Options &options, const VoucherRenderer &renderer, const Vo
             return ExitFailed;
         }
         PdfSheetSink sink(file, sheets.page, PdfDocumentInfo {}, VoucherRenderer::ReferenceDpi);
-        outcome = writeBatch(renderer, sheets, options, source, sink);
+        CalibratedSheets calibrated(sink, calibration);
+        outcome = writeBatch(renderer, sheets, options, source, calibrated);
         sink.finish();
         if (!file.flush())
             outcome.error = hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(pdf, file.errorString());

@@ -1,8 +1,10 @@
 #include "hostoptions.h"
 
+#include "calibration.h"
 #include "commandline.h"
 #include "paper.h"
 
+#include <cmath>
 #include <memory>
 
 namespace OrdwenHost {
@@ -48,6 +50,24 @@ std::unique_ptr<Ordwen::Tools::CommandLine> commandLine()
     line->addOption(QCommandLineOption(QStringLiteral("pdfa"),
         QStringLiteral("with --render OUT.pdf: PDF/A-1b for the archive (fonts embedded, title and author in "
                        "the metadata)")));
+    line->addOption(QCommandLineOption(QStringLiteral("data-only"),
+        QStringLiteral("prints or renders the voucher's data alone (no grid, captions, titles or backgrounds), "
+                       "for forms printed from the same layout")));
+    line->addOption(QCommandLineOption(QStringLiteral("calibrate"),
+        QStringLiteral("shows the calibration of PRINTER, or sets it with --dx, --dy and --scale-y"),
+        QStringLiteral("PRINTER")));
+    line->addOption(QCommandLineOption(QStringLiteral("dx"),
+        QStringLiteral("with --calibrate: moves what the printer prints right by MM millimetres (-20 to 20)"),
+        QStringLiteral("MM")));
+    line->addOption(QCommandLineOption(QStringLiteral("dy"),
+        QStringLiteral("with --calibrate: moves what the printer prints down by MM millimetres (-20 to 20)"),
+        QStringLiteral("MM")));
+    line->addOption(QCommandLineOption(QStringLiteral("scale-y"),
+        QStringLiteral("with --calibrate: stretches what the printer prints down the page by F (0.9 to 1.1)"),
+        QStringLiteral("F")));
+    line->addOption(QCommandLineOption(QStringLiteral("print-calibration"),
+        QStringLiteral("prints the alignment page (rulers, cross marks, the current calibration) on PRINTER"),
+        QStringLiteral("PRINTER")));
     return line;
 }
 
@@ -75,7 +95,9 @@ QString usageLine()
 {
     return QStringLiteral("usage: ordwen-host [--store FILE] [--lang CODE] [--user ID] [--scheme NAME] "
                           "[--voucher FILE.json] [--render OUT.png|OUT.pdf [--dpi N]] [--print [PRINTER]] "
-                          "[--paper SIZE] [--out DIR] [--per-sheet N|auto [--cut-marks]] [--skip-bad] [--pdfa]");
+                          "[--paper SIZE] [--out DIR] [--per-sheet N|auto [--cut-marks]] [--skip-bad] [--pdfa] "
+                          "[--data-only] | --calibrate PRINTER [--dx MM] [--dy MM] [--scale-y F] | "
+                          "--print-calibration PRINTER [--paper SIZE]");
 }
 
 QString helpText()
@@ -137,6 +159,43 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
     out.cutMarks = line->isSet(QStringLiteral("cut-marks"));
     out.skipBad = line->isSet(QStringLiteral("skip-bad"));
     out.pdfa = line->isSet(QStringLiteral("pdfa"));
+
+    out.dataOnly = line->isSet(QStringLiteral("data-only"));
+    out.calibrate = given("calibrate");
+    out.printCalibration = given("print-calibration");
+    const struct
+    {
+        const char *name;
+        std::optional<double> &value;
+        double least, most;
+        const char *range;
+    } numbers[] = {{"dx", out.dx, -Calibration::MaxOffset, Calibration::MaxOffset, "from -20 to 20 (millimetres)"},
+        {"dy", out.dy, -Calibration::MaxOffset, Calibration::MaxOffset, "from -20 to 20 (millimetres)"},
+        {"scale-y", out.scaleY, Calibration::MinScale, Calibration::MaxScale, "from 0.9 to 1.1"}};
+    for (const auto &n : numbers) {
+        const std::optional<QString> text = given(n.name);
+        if (!text)
+            continue;
+        if (!out.calibrate)
+            return QStringLiteral("--%1 goes with --calibrate PRINTER").arg(QLatin1String(n.name));
+        bool ok = false;
+        const double value = text->toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < n.least || value > n.most)
+            return QStringLiteral("--%1 needs a number %2, not \"%3\"")
+                .arg(QLatin1String(n.name), QLatin1String(n.range), *text);
+        n.value = value;
+    }
+    if (out.calibrate && out.calibrate->trimmed().isEmpty())
+        return QStringLiteral("--calibrate needs the name of a printer");
+    if (out.printCalibration && out.printCalibration->trimmed().isEmpty())
+        return QStringLiteral("--print-calibration needs the name of a printer");
+    const bool batchOptions = out.perSheet || out.cutMarks || out.skipBad || out.pdfa;
+    if (out.calibrate
+        && (out.renderTo || out.print || out.printCalibration || out.voucherFile || out.dataOnly || out.paper
+            || batchOptions))
+        return QStringLiteral("--calibrate goes alone (with --dx, --dy and --scale-y)");
+    if (out.printCalibration && (out.renderTo || out.print || out.voucherFile || out.dataOnly || batchOptions))
+        return QStringLiteral("--print-calibration goes alone (with --paper)");
 
     if (out.renderTo && out.print)
         return QStringLiteral("--render and --print do not go together");

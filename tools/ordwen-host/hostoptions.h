@@ -25,6 +25,10 @@ struct Options
     bool cutMarks = false; ///< --cut-marks between the vouchers of a sheet
     bool skipBad = false; ///< --skip-bad: a batch prints what it can and lists what it left out
     bool pdfa = false; ///< --pdfa: PDF/A-1b for the archive
+    bool dataOnly = false; ///< --data-only: the voucher's data alone, for pre-printed stationery
+    std::optional<QString> calibrate; ///< --calibrate PRINTER: shows or sets its calibration
+    std::optional<double> dx, dy, scaleY; ///< --dx, --dy, --scale-y as given
+    std::optional<QString> printCalibration; ///< --print-calibration PRINTER
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 #include "hostwindow.h"
 
+#include "calibrationdialog.h"
 #include "hosttexts.h"
 #include "output.h"
 #include "paper.h"
@@ -10,6 +11,7 @@
 #include "platform/widgets/commondialog.h"
 #include "render/rendertexts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +50,14 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, std::optio
     m_printButton = new QPushButton(TranslateText(QString::fromUtf8(Render::Texts::Print)), this);
     m_printButton->setObjectName(QStringLiteral("print"));
     bar->addWidget(m_printButton);
+    m_dataOnly = new QCheckBox(hostText(QT_TRANSLATE_NOOP("oru", "只印数据（套打）")), this);
+    m_dataOnly->setObjectName(QStringLiteral("dataOnly"));
+    m_dataOnly->setToolTip(
+        hostText(QT_TRANSLATE_NOOP("oru", "不印表格线、标题、栏目名和底色，只把凭证的数据印在预先印好的凭证纸上")));
+    bar->addWidget(m_dataOnly);
+    m_calibrate = new QPushButton(hostText(QT_TRANSLATE_NOOP("oru", "打印机校准…")), this);
+    m_calibrate->setObjectName(QStringLiteral("calibrate"));
+    bar->addWidget(m_calibrate);
     bar->addStretch();
 
     m_findings = new QLabel(this);
@@ -68,6 +78,8 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, std::optio
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &HostWindow::paint);
     connect(m_setupButton, &QPushButton::clicked, this, &HostWindow::openPageSetup);
     connect(m_printButton, &QPushButton::clicked, this, &HostWindow::print);
+    connect(m_dataOnly, &QCheckBox::toggled, this, &HostWindow::setDataOnly);
+    connect(m_calibrate, &QPushButton::clicked, this, &HostWindow::openCalibration);
     connect(m_schemes, &QComboBox::activated, this, &HostWindow::chooseScheme);
     fillSchemes();
     refresh();
@@ -100,6 +112,7 @@ bool HostWindow::refresh()
         m_printer->setPageLayout(
             QPageLayout(QPageSize(page / 100.0, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                 QPageLayout::Portrait, QMarginsF()));
+        renderer->setParts(m_dataOnly->isChecked() ? Parts::DataOnly : Parts::All);
         m_renderer = std::move(renderer);
     } catch (const AutomationError &e) {
         showFailure(QStringLiteral("%1 (%2)").arg(e.record().description).arg(e.number()));
@@ -107,6 +120,21 @@ bool HostWindow::refresh()
     }
     m_preview->updatePreview();
     return true;
+}
+
+void HostWindow::setDataOnly(bool dataOnly)
+{
+    if (m_dataOnly->isChecked() != dataOnly)
+        m_dataOnly->setChecked(dataOnly); // comes back here through toggled
+    if (m_renderer)
+        m_renderer->setParts(dataOnly ? Parts::DataOnly : Parts::All);
+    m_preview->updatePreview();
+}
+
+void HostWindow::openCalibration()
+{
+    CalibrationDialog dialog(m_lastPrinter, this);
+    dialog.exec();
 }
 
 void HostWindow::paint(QPrinter *printer)
@@ -208,6 +236,13 @@ void HostWindow::print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    printOn(printer);
+}
+
+void HostWindow::printOn(QPrinter &printer)
+{
+    if (!m_renderer)
+        return;
     if (const std::optional<QString> why = m_renderer->problem(m_voucher, printer.resolution())) {
         showFailure(*why);
         return;
@@ -220,7 +255,16 @@ void HostWindow::print()
         if (answer != QMessageBox::Yes)
             return;
     }
-    paintOnPrinter(printer, *m_renderer, m_voucher);
+    // A printer's calibration moves what is printed on it; a PDF file is not moved.
+    Calibration calibration;
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
+        if (const std::optional<QString> error = loadCalibration(printer.printerName(), calibration)) {
+            showFailure(*error);
+            return;
+        }
+        m_lastPrinter = printer.printerName();
+    }
+    paintOnPrinter(printer, *m_renderer, m_voucher, calibration);
 }
 
 } // namespace OrdwenHost

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPrintPreviewWidget;
@@ -38,6 +39,15 @@ public:
     /// The renderer's findings on the voucher (shortened texts, an unbalanced voucher), hidden when none.
     QLabel *findingsLabel() const { return m_findings; }
     QPushButton *printButton() const { return m_printButton; }
+    /// Prints (and shows) the voucher's data alone, for pre-printed stationery.
+    QCheckBox *dataOnlyBox() const { return m_dataOnly; }
+    void setDataOnly(bool dataOnly);
+    /// Prints on the printer as set up in the print dialog: the voucher (or its data alone), moved as the
+    /// printer's calibration says, after asking when it does not fit.
+    void printOn(QPrinter &printer);
+    /// Opens the calibration of the printer last printed on (else the default printer).
+    QPushButton *calibrationButton() const { return m_calibrate; }
+    void openCalibration();
 
     /// Sets the printer up as --print would print: on the default printer (or the one already chosen),
     /// on the paper asked for or the printer's own, turned when the voucher fits only across it. An
@@ -63,6 +73,9 @@ private:
     QComboBox *m_schemes = nullptr;
     QPushButton *m_setupButton = nullptr;
     QLabel *m_findings = nullptr;
+    QCheckBox *m_dataOnly = nullptr;
+    QPushButton *m_calibrate = nullptr;
+    QString m_lastPrinter; ///< the printer last printed on
     QPrintPreviewWidget *m_preview = nullptr;
     bool m_filling = false;
 };

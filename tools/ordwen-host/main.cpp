@@ -3,6 +3,7 @@
 // layout) or a named one, and shows, renders or prints a voucher with that layout.
 
 #include "batch.h"
+#include "calibration.h"
 #include "hostoptions.h"
 #include "hosttexts.h"
 #include "hostwindow.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,7 +95,7 @@ bool choosePlatform(const Options &options)
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return false;
-    if (options.renderTo || options.print) {
+    if (options.renderTo || options.print || options.calibrate || options.printCalibration) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return false;
     }
@@ -176,6 +178,49 @@ std::optional<QPageSize> paperWish(const Options &options)
     return options.paper ? paperFromText(*options.paper) : std::nullopt;
 }
 
+/// --calibrate and --print-calibration: shows, sets or prints a printer's calibration.
+int calibrate(const Options &options)
+{
+    if (options.printCalibration) {
+        QStringList notes;
+        QString job;
+        const QString error = printAlignmentPage(*options.printCalibration, paperWish(options), notes, job);
+        for (const QString &n : notes)
+            note(n);
+        if (!error.isEmpty()) {
+            note(error);
+            return ExitFailed;
+        }
+        writeLine(stdout, job);
+        return 0;
+    }
+    QString printer = *options.calibrate;
+    Calibration calibration;
+    if (const std::optional<QString> error = loadCalibration(printer, calibration)) {
+        note(*error);
+        return ExitFailed;
+    }
+    if (options.dx || options.dy || options.scaleY) {
+        // Only a printer the print service knows, by the name it knows it by.
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+        if (info.isNull()) {
+            note(hostText(QT_TRANSLATE_NOOP("oru", "没有名为“%1”的打印机（已知的有：%2）"))
+                     .arg(printer, QPrinterInfo::availablePrinterNames().join(QStringLiteral(", "))));
+            return ExitFailed;
+        }
+        printer = info.printerName();
+        calibration.dx = options.dx.value_or(calibration.dx);
+        calibration.dy = options.dy.value_or(calibration.dy);
+        calibration.scaleY = options.scaleY.value_or(calibration.scaleY);
+        if (const std::optional<QString> error = saveCalibration(printer, calibration)) {
+            note(*error);
+            return ExitFailed;
+        }
+    }
+    writeLine(stdout, QStringLiteral("%1: %2").arg(printer, calibration.toText()));
+    return 0;
+}
+
 int run(const Options &options, Render::VoucherData voucher, const Render::VoucherSource &source)
 {
     ComPtr<VoucherPage> page = VoucherPage::create();
@@ -186,6 +231,7 @@ int run(const Options &options, Render::VoucherData voucher, const Render::Vouch
 
     if (!options.renderTo && !options.print && !isHeadless()) {
         HostWindow window(page, voucher, paperWish(options));
+        window.setDataOnly(options.dataOnly);
         window.show();
         return QApplication::exec();
     }
@@ -199,6 +245,9 @@ int run(const Options &options, Render::VoucherData voucher, const Render::Vouch
                  .arg(e.number()));
         return ExitFailed;
     }
+    // What is laid out, found and refused is the same for the data alone; only the drawing leaves the form out.
+    if (options.dataOnly)
+        renderer->setParts(Render::Parts::DataOnly);
     if (options.renderTo || options.print)
         return runBatch(options, *renderer, source, note, [](const QString &line) { writeLine(stdout, line); });
 
@@ -277,7 +326,8 @@ try {
     }
     QCoreApplication::setApplicationName(QStringLiteral("ordwen-host"));
 
-    const bool console = options.renderTo || options.print || isHeadless();
+    const bool console
+        = options.renderTo || options.print || options.calibrate || options.printCalibration || isHeadless();
     if (console) {
         // Without a window, the host utility answers on the console so that nothing waits for a user.
         HostEnv::DefaultHostUtility::setReportHook([](const ErrorRecord &e) {
@@ -313,6 +363,12 @@ try {
         note(hostText(QT_TRANSLATE_NOOP("oru", "不能连接显示器 %1；没有窗口，凭证写入文件"))
                  .arg(qEnvironmentVariable(
                      qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY")));
+
+    if (options.calibrate || options.printCalibration) {
+        const int status = calibrate(options);
+        ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
+        return status;
+    }
 
     // Read once the session is set up, so that its errors come in the session's language. A batch is only
     // indexed here; its vouchers are read as they are printed. A single voucher that cannot be read, and

@@ -62,7 +62,8 @@ QString pagePath(const QString &path, int page)
 
 } // namespace
 
-void writePdf(QIODevice &device, const VoucherRenderer &renderer, const VoucherData &voucher, const QPageLayout &page)
+void writePdf(QIODevice &device, const VoucherRenderer &renderer, const VoucherData &voucher, const QPageLayout &page,
+    const Calibration &calibration)
 {
     QPdfWriter pdf(&device);
     pdf.setCreator(QStringLiteral("ordwen-host"));
@@ -74,18 +75,25 @@ void writePdf(QIODevice &device, const VoucherRenderer &renderer, const VoucherD
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             pdf.newPage();
+        painter.save();
+        applyCalibration(painter, calibration, pdf.resolution());
         renderer.drawPage(painter, voucher, p, pdf.resolution());
+        painter.restore();
     }
 }
 
-void paintOnPrinter(QPrinter &printer, const VoucherRenderer &renderer, const VoucherData &voucher)
+void paintOnPrinter(
+    QPrinter &printer, const VoucherRenderer &renderer, const VoucherData &voucher, const Calibration &calibration)
 {
     QPainter painter(&printer);
     const int pages = renderer.pageCount(voucher);
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             printer.newPage();
+        painter.save();
+        applyCalibration(painter, calibration, printer.resolution());
         renderer.drawPage(painter, voucher, p, printer.resolution());
+        painter.restore();
     }
 }
 
@@ -163,6 +171,9 @@ QString printVoucher(const VoucherRenderer &renderer, const VoucherData &voucher
     const PrinterPaper paper = printerPaper(info, paperWish);
     if (!paper.error.isEmpty())
         return paper.error;
+    Calibration calibration;
+    if (const std::optional<QString> error = loadCalibration(info.printerName(), calibration))
+        return *error;
 
     const PrintLayout &layout = renderer.layout();
     const QSizeF need = layout.pageSize() / HimetricPerMm; // mm
@@ -182,7 +193,7 @@ QString printVoucher(const VoucherRenderer &renderer, const VoucherData &voucher
         QFile file(pdf);
         if (!file.open(QIODevice::WriteOnly))
             return hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(pdf, file.errorString());
-        writePdf(file, renderer, voucher, QPageLayout(paper.size, fit.orientation, QMarginsF()));
+        writePdf(file, renderer, voucher, QPageLayout(paper.size, fit.orientation, QMarginsF()), calibration);
         if (!file.flush())
             return hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(pdf, file.errorString());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calibration.h"
+
 #include "render/voucherrenderer.h"
 
 #include <QPageSize>
@@ -27,21 +29,23 @@ struct Written
 Written renderToFile(const Ordwen::Render::VoucherRenderer &renderer, const Ordwen::Render::VoucherData &voucher,
     const QString &path, int dpi);
 
-/// Paints every page on a printer whose painter origin is the paper's corner (full-page mode).
-void paintOnPrinter(
-    QPrinter &printer, const Ordwen::Render::VoucherRenderer &renderer, const Ordwen::Render::VoucherData &voucher);
+/// Paints every page on a printer whose painter origin is the paper's corner (full-page mode), moved
+/// as the printer's calibration says.
+void paintOnPrinter(QPrinter &printer, const Ordwen::Render::VoucherRenderer &renderer,
+    const Ordwen::Render::VoucherData &voucher, const Calibration &calibration = {});
 
 /// Writes every page of the voucher into a PDF of the page layout, with the painter's origin at the
-/// paper's corner.
+/// paper's corner, moved as `calibration` says.
 void writePdf(QIODevice &device, const Ordwen::Render::VoucherRenderer &renderer,
-    const Ordwen::Render::VoucherData &voucher, const QPageLayout &page);
+    const Ordwen::Render::VoucherData &voucher, const QPageLayout &page, const Calibration &calibration = {});
 
 /// Warnings for layout margins that fall inside the printer's unprintable border on that paper.
 void marginNotes(const QPrinterInfo &info, const QPageSize &paper, const QSizeF &need,
     const Ordwen::Render::PrintLayout &layout, QStringList &notes);
 
 /// Prints through the system's print service (CUPS) on the paper wished for or the printer's own
-/// default paper, turned when the voucher fits only across it; an error text or empty. Warnings (a
+/// default paper, turned when the voucher fits only across it, moved as the printer's calibration says;
+/// an error text or empty. Warnings (a
 /// voucher that does not fit, margins in the unprintable border, a stopped printer) go to `notes`, the
 /// job's name (PRINTER-NUMBER, as lp names it) to `job`.
 QString printVoucher(const Ordwen::Render::VoucherRenderer &renderer, const Ordwen::Render::VoucherData &voucher,
