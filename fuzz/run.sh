@@ -52,7 +52,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/fuzz/lsan.supp}
 # Faults found and not mended yet that a target passes over, so that a run looks for others (see
 # fuzz/README.md); ORDWEN_FUZZ_KNOWN_FAULTS= (empty) passes over none.
-export ORDWEN_FUZZ_KNOWN_FAULTS=${ORDWEN_FUZZ_KNOWN_FAULTS-lookup-answers-damaged,findrows-misses-text-blob}
+export ORDWEN_FUZZ_KNOWN_FAULTS=${ORDWEN_FUZZ_KNOWN_FAULTS-lookup-answers-damaged}
 
 run_one() {
   local t=$1 work=$build/fuzz-work/$1

@@ -26,9 +26,6 @@ enum class KnownFault : quint8 {
     // A lookup reads only the rows and cells it needs, so it answers for a section whose other rows or
     // cells the whole load refuses (a wrong row count, a damaged cell in another field, a row id 0).
     LookupAnswersDamaged,
-    // A name cell that holds its text as UTF-16 code units (the form the store writes only for texts with
-    // a lone surrogate) is read by the load, but FindRows does not find it ("" or "unix" written so).
-    FindRowsMissesTextBlob,
 };
 
 bool knownFault(KnownFault f)
@@ -37,8 +34,6 @@ bool knownFault(KnownFault f)
     switch (f) {
     case KnownFault::LookupAnswersDamaged:
         return known.contains(QLatin1String("lookup-answers-damaged"));
-    case KnownFault::FindRowsMissesTextBlob:
-        return known.contains(QLatin1String("findrows-misses-text-blob"));
     }
     return false;
 }
@@ -105,15 +100,6 @@ qsizetype fieldIndex(const Recordset &rs, const QString &name)
         if (rs.field(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-bool isSubsequence(const QStringList &part, const QStringList &whole)
-{
-    qsizetype k = 0;
-    for (const QString &w : whole)
-        if (k < part.size() && part[k] == w)
-            ++k;
-    return k == part.size();
 }
 
 // The names a lookup is asked for: every name in the table, and one that is in none.
@@ -214,8 +200,6 @@ void checkSection(const QString &section)
         }
         const QStringList expected = rowTexts(*table, matching, true);
         const QStringList got = rowTexts(*rows);
-        if (got != expected && knownFault(KnownFault::FindRowsMissesTextBlob) && isSubsequence(got, expected))
-            continue;
         if (got != expected)
             OrdwenFuzz::fail("FindRows differs from the loaded rows",
                 describe(section, name,

@@ -418,8 +418,7 @@ SectionLookup SqliteStoreConnection::findRowsRead(const SectionKey &key, const Q
     const qsizetype fieldCount = t.fields->fieldCount();
     ComPtr<Recordset> rs = t.fields->cloneTable();
     job.readingTable(t.key, [&] {
-        // Through the index of text cells where the file has it; a text with a lone surrogate is kept
-        // as its UTF-16 units in a blob (profilestorecells.cpp), and looked up so.
+        // Through the index of text cells where the file has it.
         // The index holds the first fields only; SQLite uses it when the statement says so in its own
         // words, so a field of the index has a statement of its own.
         static_assert(kTextIndexFields == 2, "the statement below names the indexed fields");
@@ -427,17 +426,22 @@ SectionLookup SqliteStoreConnection::findRowsRead(const SectionKey &key, const Q
             t.field < kTextIndexFields
                 ? "SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
                   "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
-                  "WHERE n.position = ?1 AND n.value_type = 8 AND n.position < 2 AND n.value = ?2 AND r.table_id = ?3 "
-                  "ORDER BY n.row_id"
+                  "WHERE n.position = ?1 AND n.value_type = 8 AND n.position < 2 AND n.value IN (?2, ?4) "
+                  "AND r.table_id = ?3 ORDER BY n.row_id"
                 : "SELECT c.row_id, c.position, c.value_type, c.value FROM profile_cell n "
                   "JOIN profile_row r ON r.row_id = n.row_id JOIN profile_cell c ON c.row_id = n.row_id "
-                  "WHERE n.position = ?1 AND n.value_type = 8 AND n.value = ?2 AND r.table_id = ?3 ORDER BY n.row_id");
+                  "WHERE n.position = ?1 AND n.value_type = 8 AND n.value IN (?2, ?4) AND r.table_id = ?3 "
+                  "ORDER BY n.row_id");
         s.bind(1, qint64(t.field));
-        if (hasLoneSurrogate(text)) {
-            const QByteArray units = utf16Bytes(text);
+        // A text cell holds the text, or its UTF-16 units in a blob: always so for a text with a lone
+        // surrogate, and for any text in a file another program wrote that way, which a whole load reads
+        // as the same text.
+        const QByteArray units = utf16Bytes(text);
+        if (hasLoneSurrogate(text))
             s.bindBlob(2, units.constData(), int(units.size()));
-        } else
+        else
             s.bind(2, text);
+        s.bindBlob(4, units.constData(), int(units.size()));
         s.bind(3, t.tableId);
         qint64 current = 0;
         QList<Variant> values;
