@@ -44,7 +44,7 @@ QString HelpTool::topicPath(qint32 contextId, const QString &language)
     for (const QString &lang : {code, QStringLiteral("ENG")}) {
         if (lang.isEmpty())
             continue;
-        const QString path = dir.filePath(lang + QLatin1Char('/') + page);
+        QString path = dir.filePath(lang + QLatin1Char('/') + page);
         if (QFileInfo(path).isFile())
             return path;
     }

@@ -52,7 +52,7 @@ QString libraryDirectory()
 
 QString dataDirectory(const char *variable, const QString &subfolder)
 {
-    const QString fromEnvironment = qEnvironmentVariable(variable);
+    QString fromEnvironment = qEnvironmentVariable(variable);
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QDir::cleanPath(libraryDirectory() + QStringLiteral("/" ORDWEN_DATA_FROM_LIBDIR "/") + subfolder);
@@ -103,7 +103,7 @@ QString sessionLanguage()
     for (const QString &pair : pairs) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         if (eq > 0 && pair.left(eq).trimmed().compare(QLatin1String("Language"), Qt::CaseInsensitive) == 0) {
-            const QString value = pair.mid(eq + 1).trimmed();
+            QString value = pair.mid(eq + 1).trimmed();
             if (!value.isEmpty())
                 return value;
         }

@@ -100,7 +100,7 @@ QString ResourceLoader::loadString(const QString &text)
     QString found = t->translate(context.constData(), text.toUtf8().constData());
     if (!found.isEmpty())
         return withoutEdgeQuotes(found, quotes);
-    const QString core = withoutEdgeQuotes(text, quotes);
+    QString core = withoutEdgeQuotes(text, quotes);
     if (core != text) {
         found = t->translate(context.constData(), core.toUtf8().constData());
         if (!found.isEmpty())

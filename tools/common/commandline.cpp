@@ -23,7 +23,7 @@ QString longName(const QString &argument)
 
 } // namespace
 
-CommandLine::CommandLine(QString program, QString usage, QString description)
+CommandLine::CommandLine(QString program, QString usage, const QString &description)
     : m_program(std::move(program)), m_usage(std::move(usage))
 {
     m_parser.setApplicationDescription(description);

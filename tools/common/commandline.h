@@ -25,7 +25,7 @@ class CommandLine
 {
 public:
     /// `usage` is the synopsis ("usage: PROGRAM ..."), `description` a sentence or two under it.
-    CommandLine(QString program, QString usage, QString description = {});
+    CommandLine(QString program, QString usage, const QString &description = {});
 
     /// --store FILE: the profile store file or server.
     void addStore();

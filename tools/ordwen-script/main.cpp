@@ -78,7 +78,7 @@ Tools::CommandLine &commandLine()
 std::optional<QString> parseArguments(const QStringList &args, Options &out)
 {
     Tools::CommandLine &line = commandLine();
-    if (const std::optional<QString> error = line.parse(args))
+    if (std::optional<QString> error = line.parse(args))
         return error;
     if (line.helpWanted()) {
         out.help = true;

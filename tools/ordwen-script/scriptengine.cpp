@@ -353,7 +353,7 @@ QJSValue ScriptEngine::load(const QJSValue &path)
     }
     QStringList stack;
     m_loading.append(QFileInfo(resolved).absolutePath());
-    const QJSValue result = m_engine.evaluate(QString::fromUtf8(file.readAll()), resolved, 1, &stack);
+    QJSValue result = m_engine.evaluate(QString::fromUtf8(file.readAll()), resolved, 1, &stack);
     m_loading.removeLast();
     if (!stack.isEmpty()) {
         m_engine.throwError(result);

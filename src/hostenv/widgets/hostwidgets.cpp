@@ -110,7 +110,7 @@ public:
 
     QString familyForLanguage(const QString &language) override
     {
-        const QString defaultFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        QString defaultFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
         QFontDatabase::WritingSystem ws = QFontDatabase::Any;
         switch (scriptOf(language)) {
         case Script::Simplified:
@@ -122,7 +122,7 @@ public:
         case Script::Other:
             return defaultFamily;
         }
-        const QString preferred = QStringLiteral("WenQuanYi Micro Hei");
+        QString preferred = QStringLiteral("WenQuanYi Micro Hei");
         const QStringList families = QFontDatabase::families(ws);
         if (families.contains(preferred, Qt::CaseInsensitive) || QFontDatabase::families().contains(preferred))
             return preferred;
