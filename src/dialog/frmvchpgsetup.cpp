@@ -1,4 +1,5 @@
 #include "dialog/frmvchpgsetup.h"
+#include "dialog/frmvchpgsetup_p.h"
 
 #include "dialog/dialoglayer.h"
 #include "dialog/dialogtexts.h"
@@ -44,35 +45,9 @@ namespace Ordwen {
 
 namespace {
 constexpr qint32 HelpContextPageSetup = 120062;
-constexpr qint32 SchemeNameLength = 30;
+constexpr qint32 SchemeNameLength = frmVchPgSetupPrivate::SchemeNameLength;
 
 std::unique_ptr<frmVchPgSetup> g_surface; // the hidden measuring instance, loaded on first need
-
-QString tt(const char *source)
-{
-    return TranslateText(QString::fromUtf8(source));
-}
-
-VoucherPage &need(const ComPtr<VoucherPage> &page)
-{
-    if (!page)
-        raiseError(StdError::ObjectNotSet);
-    return *page;
-}
-
-/// A control of the form; error 424 when the form has not built its controls.
-template<class W> W &need(W *control)
-{
-    if (!control)
-        raiseError(StdError::ObjectRequired);
-    return *control;
-}
-
-/// Twips of the designed form to pixels of this screen.
-int tw(int twips)
-{
-    return qRound(twips * frmVchPgSetup::pixelsPerInchX() / 1440.0);
-}
 
 /// The key code a form's key handler sees for a Qt key: letters and digits as their upper-case
 /// character, the function keys from 112 (F1) on, and the few named keys a handler may test.
@@ -135,14 +110,6 @@ QString trimSpaces(const QString &text)
     return text.mid(from, to - from);
 }
 
-void setBackground(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 /// The font preview text: name, size and "pt.".
 QString fontDescription(const QString &name, double points)
 {
@@ -151,10 +118,18 @@ QString fontDescription(const QString &name, double points)
 
 } // namespace
 
+void frmVchPgSetupPrivate::setBackground(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Construction
 
-frmVchPgSetup::frmVchPgSetup(QWidget *parent) : QDialog(parent)
+frmVchPgSetup::frmVchPgSetup(QWidget *parent) : QDialog(parent), d(std::make_unique<frmVchPgSetupPrivate>(this))
 {
     setObjectName(QStringLiteral("frmVchPgSetup"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -162,27 +137,29 @@ frmVchPgSetup::frmVchPgSetup(QWidget *parent) : QDialog(parent)
     QFont design(QStringLiteral("宋体"));
     design.setPointSizeF(9);
     QWidget::setFont(design);
-    m_surfaceFont = font();
+    d->m_surfaceFont = font();
 }
 
 void frmVchPgSetup::createControls()
 {
     // The hidden measuring instance is never shown and never builds them: it is loaded again after
     // every page that goes away, and conversions must stay cheap.
-    if (m_tab)
+    if (d->m_tab)
         return;
-    buildForm();
-    connectFields();
+    d->buildForm();
+    d->connectFields();
 }
 
 frmVchPgSetup::~frmVchPgSetup()
 {
-    if (m_appFilterInstalled)
+    if (d->m_appFilterInstalled)
         qApp->removeEventFilter(this);
-    unload();
+    d->unload();
+    // The controls' handlers use the private part: the controls go while it is still there.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
-template<class W> W *frmVchPgSetup::add(W *widget, const char *name)
+template<class W> W *frmVchPgSetupPrivate::add(W *widget, const char *name)
 {
     const QString n = QString::fromLatin1(name);
     widget->setObjectName(n);
@@ -191,10 +168,8 @@ template<class W> W *frmVchPgSetup::add(W *widget, const char *name)
     return widget;
 }
 
-namespace {
-
 /// A grid of labels and boxes with the designed row pitch.
-QGridLayout *fieldGrid(QWidget *frame)
+QGridLayout *frmVchPgSetupPrivate::fieldGrid(QWidget *frame)
 {
     auto *grid = new QGridLayout(frame);
     grid->setContentsMargins(tw(120), tw(150), tw(120), tw(90));
@@ -203,11 +178,9 @@ QGridLayout *fieldGrid(QWidget *frame)
     return grid;
 }
 
-} // namespace
-
-void frmVchPgSetup::buildForm()
+void frmVchPgSetupPrivate::buildForm()
 {
-    auto *root = new QVBoxLayout(this);
+    auto *root = new QVBoxLayout(q);
     root->setSizeConstraint(QLayout::SetFixedSize);
     root->setContentsMargins(tw(30), 0, tw(90), tw(90));
     root->setSpacing(tw(120));
@@ -270,19 +243,19 @@ void frmVchPgSetup::buildForm()
     body->addLayout(buttons);
     root->addLayout(body);
 
-    m_cmd = new CommonDialog(this);
+    m_cmd = new CommonDialog(q);
     m_cmd->setObjectName(QStringLiteral("CMD"));
     m_controls.insert(m_cmd->objectName(), nullptr); // no visible part
     m_controlOrder.append(m_cmd->objectName());
 
-    connect(m_lstSetting, &QComboBox::activated, this, [this] { lstSettingClick(); });
-    connect(saveAs, &QPushButton::clicked, this, [this] { btnSaveAsClick(); });
-    connect(m_btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    QObject::connect(m_lstSetting, &QComboBox::activated, q, [this] { lstSettingClick(); });
+    QObject::connect(saveAs, &QPushButton::clicked, q, [this] { btnSaveAsClick(); });
+    QObject::connect(m_btnDelete, &QPushButton::clicked, q, [this] { btnDeleteClick(); });
+    QObject::connect(ok, &QPushButton::clicked, q, [this] { btnOKClick(); });
+    QObject::connect(cancel, &QPushButton::clicked, q, [this] { btnCancelClick(); });
 }
 
-QWidget *frmVchPgSetup::buildVoucherTab()
+QWidget *frmVchPgSetupPrivate::buildVoucherTab()
 {
     auto *page = new QWidget;
     auto *outer = new QVBoxLayout(page);
@@ -321,7 +294,7 @@ QWidget *frmVchPgSetup::buildVoucherTab()
     return page;
 }
 
-QWidget *frmVchPgSetup::buildEntryTab()
+QWidget *frmVchPgSetupPrivate::buildEntryTab()
 {
     auto *page = new QWidget;
     auto *outer = new QVBoxLayout(page);
@@ -358,7 +331,7 @@ QWidget *frmVchPgSetup::buildEntryTab()
     return page;
 }
 
-QWidget *frmVchPgSetup::buildSizeTab()
+QWidget *frmVchPgSetupPrivate::buildSizeTab()
 {
     auto *page = new QWidget;
     auto *columns = new QHBoxLayout(page);
@@ -403,7 +376,7 @@ QWidget *frmVchPgSetup::buildSizeTab()
     auto *frame6 = add(new QGroupBox, "Frame6");
     auto *units = new QHBoxLayout(frame6);
     units->setContentsMargins(tw(120), tw(90), tw(120), tw(90));
-    m_optUnit = new QButtonGroup(this);
+    m_optUnit = new QButtonGroup(q);
     for (int i = 0; i < 3; ++i) {
         auto *option = add(new QRadioButton, i == 0 ? "OptUnit(0)" : i == 1 ? "OptUnit(1)" : "OptUnit(2)");
         m_optUnit->addButton(option, i);
@@ -417,7 +390,7 @@ QWidget *frmVchPgSetup::buildSizeTab()
     return page;
 }
 
-QWidget *frmVchPgSetup::buildOptionsTab()
+QWidget *frmVchPgSetupPrivate::buildOptionsTab()
 {
     auto *page = new QWidget;
     auto *outer = new QVBoxLayout(page);
@@ -442,7 +415,7 @@ QWidget *frmVchPgSetup::buildOptionsTab()
         frame->setMinimumSize(tw(defs[g].width), tw(1605));
         auto *column = new QVBoxLayout(frame);
         column->setContentsMargins(tw(180), tw(120), tw(120), tw(120));
-        auto *group = new QButtonGroup(this);
+        auto *group = new QButtonGroup(q);
         for (int i = 0; i < 3; ++i) {
             auto *option = add(new QRadioButton, defs[g].options[i]);
             group->addButton(option, i);
@@ -468,7 +441,7 @@ QWidget *frmVchPgSetup::buildOptionsTab()
     return page;
 }
 
-QWidget *frmVchPgSetup::buildFontTab()
+QWidget *frmVchPgSetupPrivate::buildFontTab()
 {
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
@@ -489,14 +462,14 @@ QWidget *frmVchPgSetup::buildFontTab()
         m_lblFont[i] = preview;
         grid->addWidget(button, i, 0);
         grid->addWidget(preview, i, 1);
-        connect(button, &QPushButton::clicked, this, [this, i] { btnFontClick(i); });
+        QObject::connect(button, &QPushButton::clicked, q, [this, i] { btnFontClick(i); });
     }
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
     return page;
 }
 
-QWidget *frmVchPgSetup::buildColorTab()
+QWidget *frmVchPgSetupPrivate::buildColorTab()
 {
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
@@ -513,49 +486,49 @@ QWidget *frmVchPgSetup::buildColorTab()
         auto *swatch = add(new QLabel, swatches[i]);
         swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
         swatch->setFixedSize(tw(435), tw(315));
-        setBackground(swatch, palette().color(QPalette::Base));
+        setBackground(swatch, q->palette().color(QPalette::Base));
         m_lblclr[i] = swatch;
         const int row = i / 2;
         const int column = i % 2 ? 3 : 0;
         grid->addWidget(button, row, column);
         grid->addWidget(swatch, row, column + 1);
-        connect(button, &QPushButton::clicked, this, [this, i] { btnColorClick(i); });
+        QObject::connect(button, &QPushButton::clicked, q, [this, i] { btnColorClick(i); });
     }
     grid->setColumnMinimumWidth(2, tw(300));
     grid->setRowStretch(6, 1);
     return page;
 }
 
-void frmVchPgSetup::connectFields()
+void frmVchPgSetupPrivate::connectFields()
 {
     for (const FieldBinding &b : fieldBindings()) {
         switch (b.kind) {
         case FieldKind::Caption:
         case FieldKind::Title:
             if (auto *box = qobject_cast<QLineEdit *>(control(QString::fromLatin1(b.control))))
-                connect(box, &QLineEdit::textChanged, this, [this, &b, box] { writeField(b, box); });
+                QObject::connect(box, &QLineEdit::textChanged, q, [this, &b, box] { writeField(b, box); });
             break;
         case FieldKind::Length:
         case FieldKind::ColumnWidth:
         case FieldKind::LinesPerNote:
             if (auto *box = qobject_cast<NumericBox *>(control(QString::fromLatin1(b.control)))) {
-                connect(box, &NumericBox::numericValueChanged, this, [this, &b, box] { writeField(b, box); });
+                QObject::connect(box, &NumericBox::numericValueChanged, q, [this, &b, box] { writeField(b, box); });
                 if (b.refusal != Refusal::None)
-                    connect(box, &NumericBox::validate, this,
+                    QObject::connect(box, &NumericBox::validate, q,
                         [this, &b, box](bool &cancel) { validateField(b, box, cancel); });
             }
             break;
         case FieldKind::Option: {
             QButtonGroup *group = m_optGroups[b.member];
             const int g = b.member;
-            connect(group, &QButtonGroup::idToggled, this,
+            QObject::connect(group, &QButtonGroup::idToggled, q,
                 [this, g](int index, bool checked) { optionToggled(g, index, checked); });
             break;
         }
         }
     }
-    connect(m_optUnit, &QButtonGroup::idToggled, this, [this](int, bool checked) { unitToggled(checked); });
-    connect(m_tab, &QTabWidget::currentChanged, this, [this] { tabChanged(); });
+    QObject::connect(m_optUnit, &QButtonGroup::idToggled, q, [this](int, bool checked) { unitToggled(checked); });
+    QObject::connect(m_tab, &QTabWidget::currentChanged, q, [this] { tabChanged(); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -563,26 +536,61 @@ void frmVchPgSetup::connectFields()
 
 void frmVchPgSetup::setVoucherPage(VoucherPage *page)
 {
-    m_targetPage = ComPtr<VoucherPage>(page);
+    d->m_targetPage = ComPtr<VoucherPage>(page);
+}
+
+void frmVchPgSetup::setAdjustVoucher(bool on)
+{
+    d->m_adjustVoucher = on;
+}
+
+void frmVchPgSetup::setVoucherList(bool on)
+{
+    d->m_voucherList = on;
 }
 
 VoucherPage *frmVchPgSetup::targetPage() const
 {
-    return m_targetPage.get();
+    return d->m_targetPage.get();
 }
 
 VoucherPage *frmVchPgSetup::workingPage() const
 {
-    return m_workingPage.get();
+    return d->m_workingPage.get();
+}
+
+bool frmVchPgSetup::isFilling() const
+{
+    return d->m_isFilling;
+}
+
+void frmVchPgSetup::FillControls(VoucherPage *page)
+{
+    d->FillControls(page);
+}
+
+void frmVchPgSetup::RefreshSchemeList()
+{
+    d->RefreshSchemeList();
+}
+
+QWidget *frmVchPgSetup::control(const QString &name) const
+{
+    return d->control(name);
+}
+
+QStringList frmVchPgSetup::controlNames() const
+{
+    return d->m_controlOrder;
 }
 
 void frmVchPgSetup::load()
 {
-    ignoringFailure([&] { m_keyPreview = true; }); // the form sees every key first
-    ignoringFailure([&] { ApplyCaptions(); });
+    ignoringFailure([&] { d->m_keyPreview = true; }); // the form sees every key first
+    ignoringFailure([&] { d->ApplyCaptions(); });
     ignoringFailure([&] { setSessionUserID(GetSystemData().get(QStringLiteral("CurrentUserID")).toInt32()); });
-    ignoringFailure([&] { need(m_tab).hide(); });
-    m_isFirstActivate = true;
+    ignoringFailure([&] { frmVchPgSetupPrivate::need(d->m_tab).hide(); });
+    d->m_isFirstActivate = true;
 }
 
 void frmVchPgSetup::showModal()
@@ -592,10 +600,10 @@ void frmVchPgSetup::showModal()
     CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
     load();
     exec();
-    unload();
+    d->unload();
 }
 
-void frmVchPgSetup::activate()
+void frmVchPgSetupPrivate::activate()
 {
     if (!m_isFirstActivate)
         return;
@@ -612,7 +620,7 @@ void frmVchPgSetup::activate()
     ignoringFailure([&] { RefreshSchemeList(); });
 }
 
-void frmVchPgSetup::unload()
+void frmVchPgSetupPrivate::unload()
 {
     ignoringFailure([&] { m_targetPage.reset(); });
     ignoringFailure([&] { m_workingPage.reset(); });
@@ -621,26 +629,26 @@ void frmVchPgSetup::unload()
 bool frmVchPgSetup::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        activate();
+        d->activate();
     return QDialog::event(e);
 }
 
 void frmVchPgSetup::showEvent(QShowEvent *e)
 {
     // Filled before the first paint, whether or not the window manager activates the window.
-    activate();
-    if (m_keyPreview && !m_appFilterInstalled) {
+    d->activate();
+    if (d->m_keyPreview && !d->m_appFilterInstalled) {
         qApp->installEventFilter(this);
-        m_appFilterInstalled = true;
+        d->m_appFilterInstalled = true;
     }
     QDialog::showEvent(e);
 }
 
 void frmVchPgSetup::hideEvent(QHideEvent *e)
 {
-    if (m_appFilterInstalled) {
+    if (d->m_appFilterInstalled) {
         qApp->removeEventFilter(this);
-        m_appFilterInstalled = false;
+        d->m_appFilterInstalled = false;
     }
     QDialog::hideEvent(e);
 }
@@ -665,11 +673,11 @@ bool frmVchPgSetup::eventFilter(QObject *watched, QEvent *e)
 // ---------------------------------------------------------------------------------------------------
 // Captions
 
-void frmVchPgSetup::ApplyCaptions()
+void frmVchPgSetupPrivate::ApplyCaptions()
 {
     using namespace DialogTexts;
-    ignoringFailure([&] { SetFormFont(this); });
-    ignoringFailure([&] { setWindowTitle(tt(DialogTexts::Caption)); });
+    ignoringFailure([&] { SetFormFont(q); });
+    ignoringFailure([&] { q->setWindowTitle(tt(DialogTexts::Caption)); });
 
     // Every caption first as plain text; the frames' titles stay so.
     auto setCaption = [this](const char *name, const QString &text) {
@@ -704,7 +712,7 @@ void frmVchPgSetup::ApplyCaptions()
         ignoringFailure([&] { need(preview).setText(placeholder); });
 
     // Boxes are named by their labels, the swatches by their buttons.
-    for (QLabel *label : findChildren<QLabel *>())
+    for (QLabel *label : q->findChildren<QLabel *>())
         if (QWidget *buddy = label->buddy())
             buddy->setAccessibleName(Mnemonics::unmarked(label->text()));
     for (int i = 0; i < 12; ++i)
@@ -713,7 +721,7 @@ void frmVchPgSetup::ApplyCaptions()
     // (A form without its controls, the measuring instance, has no labels, buddies or buttons here.)
 }
 
-void frmVchPgSetup::applyMnemonics()
+void frmVchPgSetupPrivate::applyMnemonics()
 {
     using namespace DialogTexts;
     // A control takes a mnemonic when it is a button or a box's label.
@@ -786,7 +794,7 @@ void frmVchPgSetup::applyMnemonics()
 // ---------------------------------------------------------------------------------------------------
 // Field editing
 
-void frmVchPgSetup::FillControls(VoucherPage *page)
+void frmVchPgSetupPrivate::FillControls(VoucherPage *page)
 {
     if (!m_tab)
         return; // without controls every step fails
@@ -901,7 +909,7 @@ void frmVchPgSetup::FillControls(VoucherPage *page)
     m_isFilling = false;
 }
 
-void frmVchPgSetup::fitNumberBoxes()
+void frmVchPgSetupPrivate::fitNumberBoxes()
 {
     // Each numeric box is wide enough for the longest number the fill can show in it: seven
     // significant digits with a sign, either after "0.000" or with an exponent; the entries per
@@ -931,7 +939,7 @@ void frmVchPgSetup::fitNumberBoxes()
     }
 }
 
-void frmVchPgSetup::writeField(const FieldBinding &b, QWidget *box)
+void frmVchPgSetupPrivate::writeField(const FieldBinding &b, QWidget *box)
 {
     if (m_isFilling || !m_workingPage)
         return;
@@ -955,7 +963,7 @@ void frmVchPgSetup::writeField(const FieldBinding &b, QWidget *box)
     });
 }
 
-void frmVchPgSetup::validateField(const FieldBinding &b, NumericBox *box, bool &cancel)
+void frmVchPgSetupPrivate::validateField(const FieldBinding &b, NumericBox *box, bool &cancel)
 {
     // A box that loses the focus only because a refused box takes it back is not being left.
     if (m_isFilling || m_refusedBox)
@@ -979,11 +987,11 @@ void frmVchPgSetup::validateField(const FieldBinding &b, NumericBox *box, bool &
     m_refusedBox = nullptr;
 }
 
-void frmVchPgSetup::tabChanged()
+void frmVchPgSetupPrivate::tabChanged()
 {
     // A box that refused its value while its page went away holds the focus on a hidden page: the
     // page comes back, so that what is typed goes where the user sees it.
-    QWidget *focus = focusWidget();
+    QWidget *focus = q->focusWidget();
     if (!focus || focus->isVisible() || !m_tab->isVisible())
         return;
     for (int i = 0; i < m_tab->count(); ++i) {
@@ -995,7 +1003,7 @@ void frmVchPgSetup::tabChanged()
     }
 }
 
-void frmVchPgSetup::optionToggled(int group, int index, bool checked)
+void frmVchPgSetupPrivate::optionToggled(int group, int index, bool checked)
 {
     // Toggled, not clicked: an option chosen through the accessibility interface, or by a script,
     // is written as one chosen with the mouse or the keyboard.
@@ -1004,7 +1012,7 @@ void frmVchPgSetup::optionToggled(int group, int index, bool checked)
     setOptionValue(*m_workingPage, OptionGroup(group), index);
 }
 
-void frmVchPgSetup::unitToggled(bool checked)
+void frmVchPgSetupPrivate::unitToggled(bool checked)
 {
     if (!checked || m_isFilling)
         return;
@@ -1014,7 +1022,7 @@ void frmVchPgSetup::unitToggled(bool checked)
 // ---------------------------------------------------------------------------------------------------
 // Scheme list and commands
 
-void frmVchPgSetup::RefreshSchemeList()
+void frmVchPgSetupPrivate::RefreshSchemeList()
 {
     if (!m_tab)
         return; // without controls every step fails
@@ -1060,7 +1068,7 @@ void frmVchPgSetup::RefreshSchemeList()
     m_isFilling = false;
 }
 
-void frmVchPgSetup::lstSettingClick()
+void frmVchPgSetupPrivate::lstSettingClick()
 {
     if (m_isFilling)
         return;
@@ -1077,7 +1085,7 @@ void frmVchPgSetup::lstSettingClick()
     });
 }
 
-void frmVchPgSetup::btnSaveAsClick()
+void frmVchPgSetupPrivate::btnSaveAsClick()
 {
     using namespace DialogTexts;
     runCommand(false, [&] {
@@ -1095,7 +1103,7 @@ void frmVchPgSetup::btnSaveAsClick()
     });
 }
 
-void frmVchPgSetup::btnDeleteClick()
+void frmVchPgSetupPrivate::btnDeleteClick()
 {
     runCommand(false, [&] {
         if (m_lstSetting->currentIndex() < 0)
@@ -1111,21 +1119,21 @@ void frmVchPgSetup::btnDeleteClick()
     });
 }
 
-void frmVchPgSetup::btnOKClick()
+void frmVchPgSetupPrivate::btnOKClick()
 {
     runCommand(false, [&] {
         VoucherPage &target = need(m_targetPage);
         target.copyFrom(m_workingPage.get());
         target.saveSetting(target.settingName()); // reports its own failure; the dialog closes anyway
         target.setReturnOK(true);
-        accept();
+        q->accept();
         return true;
     });
 }
 
-void frmVchPgSetup::btnCancelClick()
+void frmVchPgSetupPrivate::btnCancelClick()
 {
-    ignoringFailure([&] { reject(); });
+    ignoringFailure([&] { q->reject(); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1149,7 +1157,7 @@ template<class Fn> void runChooser(Fn &&body) noexcept
 
 } // namespace
 
-void frmVchPgSetup::btnFontClick(int index)
+void frmVchPgSetupPrivate::btnFontClick(int index)
 {
     runChooser([&] {
         const AutoObject font(need(m_workingPage).font(index + 1));
@@ -1182,7 +1190,7 @@ void frmVchPgSetup::btnFontClick(int index)
     });
 }
 
-void frmVchPgSetup::btnColorClick(int index)
+void frmVchPgSetupPrivate::btnColorClick(int index)
 {
     runChooser([&] {
         VoucherPage &working = need(m_workingPage);
@@ -1212,12 +1220,12 @@ void frmVchPgSetup::setFont(IDispatch *font)
 {
     if (!font)
         raiseError(StdError::ObjectNotSet);
-    m_surfaceFont = qFontOf(font);
+    d->m_surfaceFont = qFontOf(font);
 }
 
 double frmVchPgSetup::textHeight(const QString &text) const
 {
-    const QFontMetricsF fm(m_surfaceFont, const_cast<frmVchPgSetup *>(this));
+    const QFontMetricsF fm(d->m_surfaceFont, const_cast<frmVchPgSetup *>(this));
     const int lines = qMax<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
     const double pixels = fm.height() * lines;
     // Text measures vertically, with the screen's vertical resolution.
