@@ -47,8 +47,6 @@ namespace {
 constexpr qint32 HelpContextPageSetup = 120062;
 constexpr qint32 SchemeNameLength = frmVchPgSetupPrivate::SchemeNameLength;
 
-std::unique_ptr<frmVchPgSetup> g_surface; // the hidden measuring instance, loaded on first need
-
 /// The key code a form's key handler sees for a Qt key: letters and digits as their upper-case
 /// character, the function keys from 112 (F1) on, and the few named keys a handler may test.
 qint32 keyCodeOf(int key)
@@ -1201,80 +1199,6 @@ void frmVchPgSetupPrivate::btnColorClick(int index)
         working.setColor(index + 1, m_cmd->color);
         setBackground(m_lblclr[index], CommonDialog::toQColor(m_cmd->color));
     });
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The measuring surface
-
-qint32 frmVchPgSetup::scaleMode() const
-{
-    return ScaleModes::Twips;
-}
-
-double frmVchPgSetup::scaleX(double value, qint32 fromMode, qint32 toMode) const
-{
-    return convertUnits(value, fromMode, toMode, pixelsPerInchX());
-}
-
-void frmVchPgSetup::setFont(IDispatch *font)
-{
-    if (!font)
-        raiseError(StdError::ObjectNotSet);
-    d->m_surfaceFont = qFontOf(font);
-}
-
-double frmVchPgSetup::textHeight(const QString &text) const
-{
-    const QFontMetricsF fm(d->m_surfaceFont, const_cast<frmVchPgSetup *>(this));
-    const int lines = qMax<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
-    const double pixels = fm.height() * lines;
-    // Text measures vertically, with the screen's vertical resolution.
-    return pixels * 1440.0 / pixelsPerInchY();
-}
-
-double frmVchPgSetup::pixelsPerInchX()
-{
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        return s->logicalDotsPerInchX();
-    return 96.0;
-}
-
-double frmVchPgSetup::pixelsPerInchY()
-{
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        return s->logicalDotsPerInchY();
-    return 96.0;
-}
-
-MeasuringSurface &setupFormSurface()
-{
-    if (!g_surface) {
-        if (!ensureGuiApplication())
-            raiseError(StdError::Automation,
-                QStringLiteral("The measuring surface needs an application object that can show widgets"),
-                QStringLiteral("Ordwen"));
-        auto form = std::make_unique<frmVchPgSetup>();
-        form->load();
-        g_surface = std::move(form);
-        // A widget must not outlive the application object: a host that ends its application while
-        // pages are still alive gets the surface unloaded with it.
-        static const bool postRoutineAdded = [] {
-            qAddPostRoutine(unloadSetupFormSurface);
-            return true;
-        }();
-        Q_UNUSED(postRoutineAdded);
-    }
-    return *g_surface;
-}
-
-bool setupFormSurfaceLoaded()
-{
-    return g_surface != nullptr;
-}
-
-void unloadSetupFormSurface()
-{
-    g_surface.reset();
 }
 
 } // namespace Ordwen
