@@ -97,23 +97,6 @@ float toSingle(double v)
     return float(v);
 }
 
-QString trimSpaces(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && text[to - 1] == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
-
-/// The font preview text: name, size and "pt.".
-QString fontDescription(const QString &name, double points)
-{
-    return name + QLatin1Char(' ') + pointSizeText(points) + QStringLiteral(" pt.");
-}
-
 } // namespace
 
 void frmVchPgSetupPrivate::setBackground(QWidget *w, const QColor &color)
@@ -792,121 +775,6 @@ void frmVchPgSetupPrivate::applyMnemonics()
 // ---------------------------------------------------------------------------------------------------
 // Field editing
 
-void frmVchPgSetupPrivate::FillControls(VoucherPage *page)
-{
-    if (!m_tab)
-        return; // without controls every step fails
-    m_isFilling = true;
-    auto requirePage = [page]() -> VoucherPage & {
-        if (!page)
-            raiseError(StdError::ObjectNotSet);
-        return *page;
-    };
-    const std::span<const FieldBinding> bindings = fieldBindings();
-
-    // Captions and column titles, as stored.
-    for (const FieldBinding &b : bindings) {
-        if (b.kind != FieldKind::Caption && b.kind != FieldKind::Title)
-            continue;
-        ignoringFailure([&] {
-            auto *box = qobject_cast<QLineEdit *>(control(QString::fromLatin1(b.control)));
-            if (!box)
-                raiseError(StdError::ObjectRequired);
-            QString text = fieldText(requirePage(), b, m_adjustVoucher, m_voucherList);
-            if (b.kind == FieldKind::Caption && trimSpaces(text).isEmpty()) {
-                // A blank adjustment caption shows what it stands for; the member stays blank.
-                const Caption shown = boundCaption(Caption(b.member), m_adjustVoucher, m_voucherList);
-                if (shown == Caption::txtAdjustVoucher)
-                    text = tt(DialogTexts::AdjustPeriodLabel);
-                else if (shown == Caption::txtAdjustPeriod)
-                    text = tt(DialogTexts::AdjustPeriodPlaceholder);
-            }
-            box->setText(text);
-            box->setCursorPosition(0); // a text longer than its box shows its start
-        });
-    }
-
-    // The unit of the lengths.
-    ignoringFailure([&] {
-        const int unit = m_optUnit->checkedId();
-        requirePage().setScaleMode(unit == 0 ? ScaleModes::Centimeters
-                : unit == 1                  ? ScaleModes::Inches
-                                             : ScaleModes::Pixels);
-    });
-
-    // Lengths in that unit, then the entries per voucher.
-    for (const FieldBinding &b : bindings) {
-        if (b.kind != FieldKind::Length && b.kind != FieldKind::ColumnWidth && b.kind != FieldKind::LinesPerNote)
-            continue;
-        ignoringFailure([&] {
-            auto *box = qobject_cast<QLineEdit *>(control(QString::fromLatin1(b.control)));
-            if (!box)
-                raiseError(StdError::ObjectRequired);
-            if (b.kind == FieldKind::LinesPerNote)
-                box->setText(QString::number(requirePage().linesPerNote()));
-            else
-                box->setText(numberText(fieldLength(requirePage(), b)));
-            box->setCursorPosition(0);
-        });
-    }
-
-    // Print options, brought into range.
-    bool allowAuto = true;
-    ignoringFailure([&] {
-        VoucherPage &p = requirePage();
-        allowAuto = p.allowAutoPrintCyAndQty();
-        if (!allowAuto) {
-            if (p.printCy() == 2)
-                p.setPrintCy(0);
-            if (p.printQty() == 2)
-                p.setPrintQty(0);
-        }
-    });
-    for (OptionGroup g : {OptionGroup::PrintCy, OptionGroup::PrintQty, OptionGroup::ViewRmb}) {
-        ignoringFailure([&] {
-            VoucherPage &p = requirePage();
-            qint32 v = optionValue(p, g);
-            if (v < 0 || v > 2) {
-                v = 0;
-                setOptionValue(p, g, v);
-            }
-            m_optGroups[int(g)]->button(v)->setChecked(true);
-        });
-    }
-    ignoringFailure([&] {
-        if (page && !allowAuto) {
-            m_optGroups[int(OptionGroup::PrintQty)]->button(2)->setEnabled(false);
-            m_optGroups[int(OptionGroup::PrintCy)]->button(2)->setEnabled(false);
-        }
-    });
-
-    // Colours and fonts.
-    for (int i = 1; i <= 12; ++i)
-        ignoringFailure([&] { setBackground(m_lblclr[i - 1], CommonDialog::toQColor(requirePage().color(i))); });
-    for (int i = 1; i <= 4; ++i) {
-        ignoringFailure([&] {
-            // Font(i) as the caller reads it: a slot the caller never set holds the default font, which
-            // OK stores, so that is what the preview describes.
-            const ComPtr<IDispatch> f = requirePage().font(i);
-            if (!f)
-                raiseError(StdError::ObjectNotSet);
-            const AutoObject font(f);
-            const QString name = font.get(QStringLiteral("Name")).toString();
-            const bool bold = font.get(QStringLiteral("Bold")).toBool();
-            const bool italic = font.get(QStringLiteral("Italic")).toBool();
-            const double size = font.get(QStringLiteral("Size")).toDouble();
-            QLabel *preview = m_lblFont[i - 1];
-            QFont shown = preview->font();
-            shown.setFamilies({name});
-            shown.setBold(bold);
-            shown.setItalic(italic);
-            preview->setFont(shown);
-            preview->setText(fontDescription(name, size));
-        });
-    }
-    m_isFilling = false;
-}
-
 void frmVchPgSetupPrivate::fitNumberBoxes()
 {
     // Each numeric box is wide enough for the longest number the fill can show in it: seven
@@ -1061,13 +929,8 @@ void frmVchPgSetupPrivate::btnFontClick(int index)
         font.put(QStringLiteral("Bold"), Variant(m_cmd->fontBold));
         font.put(QStringLiteral("Italic"), Variant(m_cmd->fontItalic));
 
-        QLabel *preview = m_lblFont[index];
-        QFont shown = preview->font();
-        shown.setFamilies({m_cmd->fontName});
-        shown.setBold(m_cmd->fontBold);
-        shown.setItalic(m_cmd->fontItalic);
-        preview->setFont(shown);
-        preview->setText(fontDescription(m_cmd->fontName, font.get(QStringLiteral("Size")).toDouble()));
+        showFontPreview(
+            index, m_cmd->fontName, m_cmd->fontBold, m_cmd->fontItalic, font.get(QStringLiteral("Size")).toDouble());
     });
 }
 
