@@ -1,44 +1,22 @@
+// The page-setup form's construction, life cycle and key preview. The form's other parts live beside
+// it, one concern a file (see frmvchpgsetup_p.h).
+
 #include "dialog/frmvchpgsetup.h"
 #include "dialog/frmvchpgsetup_p.h"
 
-#include "dialog/dialoglayer.h"
-#include "dialog/dialogtexts.h"
-#include "dialog/fieldbindings.h"
-#include "dialog/mnemonics.h"
 #include "host/failure.h"
 #include "host/mmts.h"
 #include "host/sysobjects.h"
-#include "platform/collection.h"
 #include "platform/dispatchcall.h"
-#include "platform/stdfont.h"
-#include "platform/widgets/application.h"
 #include "platform/widgets/commondialog.h"
-#include "platform/widgets/float3d.h"
-#include "platform/widgets/inttext3d.h"
 #include "settings/sessionuser.h"
-#include "settings/units.h"
 #include "settings/voucherpage.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QComboBox>
 #include <QEvent>
-#include <QFontMetricsF>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QStringListModel>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTabWidget>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 namespace Ordwen {

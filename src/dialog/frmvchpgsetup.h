@@ -78,7 +78,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    friend class frmVchPgSetupPrivate;
     std::unique_ptr<frmVchPgSetupPrivate> d;
 };
 

@@ -1,5 +1,14 @@
 #pragma once
 
+// The page-setup form's state and steps, shared by its source files:
+//   frmvchpgsetup.cpp           construction, life cycle and key preview
+//   frmvchpgsetup_build.cpp     building the controls and connecting them to their handlers
+//   frmvchpgsetup_captions.cpp  captions, mnemonics and the numeric boxes' widths
+//   frmvchpgsetup_fill.cpp      filling the controls from a page (FillControls)
+//   frmvchpgsetup_fields.cpp    field editing, validation, and the font and colour choosers
+//   frmvchpgsetup_schemes.cpp   the scheme band and the closing buttons
+//   frmvchpgsetup_surface.cpp   the measuring surface (the hidden instance)
+
 #include "dialog/frmvchpgsetup.h"
 #include "host/mmts.h"
 #include "platform/errorinfo.h"
