@@ -1,5 +1,6 @@
-// Editing the page-setup form's fields: each box and option writes its member of the working copy,
-// numeric boxes refuse what their member cannot hold, and the font and colour choosers edit theirs.
+// Editing the page-setup form's fields: each box and option writes its member of the working copy, a
+// box left with a value its member refuses takes the focus back, and the font and colour choosers
+// edit their members.
 
 #include "dialog/fieldbindings.h"
 #include "dialog/frmvchpgsetup_p.h"
