@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QTabWidget>
 
 #include <memory>
@@ -97,7 +98,9 @@ frmVchPgSetup::~frmVchPgSetup()
     if (d->m_appFilterInstalled)
         qApp->removeEventFilter(this);
     d->unload();
-    // The controls' handlers use the private part: the controls go while it is still there.
+    // The controls' handlers use the private part: the controls go while it is still there, after
+    // their layout, as QWidget's destructor would have them go.
+    delete layout();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
