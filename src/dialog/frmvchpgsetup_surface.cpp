@@ -40,8 +40,8 @@ void frmVchPgSetup::setFont(IDispatch *font)
 double frmVchPgSetup::textHeight(const QString &text) const
 {
     const QFontMetricsF fm(d->m_surfaceFont, const_cast<frmVchPgSetup *>(this));
-    const int lines = qMax<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
-    const double pixels = fm.height() * lines;
+    const qsizetype lines = qMax<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
+    const double pixels = fm.height() * double(lines);
     // Text measures vertically, with the screen's vertical resolution.
     return pixels * 1440.0 / pixelsPerInchY();
 }
