@@ -1,78 +1,29 @@
-#include "dialog/frmvchpgsetup.h"
+// The page-setup form's construction, life cycle and key preview. The form's other parts live beside
+// it, one concern a file (see frmvchpgsetup_p.h).
 
-#include "dialog/dialoglayer.h"
-#include "dialog/dialogtexts.h"
-#include "dialog/fieldbindings.h"
-#include "dialog/mnemonics.h"
+#include "dialog/frmvchpgsetup.h"
+#include "dialog/frmvchpgsetup_p.h"
+
 #include "host/failure.h"
 #include "host/mmts.h"
 #include "host/sysobjects.h"
-#include "platform/collection.h"
 #include "platform/dispatchcall.h"
-#include "platform/stdfont.h"
-#include "platform/widgets/application.h"
 #include "platform/widgets/commondialog.h"
-#include "platform/widgets/float3d.h"
-#include "platform/widgets/inttext3d.h"
 #include "settings/sessionuser.h"
-#include "settings/units.h"
 #include "settings/voucherpage.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QComboBox>
 #include <QEvent>
-#include <QFontMetricsF>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QStringListModel>
-#include <QStyle>
-#include <QStyleOptionFrame>
+#include <QLayout>
 #include <QTabWidget>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 namespace Ordwen {
 
 namespace {
 constexpr qint32 HelpContextPageSetup = 120062;
-constexpr qint32 SchemeNameLength = 30;
-
-std::unique_ptr<frmVchPgSetup> g_surface; // the hidden measuring instance, loaded on first need
-
-QString tt(const char *source)
-{
-    return TranslateText(QString::fromUtf8(source));
-}
-
-VoucherPage &need(const ComPtr<VoucherPage> &page)
-{
-    if (!page)
-        raiseError(StdError::ObjectNotSet);
-    return *page;
-}
-
-/// A control of the form; error 424 when the form has not built its controls.
-template<class W> W &need(W *control)
-{
-    if (!control)
-        raiseError(StdError::ObjectRequired);
-    return *control;
-}
-
-/// Twips of the designed form to pixels of this screen.
-int tw(int twips)
-{
-    return qRound(twips * frmVchPgSetup::pixelsPerInchX() / 1440.0);
-}
 
 /// The key code a form's key handler sees for a Qt key: letters and digits as their upper-case
 /// character, the function keys from 112 (F1) on, and the few named keys a handler may test.
@@ -116,45 +67,12 @@ qint32 keyCodeOf(int key)
     }
 }
 
-/// A box's value for a single-precision member; error 6 beyond its range.
-float toSingle(double v)
-{
-    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max())))
-        raiseError(StdError::Overflow);
-    return float(v);
-}
-
-QString trimSpaces(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && text[to - 1] == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
-
-void setBackground(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-/// The font preview text: name, size and "pt.".
-QString fontDescription(const QString &name, double points)
-{
-    return name + QLatin1Char(' ') + pointSizeText(points) + QStringLiteral(" pt.");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Construction
 
-frmVchPgSetup::frmVchPgSetup(QWidget *parent) : QDialog(parent)
+frmVchPgSetup::frmVchPgSetup(QWidget *parent) : QDialog(parent), d(std::make_unique<frmVchPgSetupPrivate>(this))
 {
     setObjectName(QStringLiteral("frmVchPgSetup"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -162,400 +80,28 @@ frmVchPgSetup::frmVchPgSetup(QWidget *parent) : QDialog(parent)
     QFont design(QStringLiteral("宋体"));
     design.setPointSizeF(9);
     QWidget::setFont(design);
-    m_surfaceFont = font();
+    d->m_surfaceFont = font();
 }
 
 void frmVchPgSetup::createControls()
 {
     // The hidden measuring instance is never shown and never builds them: it is loaded again after
     // every page that goes away, and conversions must stay cheap.
-    if (m_tab)
+    if (d->m_tab)
         return;
-    buildForm();
-    connectFields();
+    d->buildForm();
+    d->connectFields();
 }
 
 frmVchPgSetup::~frmVchPgSetup()
 {
-    if (m_appFilterInstalled)
+    if (d->m_appFilterInstalled)
         qApp->removeEventFilter(this);
-    unload();
-}
-
-template<class W> W *frmVchPgSetup::add(W *widget, const char *name)
-{
-    const QString n = QString::fromLatin1(name);
-    widget->setObjectName(n);
-    m_controls.insert(n, widget);
-    m_controlOrder.append(n);
-    return widget;
-}
-
-namespace {
-
-/// A grid of labels and boxes with the designed row pitch.
-QGridLayout *fieldGrid(QWidget *frame)
-{
-    auto *grid = new QGridLayout(frame);
-    grid->setContentsMargins(tw(120), tw(150), tw(120), tw(90));
-    grid->setHorizontalSpacing(tw(90));
-    grid->setVerticalSpacing(tw(15));
-    return grid;
-}
-
-} // namespace
-
-void frmVchPgSetup::buildForm()
-{
-    auto *root = new QVBoxLayout(this);
-    root->setSizeConstraint(QLayout::SetFixedSize);
-    root->setContentsMargins(tw(30), 0, tw(90), tw(90));
-    root->setSpacing(tw(120));
-
-    // The scheme band.
-    auto *frame9 = add(new QGroupBox, "Frame9");
-    auto *band = new QHBoxLayout(frame9);
-    band->setContentsMargins(tw(150), tw(240), tw(360), tw(240));
-    band->setSpacing(tw(120));
-    auto *label = add(new QLabel, "Label2(10)");
-    m_lstSetting = add(new QComboBox, "lstSetting");
-    m_lstSetting->setEditable(false);
-    // A plain list of names: a store may hold thousands of schemes, and one reset fills them all.
-    m_lstSetting->setModel(new QStringListModel(m_lstSetting));
-    m_lstSetting->setMinimumWidth(tw(2775));
-    m_lstSetting->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_lstSetting->setMinimumContentsLength(SchemeNameLength / 2);
-    label->setBuddy(m_lstSetting);
-    auto *saveAs = add(new QPushButton, "btnSaveAs");
-    m_btnDelete = add(new QPushButton, "btnDelete");
-    m_btnDelete->setEnabled(false);
-    for (QPushButton *b : {saveAs, m_btnDelete})
-        b->setMinimumWidth(tw(1155));
-    band->addWidget(label);
-    band->addWidget(m_lstSetting);
-    band->addSpacing(tw(570));
-    band->addWidget(saveAs);
-    band->addSpacing(tw(165));
-    band->addWidget(m_btnDelete);
-    band->addStretch();
-    root->addWidget(frame9);
-
-    // The tabs, with OK and Cancel beside them.
-    auto *body = new QHBoxLayout;
-    body->setSpacing(tw(135));
-    m_tab = add(new QTabWidget, "Tab1");
-    m_tab->setUsesScrollButtons(false);
-    QSizePolicy keep = m_tab->sizePolicy();
-    keep.setRetainSizeWhenHidden(true); // hidden while the form loads, without a change of size
-    m_tab->setSizePolicy(keep);
-    m_tab->addTab(buildVoucherTab(), QString());
-    m_tab->addTab(buildEntryTab(), QString());
-    m_tab->addTab(buildSizeTab(), QString());
-    m_tab->addTab(buildOptionsTab(), QString());
-    m_tab->addTab(buildFontTab(), QString());
-    m_tab->addTab(buildColorTab(), QString());
-    body->addWidget(m_tab);
-
-    auto *buttons = new QVBoxLayout;
-    buttons->setSpacing(tw(210));
-    buttons->addSpacing(tw(240));
-    auto *ok = add(new QPushButton, "btnOK");
-    auto *cancel = add(new QPushButton, "btnCancel");
-    ok->setDefault(true);
-    for (QPushButton *b : {ok, cancel}) {
-        b->setMinimumWidth(tw(900));
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    body->addLayout(buttons);
-    root->addLayout(body);
-
-    m_cmd = new CommonDialog(this);
-    m_cmd->setObjectName(QStringLiteral("CMD"));
-    m_controls.insert(m_cmd->objectName(), nullptr); // no visible part
-    m_controlOrder.append(m_cmd->objectName());
-
-    connect(m_lstSetting, &QComboBox::activated, this, [this] { lstSettingClick(); });
-    connect(saveAs, &QPushButton::clicked, this, [this] { btnSaveAsClick(); });
-    connect(m_btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-}
-
-QWidget *frmVchPgSetup::buildVoucherTab()
-{
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(tw(120), tw(120), tw(120), tw(120));
-    auto *frame = add(new QGroupBox, "Frame1");
-    auto *grid = fieldGrid(frame);
-    struct Row
-    {
-        const char *label;
-        const char *box;
-    };
-    static const Row left[] = {{"Label1(10)", "txtCaption"}, {"Label1(12)", "txtReference"},
-        {"Label1(19)", "txtTransDate"}, {"Label1(22)", "txtSettleType"}, {"Label1(25)", "txtSettNo"},
-        {"Label1(16)", "txtChecker"}, {"Label1(17)", "txtPoster"}, {"Label1(23)", "txtCashier"},
-        {"Label1(26)", "txtCurrency"}, {"Label1(28)", "txtApprove"}};
-    static const Row right[] = {{"Label1(27)", "txtPeriod"}, {"Label1(11)", "txtVchDate"},
-        {"Label1(13)", "txtVchGroup"}, {"Label1(14)", "txtVchNum"}, {"Label1(15)", "txtAtt"},
-        {"Label1(21)", "txtSerialNum"}, {"Label1(18)", "txtPreparer"}, {"Label1(24)", "txtHandle"},
-        {"Label1(29)", "TxtTransNo"}, {"Label1(30)", "txtFootNote"}};
-    auto place = [&](const Row(&rows)[10], int column, int labelWidth, int boxWidth) {
-        for (int i = 0; i < 10; ++i) {
-            auto *l = add(new QLabel, rows[i].label);
-            auto *b = add(new QLineEdit, rows[i].box);
-            l->setBuddy(b);
-            l->setMinimumWidth(tw(labelWidth) - tw(90));
-            b->setFixedSize(tw(boxWidth), tw(300));
-            grid->addWidget(l, i, column);
-            grid->addWidget(b, i, column + 1);
-        }
-    };
-    place(left, 0, 1680, 1380);
-    grid->setColumnMinimumWidth(2, tw(120));
-    place(right, 3, 1920, 1440);
-    outer->addWidget(frame);
-    outer->addStretch();
-    return page;
-}
-
-QWidget *frmVchPgSetup::buildEntryTab()
-{
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(tw(120), tw(420), tw(120), tw(120));
-    auto *frame = add(new QGroupBox, "Frame4");
-    auto *grid = fieldGrid(frame);
-    struct Cell
-    {
-        const char *label;
-        const char *box;
-        int row;
-        bool right;
-    };
-    // In the order of the title indices, each in its designed row and column.
-    static const Cell cells[] = {{"Label1(5)", "txtTitle(1)", 0, false}, {"Label1(4)", "txtTitle(2)", 0, true},
-        {"Label1(3)", "txtTitle(3)", 1, false}, {"Label1(2)", "txtTitle(4)", 1, true},
-        {"Label1(1)", "txtTitle(5)", 3, true}, {"Label1(9)", "txtTitle(6)", 4, false},
-        {"Label1(0)", "txtTitle(7)", 4, true}, {"Label1(8)", "txtTitle(8)", 2, false},
-        {"Label1(7)", "txtTitle(9)", 2, true}, {"Label1(6)", "txtTitle(10)", 3, false},
-        {"Label1(20)", "txtTotal", 5, false}};
-    for (const Cell &c : cells) {
-        auto *l = add(new QLabel, c.label);
-        auto *b = add(new QLineEdit, c.box);
-        l->setBuddy(b);
-        l->setMinimumWidth(tw(1530));
-        b->setFixedSize(tw(c.right ? 1380 : 1560), tw(300));
-        const int column = c.right ? 3 : 0;
-        grid->addWidget(l, c.row, column);
-        grid->addWidget(b, c.row, column + 1);
-    }
-    grid->setColumnMinimumWidth(2, tw(120));
-    outer->addWidget(frame);
-    outer->addStretch();
-    return page;
-}
-
-QWidget *frmVchPgSetup::buildSizeTab()
-{
-    auto *page = new QWidget;
-    auto *columns = new QHBoxLayout(page);
-    columns->setContentsMargins(tw(120), tw(120), tw(120), tw(120));
-    columns->setSpacing(tw(150));
-    struct Row
-    {
-        const char *label;
-        const char *box;
-    };
-    auto frameOf = [&](const char *name, std::initializer_list<Row> rows, int labelWidth) {
-        auto *frame = add(new QGroupBox, name);
-        auto *grid = fieldGrid(frame);
-        grid->setVerticalSpacing(tw(30));
-        int r = 0;
-        for (const Row &row : rows) {
-            auto *l = add(new QLabel, row.label);
-            auto *b = add(new Float3D, row.box);
-            l->setBuddy(b);
-            l->setMinimumWidth(tw(labelWidth));
-            b->setFixedSize(tw(900), tw(285));
-            grid->addWidget(l, r, 0);
-            grid->addWidget(b, r, 1);
-            ++r;
-        }
-        return frame;
-    };
-    auto *left = new QVBoxLayout;
-    left->addWidget(frameOf("Frame3",
-        {{"Label2(7)", "txtHeaderHeight"}, {"Label2(8)", "txtEntryHeight"}, {"Label2(9)", "txtTotalHeight"}}, 1380));
-    left->addWidget(frameOf("Frame5",
-        {{"Label3(0)", "txtTopMargin"}, {"Label3(1)", "txtBottomMargin"}, {"Label3(2)", "txtLeftMargin"},
-            {"Label3(3)", "txtRightMargin"}},
-        1380));
-    left->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(frameOf("Frame2",
-        {{"Label2(0)", "txtColWidth(1)"}, {"Label2(1)", "txtColWidth(2)"}, {"Label2(2)", "txtColWidth(3)"},
-            {"Label2(3)", "txtColWidth(4)"}, {"Label2(4)", "txtColWidth(5)"}, {"Label2(5)", "txtColWidth(6)"},
-            {"Label2(6)", "txtColWidth(7)"}},
-        2250));
-    auto *frame6 = add(new QGroupBox, "Frame6");
-    auto *units = new QHBoxLayout(frame6);
-    units->setContentsMargins(tw(120), tw(90), tw(120), tw(90));
-    m_optUnit = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        auto *option = add(new QRadioButton, i == 0 ? "OptUnit(0)" : i == 1 ? "OptUnit(1)" : "OptUnit(2)");
-        m_optUnit->addButton(option, i);
-        units->addWidget(option);
-    }
-    m_optUnit->button(2)->setChecked(true);
-    right->addWidget(frame6);
-    right->addStretch();
-    columns->addLayout(left);
-    columns->addLayout(right);
-    return page;
-}
-
-QWidget *frmVchPgSetup::buildOptionsTab()
-{
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(tw(90), tw(270), tw(120), tw(120));
-    outer->setSpacing(tw(285));
-    auto *groups = new QHBoxLayout;
-    groups->setSpacing(tw(90));
-    struct Group
-    {
-        const char *frame;
-        const char *options[3];
-        int width;
-    };
-    static const Group defs[] = {{"Frame10", {"OptRmb(0)", "OptRmb(1)", "OptRmb(2)"}, 2865},
-        {"Frame7", {"OptCyMode(0)", "OptCyMode(1)", "OptCyMode(2)"}, 1920},
-        {"Frame8", {"OptQty(0)", "OptQty(1)", "OptQty(2)"}, 1860}};
-    // The members' order of the option groups: PrintCy, PrintQty, ViewRmb.
-    static const int groupOfFrame[]
-        = {int(OptionGroup::ViewRmb), int(OptionGroup::PrintCy), int(OptionGroup::PrintQty)};
-    for (int g = 0; g < 3; ++g) {
-        auto *frame = add(new QGroupBox, defs[g].frame);
-        frame->setMinimumSize(tw(defs[g].width), tw(1605));
-        auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(tw(180), tw(120), tw(120), tw(120));
-        auto *group = new QButtonGroup(this);
-        for (int i = 0; i < 3; ++i) {
-            auto *option = add(new QRadioButton, defs[g].options[i]);
-            group->addButton(option, i);
-            column->addWidget(option);
-        }
-        column->addStretch();
-        m_optGroups[groupOfFrame[g]] = group;
-        groups->addWidget(frame);
-    }
-    outer->addLayout(groups);
-    auto *lines = new QHBoxLayout;
-    auto *label = add(new QLabel, "Label4");
-    label->setWordWrap(true);
-    label->setMinimumWidth(tw(2880));
-    auto *box = add(new IntText3D, "txtLinesPerNote");
-    box->setFixedSize(tw(885), tw(285));
-    label->setBuddy(box);
-    lines->addWidget(label);
-    lines->addWidget(box);
-    lines->addStretch();
-    outer->addLayout(lines);
-    outer->addStretch();
-    return page;
-}
-
-QWidget *frmVchPgSetup::buildFontTab()
-{
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(tw(240), tw(300), tw(240), tw(120));
-    grid->setHorizontalSpacing(tw(435));
-    grid->setVerticalSpacing(tw(210));
-    static const char *const buttons[] = {"btnFont(0)", "btnFont(1)", "btnFont(2)", "btnFont(3)"};
-    static const char *const previews[] = {"lblFont(0)", "lblFont(1)", "lblFont(2)", "lblFont(3)"};
-    for (int i = 0; i < 4; ++i) {
-        auto *button = add(new QPushButton, buttons[i]);
-        button->setMinimumSize(tw(2925), tw(300));
-        auto *preview = add(new QLabel, previews[i]);
-        preview->setFrameStyle(QFrame::Box | QFrame::Plain);
-        preview->setAlignment(Qt::AlignCenter);
-        preview->setTextFormat(Qt::PlainText);
-        preview->setMinimumSize(tw(2400), tw(345));
-        setBackground(preview, Qt::white);
-        m_lblFont[i] = preview;
-        grid->addWidget(button, i, 0);
-        grid->addWidget(preview, i, 1);
-        connect(button, &QPushButton::clicked, this, [this, i] { btnFontClick(i); });
-    }
-    grid->setRowStretch(4, 1);
-    grid->setColumnStretch(2, 1);
-    return page;
-}
-
-QWidget *frmVchPgSetup::buildColorTab()
-{
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(tw(60), tw(180), tw(120), tw(120));
-    grid->setHorizontalSpacing(tw(60));
-    grid->setVerticalSpacing(tw(150));
-    static const char *const buttons[] = {"btnColor(0)", "btnColor(1)", "btnColor(2)", "btnColor(3)", "btnColor(4)",
-        "btnColor(5)", "btnColor(6)", "btnColor(7)", "btnColor(8)", "btnColor(9)", "btnColor(10)", "btnColor(11)"};
-    static const char *const swatches[] = {"lblclr(0)", "lblclr(1)", "lblclr(2)", "lblclr(3)", "lblclr(4)", "lblclr(5)",
-        "lblclr(6)", "lblclr(7)", "lblclr(8)", "lblclr(9)", "lblclr(10)", "lblclr(11)"};
-    for (int i = 0; i < 12; ++i) {
-        auto *button = add(new QPushButton, buttons[i]);
-        button->setMinimumSize(tw(i % 2 ? 2350 : 2450), tw(300));
-        auto *swatch = add(new QLabel, swatches[i]);
-        swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
-        swatch->setFixedSize(tw(435), tw(315));
-        setBackground(swatch, palette().color(QPalette::Base));
-        m_lblclr[i] = swatch;
-        const int row = i / 2;
-        const int column = i % 2 ? 3 : 0;
-        grid->addWidget(button, row, column);
-        grid->addWidget(swatch, row, column + 1);
-        connect(button, &QPushButton::clicked, this, [this, i] { btnColorClick(i); });
-    }
-    grid->setColumnMinimumWidth(2, tw(300));
-    grid->setRowStretch(6, 1);
-    return page;
-}
-
-void frmVchPgSetup::connectFields()
-{
-    for (const FieldBinding &b : fieldBindings()) {
-        switch (b.kind) {
-        case FieldKind::Caption:
-        case FieldKind::Title:
-            if (auto *box = qobject_cast<QLineEdit *>(control(QString::fromLatin1(b.control))))
-                connect(box, &QLineEdit::textChanged, this, [this, &b, box] { writeField(b, box); });
-            break;
-        case FieldKind::Length:
-        case FieldKind::ColumnWidth:
-        case FieldKind::LinesPerNote:
-            if (auto *box = qobject_cast<NumericBox *>(control(QString::fromLatin1(b.control)))) {
-                connect(box, &NumericBox::numericValueChanged, this, [this, &b, box] { writeField(b, box); });
-                if (b.refusal != Refusal::None)
-                    connect(box, &NumericBox::validate, this,
-                        [this, &b, box](bool &cancel) { validateField(b, box, cancel); });
-            }
-            break;
-        case FieldKind::Option: {
-            QButtonGroup *group = m_optGroups[b.member];
-            const int g = b.member;
-            connect(group, &QButtonGroup::idToggled, this,
-                [this, g](int index, bool checked) { optionToggled(g, index, checked); });
-            break;
-        }
-        }
-    }
-    connect(m_optUnit, &QButtonGroup::idToggled, this, [this](int, bool checked) { unitToggled(checked); });
-    connect(m_tab, &QTabWidget::currentChanged, this, [this] { tabChanged(); });
+    d->unload();
+    // The controls' handlers use the private part: the controls go while it is still there, after
+    // their layout, as QWidget's destructor would have them go.
+    delete layout();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -563,26 +109,61 @@ void frmVchPgSetup::connectFields()
 
 void frmVchPgSetup::setVoucherPage(VoucherPage *page)
 {
-    m_targetPage = ComPtr<VoucherPage>(page);
+    d->m_targetPage = ComPtr<VoucherPage>(page);
+}
+
+void frmVchPgSetup::setAdjustVoucher(bool on)
+{
+    d->m_adjustVoucher = on;
+}
+
+void frmVchPgSetup::setVoucherList(bool on)
+{
+    d->m_voucherList = on;
 }
 
 VoucherPage *frmVchPgSetup::targetPage() const
 {
-    return m_targetPage.get();
+    return d->m_targetPage.get();
 }
 
 VoucherPage *frmVchPgSetup::workingPage() const
 {
-    return m_workingPage.get();
+    return d->m_workingPage.get();
+}
+
+bool frmVchPgSetup::isFilling() const
+{
+    return d->m_isFilling;
+}
+
+void frmVchPgSetup::FillControls(VoucherPage *page)
+{
+    d->FillControls(page);
+}
+
+void frmVchPgSetup::RefreshSchemeList()
+{
+    d->RefreshSchemeList();
+}
+
+QWidget *frmVchPgSetup::control(const QString &name) const
+{
+    return d->control(name);
+}
+
+QStringList frmVchPgSetup::controlNames() const
+{
+    return d->m_controlOrder;
 }
 
 void frmVchPgSetup::load()
 {
-    ignoringFailure([&] { m_keyPreview = true; }); // the form sees every key first
-    ignoringFailure([&] { ApplyCaptions(); });
+    ignoringFailure([&] { d->m_keyPreview = true; }); // the form sees every key first
+    ignoringFailure([&] { d->ApplyCaptions(); });
     ignoringFailure([&] { setSessionUserID(GetSystemData().get(QStringLiteral("CurrentUserID")).toInt32()); });
-    ignoringFailure([&] { need(m_tab).hide(); });
-    m_isFirstActivate = true;
+    ignoringFailure([&] { frmVchPgSetupPrivate::need(d->m_tab).hide(); });
+    d->m_isFirstActivate = true;
 }
 
 void frmVchPgSetup::showModal()
@@ -592,10 +173,10 @@ void frmVchPgSetup::showModal()
     CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
     load();
     exec();
-    unload();
+    d->unload();
 }
 
-void frmVchPgSetup::activate()
+void frmVchPgSetupPrivate::activate()
 {
     if (!m_isFirstActivate)
         return;
@@ -612,7 +193,7 @@ void frmVchPgSetup::activate()
     ignoringFailure([&] { RefreshSchemeList(); });
 }
 
-void frmVchPgSetup::unload()
+void frmVchPgSetupPrivate::unload()
 {
     ignoringFailure([&] { m_targetPage.reset(); });
     ignoringFailure([&] { m_workingPage.reset(); });
@@ -621,26 +202,26 @@ void frmVchPgSetup::unload()
 bool frmVchPgSetup::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        activate();
+        d->activate();
     return QDialog::event(e);
 }
 
 void frmVchPgSetup::showEvent(QShowEvent *e)
 {
     // Filled before the first paint, whether or not the window manager activates the window.
-    activate();
-    if (m_keyPreview && !m_appFilterInstalled) {
+    d->activate();
+    if (d->m_keyPreview && !d->m_appFilterInstalled) {
         qApp->installEventFilter(this);
-        m_appFilterInstalled = true;
+        d->m_appFilterInstalled = true;
     }
     QDialog::showEvent(e);
 }
 
 void frmVchPgSetup::hideEvent(QHideEvent *e)
 {
-    if (m_appFilterInstalled) {
+    if (d->m_appFilterInstalled) {
         qApp->removeEventFilter(this);
-        m_appFilterInstalled = false;
+        d->m_appFilterInstalled = false;
     }
     QDialog::hideEvent(e);
 }
@@ -660,613 +241,6 @@ bool frmVchPgSetup::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QDialog::eventFilter(watched, e); // no key is taken away from the focused control
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Captions
-
-void frmVchPgSetup::ApplyCaptions()
-{
-    using namespace DialogTexts;
-    ignoringFailure([&] { SetFormFont(this); });
-    ignoringFailure([&] { setWindowTitle(tt(DialogTexts::Caption)); });
-
-    // Every caption first as plain text; the frames' titles stay so.
-    auto setCaption = [this](const char *name, const QString &text) {
-        QWidget *w = control(QString::fromLatin1(name));
-        if (!w)
-            raiseError(StdError::ObjectRequired);
-        if (auto *label = qobject_cast<QLabel *>(w))
-            label->setText(label->buddy() ? Mnemonics::marked(text, QChar()) : text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            button->setText(Mnemonics::marked(text, QChar()));
-        else if (auto *frame = qobject_cast<QGroupBox *>(w))
-            frame->setTitle(text);
-    };
-    for (const ControlCaption &c : TopBand)
-        ignoringFailure([&] { setCaption(c.control, tt(c.source)); });
-    for (int i = 0; i < 6; ++i)
-        ignoringFailure([&] { need(m_tab).setTabText(i, Mnemonics::marked(tt(TabCaptions[i]), QChar())); });
-    const std::span<const ControlCaption> pages[] = {VoucherTab, EntryTab, SizeTab, OptionsTab, FontTab, ColorTab};
-    for (const std::span<const ControlCaption> &page : pages)
-        for (const ControlCaption &c : page)
-            ignoringFailure([&] { setCaption(c.control, tt(c.source)); });
-    // The two labels that depend on the adjustment flags.
-    ignoringFailure(
-        [&] { setCaption("Label1(27)", tt(m_adjustVoucher && m_voucherList ? AdjustPeriodLabel : PeriodLabel)); });
-    ignoringFailure(
-        [&] { setCaption("Label1(11)", tt(m_adjustVoucher && !m_voucherList ? AdjustPeriodLabel : DateLabel)); });
-    ignoringFailure([&] { applyMnemonics(); });
-    ignoringFailure([&] { fitNumberBoxes(); }); // after the form's font is set
-
-    const QString placeholder = tt(FontPreviewPlaceholder);
-    for (QLabel *preview : m_lblFont)
-        ignoringFailure([&] { need(preview).setText(placeholder); });
-
-    // Boxes are named by their labels, the swatches by their buttons.
-    for (QLabel *label : findChildren<QLabel *>())
-        if (QWidget *buddy = label->buddy())
-            buddy->setAccessibleName(Mnemonics::unmarked(label->text()));
-    for (int i = 0; i < 12; ++i)
-        if (auto *button = qobject_cast<QAbstractButton *>(control(QStringLiteral("btnColor(%1)").arg(i))))
-            m_lblclr[i]->setAccessibleName(Mnemonics::unmarked(button->text()));
-    // (A form without its controls, the measuring instance, has no labels, buddies or buttons here.)
-}
-
-void frmVchPgSetup::applyMnemonics()
-{
-    using namespace DialogTexts;
-    // A control takes a mnemonic when it is a button or a box's label.
-    auto caption = [this](const char *name) -> QString {
-        QWidget *w = control(QString::fromLatin1(name));
-        if (auto *label = qobject_cast<QLabel *>(w))
-            return label->buddy() ? Mnemonics::unmarked(label->text()) : QString();
-        if (auto *button = qobject_cast<QAbstractButton *>(w))
-            return Mnemonics::unmarked(button->text());
-        return {};
-    };
-    auto setMarked = [this](const char *name, const QString &text, QChar letter) {
-        QWidget *w = control(QString::fromLatin1(name));
-        if (auto *label = qobject_cast<QLabel *>(w))
-            label->setText(Mnemonics::marked(text, letter));
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            button->setText(Mnemonics::marked(text, letter));
-    };
-    struct Page
-    {
-        QList<const char *> controls;
-        QStringList captions;
-    };
-    Page pages[6];
-    const std::span<const ControlCaption> tables[] = {VoucherTab, EntryTab, SizeTab, OptionsTab, FontTab, ColorTab};
-    QStringList everyPageCaption;
-    for (int p = 0; p < 6; ++p) {
-        QList<const char *> names;
-        if (p == 0)
-            names << "Label1(27)"
-                  << "Label1(11)";
-        for (const ControlCaption &c : tables[p])
-            names << c.control;
-        for (const char *name : names) {
-            const QString text = caption(name);
-            if (text.isEmpty())
-                continue;
-            pages[p].controls << name;
-            pages[p].captions << text;
-        }
-        everyPageCaption << pages[p].captions;
-    }
-
-    // The band, the closing buttons and the tabs are seen with every page: each gets a letter, the one
-    // the pages want least, and the controls of each page share the letters left.
-    QStringList bandCaptions;
-    for (const ControlCaption &c : TopBand)
-        bandCaptions << caption(c.control);
-    for (int i = 0; i < 6; ++i)
-        bandCaptions << Mnemonics::unmarked(need(m_tab).tabText(i));
-    const QHash<QChar, int> demand = Mnemonics::demandOf(everyPageCaption);
-    const QList<QChar> bandLetters = Mnemonics::assign(bandCaptions, {}, &demand);
-    QSet<QChar> taken;
-    for (qsizetype i = 0; i < bandLetters.size(); ++i) {
-        if (i < qsizetype(std::size(TopBand)))
-            setMarked(TopBand[i].control, bandCaptions[i], bandLetters[i]);
-        else
-            m_tab->setTabText(
-                int(i - qsizetype(std::size(TopBand))), Mnemonics::marked(bandCaptions[i], bandLetters[i]));
-        if (!bandLetters[i].isNull())
-            taken.insert(bandLetters[i]);
-    }
-    for (const Page &page : pages) {
-        const QList<QChar> letters = Mnemonics::assign(page.captions, taken);
-        for (qsizetype i = 0; i < letters.size(); ++i)
-            setMarked(page.controls[i], page.captions[i], letters[i]);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Field editing
-
-void frmVchPgSetup::FillControls(VoucherPage *page)
-{
-    if (!m_tab)
-        return; // without controls every step fails
-    m_isFilling = true;
-    auto requirePage = [page]() -> VoucherPage & {
-        if (!page)
-            raiseError(StdError::ObjectNotSet);
-        return *page;
-    };
-    const std::span<const FieldBinding> bindings = fieldBindings();
-
-    // Captions and column titles, as stored.
-    for (const FieldBinding &b : bindings) {
-        if (b.kind != FieldKind::Caption && b.kind != FieldKind::Title)
-            continue;
-        ignoringFailure([&] {
-            auto *box = qobject_cast<QLineEdit *>(control(QString::fromLatin1(b.control)));
-            if (!box)
-                raiseError(StdError::ObjectRequired);
-            QString text = fieldText(requirePage(), b, m_adjustVoucher, m_voucherList);
-            if (b.kind == FieldKind::Caption && trimSpaces(text).isEmpty()) {
-                // A blank adjustment caption shows what it stands for; the member stays blank.
-                const Caption shown = boundCaption(Caption(b.member), m_adjustVoucher, m_voucherList);
-                if (shown == Caption::txtAdjustVoucher)
-                    text = tt(DialogTexts::AdjustPeriodLabel);
-                else if (shown == Caption::txtAdjustPeriod)
-                    text = tt(DialogTexts::AdjustPeriodPlaceholder);
-            }
-            box->setText(text);
-            box->setCursorPosition(0); // a text longer than its box shows its start
-        });
-    }
-
-    // The unit of the lengths.
-    ignoringFailure([&] {
-        const int unit = m_optUnit->checkedId();
-        requirePage().setScaleMode(unit == 0 ? ScaleModes::Centimeters
-                : unit == 1                  ? ScaleModes::Inches
-                                             : ScaleModes::Pixels);
-    });
-
-    // Lengths in that unit, then the entries per voucher.
-    for (const FieldBinding &b : bindings) {
-        if (b.kind != FieldKind::Length && b.kind != FieldKind::ColumnWidth && b.kind != FieldKind::LinesPerNote)
-            continue;
-        ignoringFailure([&] {
-            auto *box = qobject_cast<QLineEdit *>(control(QString::fromLatin1(b.control)));
-            if (!box)
-                raiseError(StdError::ObjectRequired);
-            if (b.kind == FieldKind::LinesPerNote)
-                box->setText(QString::number(requirePage().linesPerNote()));
-            else
-                box->setText(numberText(fieldLength(requirePage(), b)));
-            box->setCursorPosition(0);
-        });
-    }
-
-    // Print options, brought into range.
-    bool allowAuto = true;
-    ignoringFailure([&] {
-        VoucherPage &p = requirePage();
-        allowAuto = p.allowAutoPrintCyAndQty();
-        if (!allowAuto) {
-            if (p.printCy() == 2)
-                p.setPrintCy(0);
-            if (p.printQty() == 2)
-                p.setPrintQty(0);
-        }
-    });
-    for (OptionGroup g : {OptionGroup::PrintCy, OptionGroup::PrintQty, OptionGroup::ViewRmb}) {
-        ignoringFailure([&] {
-            VoucherPage &p = requirePage();
-            qint32 v = optionValue(p, g);
-            if (v < 0 || v > 2) {
-                v = 0;
-                setOptionValue(p, g, v);
-            }
-            m_optGroups[int(g)]->button(v)->setChecked(true);
-        });
-    }
-    ignoringFailure([&] {
-        if (page && !allowAuto) {
-            m_optGroups[int(OptionGroup::PrintQty)]->button(2)->setEnabled(false);
-            m_optGroups[int(OptionGroup::PrintCy)]->button(2)->setEnabled(false);
-        }
-    });
-
-    // Colours and fonts.
-    for (int i = 1; i <= 12; ++i)
-        ignoringFailure([&] { setBackground(m_lblclr[i - 1], CommonDialog::toQColor(requirePage().color(i))); });
-    for (int i = 1; i <= 4; ++i) {
-        ignoringFailure([&] {
-            // Font(i) as the caller reads it: a slot the caller never set holds the default font, which
-            // OK stores, so that is what the preview describes.
-            const ComPtr<IDispatch> f = requirePage().font(i);
-            if (!f)
-                raiseError(StdError::ObjectNotSet);
-            const AutoObject font(f);
-            const QString name = font.get(QStringLiteral("Name")).toString();
-            const bool bold = font.get(QStringLiteral("Bold")).toBool();
-            const bool italic = font.get(QStringLiteral("Italic")).toBool();
-            const double size = font.get(QStringLiteral("Size")).toDouble();
-            QLabel *preview = m_lblFont[i - 1];
-            QFont shown = preview->font();
-            shown.setFamilies({name});
-            shown.setBold(bold);
-            shown.setItalic(italic);
-            preview->setFont(shown);
-            preview->setText(fontDescription(name, size));
-        });
-    }
-    m_isFilling = false;
-}
-
-void frmVchPgSetup::fitNumberBoxes()
-{
-    // Each numeric box is wide enough for the longest number the fill can show in it: seven
-    // significant digits with a sign, either after "0.000" or with an exponent; the entries per
-    // voucher as a 32-bit integer.
-    const QString widestLength[] = {numberText(-0.0008888888f), numberText(-8.888888e-38f), numberText(-8.888888e37f)};
-    const QString widestCount = QString::number(std::numeric_limits<qint32>::min());
-    for (const FieldBinding &b : fieldBindings()) {
-        auto *box = qobject_cast<NumericBox *>(control(QString::fromLatin1(b.control)));
-        if (!box)
-            continue;
-        const QFontMetrics fm(box->font());
-        int advance = 0;
-        if (b.kind == FieldKind::LinesPerNote)
-            advance = fm.horizontalAdvance(widestCount);
-        else
-            for (const QString &text : widestLength)
-                advance = qMax(advance, fm.horizontalAdvance(text));
-        // What QLineEdit draws the text in: inside its frame, two pixels in from each side, and the
-        // text needs one pixel more than its advance.
-        const QMargins margins = box->textMargins();
-        QStyleOptionFrame option;
-        option.initFrom(box);
-        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
-        const QSize contents(advance + 1 + 2 * 2 + margins.left() + margins.right(), fm.height());
-        const int width = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, box).width();
-        box->setFixedWidth(qMax(width, b.kind == FieldKind::LinesPerNote ? tw(885) : tw(900)));
-    }
-}
-
-void frmVchPgSetup::writeField(const FieldBinding &b, QWidget *box)
-{
-    if (m_isFilling || !m_workingPage)
-        return;
-    // A value the page cannot take (a length beyond its range) is not stored; typing goes on.
-    ignoringFailure([&] {
-        switch (b.kind) {
-        case FieldKind::Caption:
-        case FieldKind::Title:
-            setFieldText(*m_workingPage, b, m_adjustVoucher, m_voucherList, static_cast<QLineEdit *>(box)->text());
-            return;
-        case FieldKind::Length:
-        case FieldKind::ColumnWidth:
-            setFieldLength(*m_workingPage, b, toSingle(static_cast<Float3D *>(box)->value()));
-            return;
-        case FieldKind::LinesPerNote:
-            m_workingPage->setLinesPerNote(static_cast<IntText3D *>(box)->value());
-            return;
-        case FieldKind::Option:
-            return;
-        }
-    });
-}
-
-void frmVchPgSetup::validateField(const FieldBinding &b, NumericBox *box, bool &cancel)
-{
-    // A box that loses the focus only because a refused box takes it back is not being left.
-    if (m_isFilling || m_refusedBox)
-        return;
-    switch (b.refusal) {
-    case Refusal::None:
-        return;
-    case Refusal::Zero:
-        cancel = box->numericValue() == 0;
-        break;
-    case Refusal::ZeroOrBelow:
-        cancel = static_cast<IntText3D *>(box)->value() <= 0;
-        break;
-    }
-    if (!cancel)
-        return;
-    // The focus has already gone to the next control; taking it back makes that one lose it at once,
-    // and its own value, refused or not, must not pull the focus further.
-    m_refusedBox = box;
-    box->setFocus(Qt::OtherFocusReason);
-    m_refusedBox = nullptr;
-}
-
-void frmVchPgSetup::tabChanged()
-{
-    // A box that refused its value while its page went away holds the focus on a hidden page: the
-    // page comes back, so that what is typed goes where the user sees it.
-    QWidget *focus = focusWidget();
-    if (!focus || focus->isVisible() || !m_tab->isVisible())
-        return;
-    for (int i = 0; i < m_tab->count(); ++i) {
-        if (m_tab->widget(i)->isAncestorOf(focus)) {
-            m_tab->setCurrentIndex(i);
-            focus->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-}
-
-void frmVchPgSetup::optionToggled(int group, int index, bool checked)
-{
-    // Toggled, not clicked: an option chosen through the accessibility interface, or by a script,
-    // is written as one chosen with the mouse or the keyboard.
-    if (!checked || m_isFilling || !m_workingPage)
-        return;
-    setOptionValue(*m_workingPage, OptionGroup(group), index);
-}
-
-void frmVchPgSetup::unitToggled(bool checked)
-{
-    if (!checked || m_isFilling)
-        return;
-    FillControls(m_workingPage.get());
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Scheme list and commands
-
-void frmVchPgSetup::RefreshSchemeList()
-{
-    if (!m_tab)
-        return; // without controls every step fails
-    m_isFilling = true;
-    ComPtr<IDispatch> names;
-    ignoringFailure([&] { names = need(m_targetPage).loadSettings(); });
-    ignoringFailure([&] { m_lstSetting->clear(); });
-    ignoringFailure([&] {
-        if (!names)
-            return;
-        const QString current = m_workingPage ? m_workingPage->settingName() : QString();
-        QStringList entries;
-        int selected = -1;
-        const auto addEntry = [&](const Variant &name) {
-            entries.append(name.toString());
-            if (m_workingPage && entries.last() == current)
-                selected = int(entries.size() - 1);
-        };
-        if (const Collection *own = ourObject<Collection>(names.get())) {
-            // Our own collection: its items are read directly, a store may hold thousands of schemes.
-            entries.reserve(own->count());
-            for (const Variant &name : own->items())
-                addEntry(name);
-        } else {
-            const AutoObject collection(names);
-            const qint32 count = collection.get(QStringLiteral("Count")).toInt32();
-            if (count < 1)
-                return;
-            entries.reserve(count);
-            // One name lookup for the whole walk.
-            const DispId item = collection.dispId(QStringLiteral("Item"));
-            for (qint32 i = 1; i <= count; ++i) {
-                QList<Variant> index {Variant(i)};
-                addEntry(collection.invoke(item, InvokeFlag::PropertyGet | InvokeFlag::Method, index));
-            }
-        }
-        if (entries.isEmpty())
-            return;
-        static_cast<QStringListModel *>(m_lstSetting->model())->setStringList(entries);
-        m_lstSetting->setCurrentIndex(selected);
-    });
-    ignoringFailure([&] { m_btnDelete->setEnabled(m_lstSetting->currentIndex() >= 0); });
-    m_isFilling = false;
-}
-
-void frmVchPgSetup::lstSettingClick()
-{
-    if (m_isFilling)
-        return;
-    runCommand(false, [&] {
-        const QString name = m_lstSetting->currentText();
-        VoucherPage &working = need(m_workingPage);
-        if (working.getSetting(name)) {
-            FillControls(&working);
-            m_btnDelete->setEnabled(true);
-        } else {
-            RefreshSchemeList();
-        }
-        return true;
-    });
-}
-
-void frmVchPgSetup::btnSaveAsClick()
-{
-    using namespace DialogTexts;
-    runCommand(false, [&] {
-        VoucherPage &working = need(m_workingPage);
-        QString name = working.settingName();
-        if (!HostUtility::InputText(tt(SaveAsTitle), tt(SaveAsPrompt), name, SchemeNameLength))
-            return false;
-        if (name.contains(QLatin1Char('\''))) {
-            HostUtility::ShowMessage(tt(InvalidNameMessage));
-            return false;
-        }
-        if (working.saveSetting(name))
-            RefreshSchemeList();
-        return true;
-    });
-}
-
-void frmVchPgSetup::btnDeleteClick()
-{
-    runCommand(false, [&] {
-        if (m_lstSetting->currentIndex() < 0)
-            return false;
-        if (!need(m_targetPage).deleteSetting(m_lstSetting->currentText()))
-            return false;
-        RefreshSchemeList();
-        if (m_lstSetting->count() > 0) {
-            m_lstSetting->setCurrentIndex(0);
-            lstSettingClick(); // the first scheme is loaded as a click on it would
-        }
-        return true;
-    });
-}
-
-void frmVchPgSetup::btnOKClick()
-{
-    runCommand(false, [&] {
-        VoucherPage &target = need(m_targetPage);
-        target.copyFrom(m_workingPage.get());
-        target.saveSetting(target.settingName()); // reports its own failure; the dialog closes anyway
-        target.setReturnOK(true);
-        accept();
-        return true;
-    });
-}
-
-void frmVchPgSetup::btnCancelClick()
-{
-    ignoringFailure([&] { reject(); });
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Font and colour choosers
-
-namespace {
-
-/// A chooser command: a cancelled chooser ends it silently, any other failure is reported.
-template<class Fn> void runChooser(Fn &&body) noexcept
-{
-    try {
-        body();
-    } catch (...) {
-        const ErrorRecord rec = recordFromCurrentException(QStringLiteral("Ordwen"));
-        if (rec.number == CommonDialog::CancelErrorNumber && rec.source == CommonDialog::errorSource())
-            return;
-        ErrorInfo::set(rec);
-        HostUtility::ReportError(rec);
-    }
-}
-
-} // namespace
-
-void frmVchPgSetup::btnFontClick(int index)
-{
-    runChooser([&] {
-        const AutoObject font(need(m_workingPage).font(index + 1));
-        if (!font)
-            raiseError(StdError::ObjectNotSet);
-        // The entry number font may be any font; the others must scale.
-        m_cmd->flags = index == 3 ? CommonDialog::ScreenFonts | CommonDialog::PrinterFonts
-                                  : CommonDialog::ScreenFonts | CommonDialog::PrinterFonts | CommonDialog::ScalableOnly;
-        m_cmd->fontName = font.get(QStringLiteral("Name")).toString();
-        m_cmd->fontBold = font.get(QStringLiteral("Bold")).toBool();
-        m_cmd->fontItalic = font.get(QStringLiteral("Italic")).toBool();
-        m_cmd->fontSize = double(float(font.get(QStringLiteral("Size")).toDouble()));
-        m_cmd->fontStrikethru = font.get(QStringLiteral("Strikethrough")).toBool();
-        m_cmd->fontUnderline = font.get(QStringLiteral("Underline")).toBool();
-        m_cmd->cancelError = true;
-        m_cmd->showFont();
-
-        font.put(QStringLiteral("Name"), Variant(m_cmd->fontName));
-        font.put(QStringLiteral("Size"), Variant(m_cmd->fontSize));
-        font.put(QStringLiteral("Bold"), Variant(m_cmd->fontBold));
-        font.put(QStringLiteral("Italic"), Variant(m_cmd->fontItalic));
-
-        QLabel *preview = m_lblFont[index];
-        QFont shown = preview->font();
-        shown.setFamilies({m_cmd->fontName});
-        shown.setBold(m_cmd->fontBold);
-        shown.setItalic(m_cmd->fontItalic);
-        preview->setFont(shown);
-        preview->setText(fontDescription(m_cmd->fontName, font.get(QStringLiteral("Size")).toDouble()));
-    });
-}
-
-void frmVchPgSetup::btnColorClick(int index)
-{
-    runChooser([&] {
-        VoucherPage &working = need(m_workingPage);
-        m_cmd->flags = CommonDialog::RgbInit | CommonDialog::FullOpen;
-        m_cmd->color = working.color(index + 1);
-        m_cmd->cancelError = true;
-        m_cmd->showColor();
-        working.setColor(index + 1, m_cmd->color);
-        setBackground(m_lblclr[index], CommonDialog::toQColor(m_cmd->color));
-    });
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The measuring surface
-
-qint32 frmVchPgSetup::scaleMode() const
-{
-    return ScaleModes::Twips;
-}
-
-double frmVchPgSetup::scaleX(double value, qint32 fromMode, qint32 toMode) const
-{
-    return convertUnits(value, fromMode, toMode, pixelsPerInchX());
-}
-
-void frmVchPgSetup::setFont(IDispatch *font)
-{
-    if (!font)
-        raiseError(StdError::ObjectNotSet);
-    m_surfaceFont = qFontOf(font);
-}
-
-double frmVchPgSetup::textHeight(const QString &text) const
-{
-    const QFontMetricsF fm(m_surfaceFont, const_cast<frmVchPgSetup *>(this));
-    const int lines = qMax<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
-    const double pixels = fm.height() * lines;
-    // Text measures vertically, with the screen's vertical resolution.
-    return pixels * 1440.0 / pixelsPerInchY();
-}
-
-double frmVchPgSetup::pixelsPerInchX()
-{
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        return s->logicalDotsPerInchX();
-    return 96.0;
-}
-
-double frmVchPgSetup::pixelsPerInchY()
-{
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        return s->logicalDotsPerInchY();
-    return 96.0;
-}
-
-MeasuringSurface &setupFormSurface()
-{
-    if (!g_surface) {
-        if (!ensureGuiApplication())
-            raiseError(StdError::Automation,
-                QStringLiteral("The measuring surface needs an application object that can show widgets"),
-                QStringLiteral("Ordwen"));
-        auto form = std::make_unique<frmVchPgSetup>();
-        form->load();
-        g_surface = std::move(form);
-        // A widget must not outlive the application object: a host that ends its application while
-        // pages are still alive gets the surface unloaded with it.
-        static const bool postRoutineAdded = [] {
-            qAddPostRoutine(unloadSetupFormSurface);
-            return true;
-        }();
-        Q_UNUSED(postRoutineAdded);
-    }
-    return *g_surface;
-}
-
-bool setupFormSurfaceLoaded()
-{
-    return g_surface != nullptr;
-}
-
-void unloadSetupFormSurface()
-{
-    g_surface.reset();
 }
 
 } // namespace Ordwen

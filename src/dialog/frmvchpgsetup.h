@@ -5,23 +5,13 @@
 #include "settings/ordwen_global.h"
 
 #include <QDialog>
-#include <QFont>
-#include <QHash>
 
-class QAbstractButton;
-class QButtonGroup;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
+#include <memory>
 
 namespace Ordwen {
 
-class CommonDialog;
-class NumericBox;
 class VoucherPage;
-struct FieldBinding;
+class frmVchPgSetupPrivate;
 
 /// The voucher page-setup form.
 ///
@@ -45,8 +35,8 @@ public:
     // The dialog's properties, set before it is shown.
     /// The caller's object; it receives the result on OK.
     void setVoucherPage(VoucherPage *page);
-    void setAdjustVoucher(bool on) { m_adjustVoucher = on; }
-    void setVoucherList(bool on) { m_voucherList = on; }
+    void setAdjustVoucher(bool on);
+    void setVoucherList(bool on);
 
     /// Builds the dialog's controls (once); a form used only for measuring never does.
     void createControls();
@@ -58,7 +48,7 @@ public:
     VoucherPage *targetPage() const;
     VoucherPage *workingPage() const;
     /// True while the form writes into its own controls.
-    bool isFilling() const { return m_isFilling; }
+    bool isFilling() const;
 
     /// Shows every field of `page`. Writes into `page` its unit, taken from the unit options, and its
     /// print options where they are out of range.
@@ -67,9 +57,9 @@ public:
     void RefreshSchemeList();
 
     /// The control of a designed name, or null.
-    QWidget *control(const QString &name) const { return m_controls.value(name); }
+    QWidget *control(const QString &name) const;
     /// Every control's designed name, in the form's reading order.
-    QStringList controlNames() const { return m_controlOrder; }
+    QStringList controlNames() const;
 
     // MeasuringSurface
     qint32 scaleMode() const override;
@@ -88,63 +78,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    template<class W> W *add(W *widget, const char *name);
-    void buildForm();
-    QWidget *buildVoucherTab();
-    QWidget *buildEntryTab();
-    QWidget *buildSizeTab();
-    QWidget *buildOptionsTab();
-    QWidget *buildFontTab();
-    QWidget *buildColorTab();
-    void connectFields();
-
-    void ApplyCaptions();
-    void applyMnemonics();
-    void activate();
-    void unload();
-
-    // Field editing.
-    void writeField(const FieldBinding &binding, QWidget *box);
-    void validateField(const FieldBinding &binding, NumericBox *box, bool &cancel);
-    void optionToggled(int group, int index, bool checked);
-    void unitToggled(bool checked);
-    void tabChanged();
-    void fitNumberBoxes();
-    void showFont(int slot, VoucherPage *page);
-
-    // Scheme band and closing buttons.
-    void lstSettingClick();
-    void btnSaveAsClick();
-    void btnDeleteClick();
-    void btnOKClick();
-    void btnCancelClick();
-
-    // Choosers.
-    void btnFontClick(int index);
-    void btnColorClick(int index);
-
-    bool m_adjustVoucher = false;
-    bool m_voucherList = false;
-    bool m_isFirstActivate = false;
-    bool m_isFilling = false;
-    bool m_keyPreview = false;
-    bool m_appFilterInstalled = false;
-    NumericBox *m_refusedBox = nullptr; ///< the box taking the focus back after refusing its value
-    ComPtr<VoucherPage> m_targetPage;
-    ComPtr<VoucherPage> m_workingPage;
-
-    QHash<QString, QWidget *> m_controls;
-    QStringList m_controlOrder;
-    QTabWidget *m_tab = nullptr;
-    QComboBox *m_lstSetting = nullptr;
-    QPushButton *m_btnDelete = nullptr;
-    QButtonGroup *m_optUnit = nullptr;
-    QButtonGroup *m_optGroups[3] = {};
-    QLabel *m_lblFont[4] = {};
-    QLabel *m_lblclr[12] = {};
-    CommonDialog *m_cmd = nullptr;
-
-    QFont m_surfaceFont;
+    std::unique_ptr<frmVchPgSetupPrivate> d;
 };
 
 } // namespace Ordwen
