@@ -128,10 +128,17 @@ void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &
     }
     painter->setFont(fitted.font);
     painter->setPen(c);
-    painter->save();
-    painter->setClipRect(r);
-    const int flags = int(align | Qt::AlignVCenter) | Qt::TextSingleLine;
+    // A text that fits lies within its box's padding and needs no clip. What does not (a value that cannot
+    // be printed whole, a line taller than its row) is clipped to its box, so that it never reaches into
+    // a neighbour. (A clip for every text costs a PDF a tenth of its time.)
     const QFontMetricsF lm(fitted.font, &device);
+    const qreal block = double(fitted.lines.size() - 1) * lm.lineSpacing() + lm.height();
+    const bool clip = !fitted.overflow.isEmpty() || block > r.height();
+    if (clip) {
+        painter->save();
+        painter->setClipRect(r);
+    }
+    const int flags = int(align | Qt::AlignVCenter) | Qt::TextSingleLine;
     auto drawLine = [&](const QRectF &box, qsizetype k) {
         const QString &line = fitted.lines[k];
         if (parts == Parts::All) {
@@ -162,14 +169,14 @@ void Canvas::text(const QRectF &r, const QList<Segment> &segments, const QFont &
     if (fitted.lines.size() == 1) {
         drawLine(inner, 0);
     } else {
-        const qreal block = double(fitted.lines.size() - 1) * lm.lineSpacing() + lm.height();
         qreal y = inner.top() + (inner.height() - block) / 2;
         for (qsizetype k = 0; k < fitted.lines.size(); ++k) {
             drawLine(QRectF(inner.left(), y, inner.width(), lm.height()), k);
             y += lm.lineSpacing();
         }
     }
-    painter->restore();
+    if (clip)
+        painter->restore();
 }
 
 } // namespace Ordwen::Render::detail
