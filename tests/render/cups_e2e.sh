@@ -279,6 +279,18 @@ if command -v gs >/dev/null; then
     if (!left || !top) { print "margins on paper: " d[1] " " d[2] " " d[3] " " d[4] " points, expected 56.7 and 42.5"; exit 1 }
   }' || fail "the voucher is not where its layout puts it on A4"
 fi
+# A batch is one job: three vouchers, two to an A4 sheet with cut marks, come out as one PDF of two pages.
+{
+  echo '['
+  for i in 1 2 3; do
+    [ "$i" -gt 1 ] && echo ','
+    echo "{\"number\": \"$i\", \"entries\": [{\"account\": \"1001\", \"debit\": \"1\"}, {\"account\": \"2202\", \"credit\": \"1\"}]}"
+  done
+  echo ']'
+} >"$work/batch.json"
+print_case "a batch, two a sheet" - 595 842 --voucher "$work/batch.json" --per-sheet 2 --cut-marks
+[ -n "${last_pdf:-}" ] && [ "$(pdfinfo "$last_pdf" | awk '/^Pages:/ {print $2}')" = 2 ] ||
+  fail "a batch of three vouchers two a sheet should print two pages: $(pdfinfo "$last_pdf" 2>&1 | grep Pages)"
 # Printer calibration and data-only printing.
 # shellcheck source=cups_calibration.sh
 source "$(dirname "$0")/cups_calibration.sh"
