@@ -1,6 +1,8 @@
 #include "render/textfit_p.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -150,17 +152,51 @@ FittedText shortenedLines(
     return out;
 }
 
+FittedText fitMeasured(const QList<Segment> &segments, const QFont &font, QSizeF box, const QPaintDevice *device);
+
 } // namespace
 
 FittedText fitText(const QList<Segment> &segments, const QFont &font, QSizeF box, const QPaintDevice *device)
 {
+    // The captions, titles and names of a layout come back on every voucher of a batch, in the same boxes:
+    // what they came to is remembered, per thread, for as long as a few thousand texts.
+    constexpr qsizetype Remembered = 4096;
+    thread_local QHash<QString, FittedText> known;
+    QString key = font.key();
+    key += QStringLiteral("\x1d%1x%2@%3,%4:%5")
+               .arg(box.width(), 0, 'g', 17)
+               .arg(box.height(), 0, 'g', 17)
+               .arg(device ? device->logicalDpiX() : 0)
+               .arg(device ? device->logicalDpiY() : 0)
+               .arg(device ? device->devType() : 0);
+    for (const Segment &s : segments) {
+        key += QChar(0x1e);
+        key += QChar(u'0' + int(s.kind));
+        key += s.field;
+        key += QChar(0x1f);
+        key += s.text;
+    }
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    if (known.size() >= Remembered)
+        known.clear();
+    return *known.insert(key, fitMeasured(segments, font, box, device));
+}
+
+namespace {
+
+FittedText fitMeasured(const QList<Segment> &segments, const QFont &font, QSizeF box, const QPaintDevice *device)
+{
     const QString whole = joined(segments);
     if (whole.isEmpty())
         return {font, {}, {}, {}};
+    // Most texts fit as they are: measure that before making the smaller sizes.
+    if (QFontMetricsF(font, device).horizontalAdvance(whole) <= box.width())
+        return {font, {whole}, {}, {}};
     const QList<QFont> sizes = sizesOf(font);
-    for (const QFont &f : sizes) {
-        if (QFontMetricsF(f, device).horizontalAdvance(whole) <= box.width())
-            return {f, {whole}, {}, {}};
+    for (qsizetype k = 1; k < sizes.size(); ++k) {
+        if (QFontMetricsF(sizes[k], device).horizontalAdvance(whole) <= box.width())
+            return {sizes[k], {whole}, {}, {}};
     }
     const bool numbers
         = std::any_of(segments.begin(), segments.end(), [](const Segment &s) { return s.kind == TextKind::Number; });
@@ -182,5 +218,7 @@ FittedText fitText(const QList<Segment> &segments, const QFont &font, QSizeF box
         return shortenedLines(segments, smallest, box.width(), lines, device);
     return shortenedLine(segments, smallest, box.width(), device);
 }
+
+} // namespace
 
 } // namespace Ordwen::Render::detail
