@@ -162,6 +162,11 @@ expect_status 2 "a list that does not close" "$host" --store "$store" --voucher 
 printf '[\n%s,\n{"number": "2\n' "$(voucher 1)" >"$work/in/open.json"
 expect_status 2 "a list that does not close" "$host" --store "$store" --voucher "$work/in/open.json" --render "$work/o/x.pdf"
 grep -qF "open.json: line 3, column 1: the list of vouchers is not closed" "$work/err" || fail "an open list: $(cat "$work/err")"
+expect_status 2 "a voucher file that does not exist" "$host" --store "$store" --lang ENG --voucher "$work/in/none.json" --render "$work/o/x.pdf"
+grep -qF "cannot read $work/in/none.json: " "$work/err" || fail "a missing voucher file: $(cat "$work/err")"
+head -c $((4 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' >"$work/in/huge.json"
+expect_status 2 "a voucher file over 4 MiB" "$host" --store "$store" --lang ENG --voucher "$work/in/huge.json" --render "$work/o/x.pdf"
+grep -qF "huge.json: the file is larger than 4194304 bytes" "$work/err" || fail "a voucher file over 4 MiB: $(cat "$work/err")"
 [ ! -e "$work/o/x.pdf" ] && [ ! -e "$work/o/x.png" ] || fail "a bad option or source still wrote a file"
 
 # The progress bar, on a terminal only.

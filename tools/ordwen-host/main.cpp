@@ -376,7 +376,11 @@ try {
     Render::VoucherSource source;
     Render::VoucherData voucher;
     if (options.voucherFile) {
-        const QString error = source.open(*options.voucherFile);
+        QFile file(*options.voucherFile);
+        const bool unreadable = !QFileInfo(*options.voucherFile).isDir() && !file.open(QIODevice::ReadOnly);
+        const QString error = unreadable
+            ? hostText(QT_TRANSLATE_NOOP("oru", "不能读取 %1：%2")).arg(*options.voucherFile, file.errorString())
+            : source.open(*options.voucherFile);
         std::optional<QString> refusal;
         if (!error.isEmpty()) {
             refusal = error;
@@ -384,6 +388,10 @@ try {
             Render::BatchVoucher first = source.read(0);
             if (first)
                 voucher = std::move(*first.voucher);
+            else if (source.count() == 1 && file.size() > Render::MaximumVoucherFileSize)
+                refusal = hostText(QT_TRANSLATE_NOOP("oru", "%1：文件大于 %2 字节"))
+                              .arg(*options.voucherFile)
+                              .arg(Render::MaximumVoucherFileSize);
             else
                 refusal = first.errorText();
         }
