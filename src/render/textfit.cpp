@@ -159,9 +159,17 @@ FittedText fitMeasured(const QList<Segment> &segments, const QFont &font, QSizeF
 FittedText fitText(const QList<Segment> &segments, const QFont &font, QSizeF box, const QPaintDevice *device)
 {
     // The captions, titles and names of a layout come back on every voucher of a batch, in the same boxes:
-    // what they came to is remembered, per thread, for as long as a few thousand texts.
-    constexpr qsizetype Remembered = 4096;
-    thread_local QHash<QString, FittedText> known;
+    // what they came to is remembered, per thread, for as long as a thousand texts. The font is kept as
+    // its size alone, so that no font outlives the application at the end of the process.
+    struct Known
+    {
+        qreal pointSize = 0;
+        QStringList lines;
+        QList<std::pair<QString, QString>> shortened;
+        QString overflow;
+    };
+    constexpr qsizetype Remembered = 1024;
+    thread_local QHash<QString, Known> known;
     QString key = font.key();
     key += QStringLiteral("\x1d%1x%2@%3,%4:%5")
                .arg(box.width(), 0, 'g', 17)
@@ -176,11 +184,18 @@ FittedText fitText(const QList<Segment> &segments, const QFont &font, QSizeF box
         key += QChar(0x1f);
         key += s.text;
     }
-    if (const auto found = known.constFind(key); found != known.constEnd())
-        return *found;
-    if (known.size() >= Remembered)
-        known.clear();
-    return *known.insert(key, fitMeasured(segments, font, box, device));
+    const auto found = known.constFind(key);
+    if (found == known.constEnd()) {
+        FittedText fitted = fitMeasured(segments, font, box, device);
+        if (known.size() >= Remembered)
+            known.clear();
+        known.insert(key, {fitted.font.pointSizeF(), fitted.lines, fitted.shortened, fitted.overflow});
+        return fitted;
+    }
+    FittedText fitted {font, found->lines, found->shortened, found->overflow};
+    if (found->pointSize != font.pointSizeF())
+        fitted.font.setPointSizeF(found->pointSize);
+    return fitted;
 }
 
 namespace {
