@@ -39,7 +39,7 @@ struct ORDWEN_RENDER_EXPORT BatchVoucher
 ///   of their names, each contributing its vouchers in turn;
 /// - vouchers in memory (ofVouchers()).
 ///
-/// Opening indexes the files (the byte range and first line of every voucher, about 32 bytes a voucher);
+/// Opening indexes the files (the byte range and first line of every voucher, 24 bytes a voucher);
 /// read() parses voucher `i` from its file each time it is asked, so any voucher can be read in any order.
 /// A voucher that is malformed is refused by read() alone, with the line and field in its file; the
 /// others stay readable. A list whose brackets or quotes do not close cannot be split into vouchers and
