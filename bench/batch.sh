@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The batch figures, as whole processes (the median of $ORDWEN_BENCH_BATCH_RUNS runs, default 3, each in
-# turns with what it is compared with):
+# The batch figures, as whole processes (the median of $ORDWEN_BENCH_BATCH_RUNS runs, default 3, and of
+# $ORDWEN_BENCH_SHEET_RUNS, default 11, for the sheets; each in turns with what it is compared with):
 #
 # - ordwen-host --render of 1,000 and 10,000 sample vouchers (the default scheme, one JSON Lines file) into
 #   one PDF, against bench_batchfloor, which reads the same file with Qt's JSON reader and draws for each
@@ -14,6 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${ORDWEN_BENCH_BUILD_DIR:-$here/build-bench}}
 runs=${ORDWEN_BENCH_BATCH_RUNS:-3}
+sheet_runs=${ORDWEN_BENCH_SHEET_RUNS:-11} # a run of 1,000 vouchers takes a second or so: more runs steady it
 jobs=${ORDWEN_BENCH_JOBS:-$(nproc)}
 ((jobs > 8)) && jobs=8
 cmake --build "$build" -j "$jobs" --target bench_batch bench_batchfloor bench_process ordwen-host ordwen-script >/dev/null
@@ -43,12 +44,12 @@ done
 "$bin/bench_batch" census "$store" "" "$here/docs/sample-voucher.json" "$work/census.bin"
 
 results=$work/batch.jsonl
-measure() { "$bin/bench_process" "$1" "$runs" "${@:2}" | tee -a "$results"; }
+measure() { "$bin/bench_process" "$1" "${count:-$runs}" "${@:2}" | tee -a "$results"; }
 for n in 1000 10000; do
   measure "batch.$n" "${host[@]}" --voucher "$work/v$n.jsonl" --render "$work/out.pdf" \
     --and "floor.$n" "$bin/bench_batchfloor" "$work/census.bin" "$work/v$n.jsonl" "$work/floor.pdf"
 done
-measure sheet1.1000 "${host[@]}" --scheme a4 --voucher "$work/v1000.jsonl" --render "$work/one.pdf" --per-sheet 1 \
+count=$sheet_runs measure sheet1.1000 "${host[@]}" --scheme a4 --voucher "$work/v1000.jsonl" --render "$work/one.pdf" --per-sheet 1 \
   --and sheet2.1000 "${host[@]}" --scheme a4 --voucher "$work/v1000.jsonl" --render "$work/two.pdf" --per-sheet 2
 
 echo
