@@ -88,6 +88,7 @@ measure startup.bare "$bin/bench_bareqt" \
   --and startup.page "$bin/ordwen-script" --store "$work/console.db" "$work/page.js"
 
 echo
+echo "== layout from a scan"; cmake --build "$build" -j "$jobs" --target bench_scan && "$bin/bench_scan" --json "$results/scan.json"
 echo "Medians on $(nproc) cores, $(date -u +%Y-%m-%d). Warm operations: median of three benchmark runs;"
 echo "late-bound calls: median of five; processes: median of $runs runs."
 echo

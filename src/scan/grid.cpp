@@ -71,11 +71,15 @@ double centreOf(const cv::Mat &gray, bool horizontal, int lo, int hi, int from, 
     std::vector<double> dark(profile.total());
     for (size_t i = 0; i < dark.size(); ++i)
         dark[i] = 255 - profile.at<double>(int(i));
-    const double floor = *std::min_element(dark.begin(), dark.end());
+    // The paper's level on either side: the higher of the two, so that a shaded band beside the line
+    // (the column titles' band) does not pull the centre its way.
+    const size_t n = dark.size();
+    const double floor = n < 4 ? *std::min_element(dark.begin(), dark.end())
+                               : std::max((dark[0] + dark[1]) / 2, (dark[n - 1] + dark[n - 2]) / 2);
     double sum = 0;
     double weighted = 0;
     for (size_t i = 0; i < dark.size(); ++i) {
-        const double d = dark[i] - floor;
+        const double d = std::max(0.0, dark[i] - floor);
         sum += d;
         weighted += d * double(i);
     }

@@ -142,15 +142,23 @@ QImage scanOf(const FormCase &c)
     }
     const cv::Scalar fill = c.paperEdge ? cv::Scalar(scan.at<uchar>(0, 0)) : cv::Scalar(255);
     if (c.perspective) {
+        // A camera tilted a little across and along the paper: the top edge shorter and the bottom one
+        // longer (and so the sides), the mean of opposite sides kept, as a photograph taken straight on
+        // at the nominal resolution gives it.
         const float w = float(scan.cols);
         const float h = float(scan.rows);
-        auto jitter = [&] { return float(uniform(random, -0.006, 0.006)) * w; };
+        const float kh = float(uniform(random, -0.012, 0.012));
+        const float kv = float(uniform(random, -0.012, 0.012));
         const cv::Point2f from[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-        const cv::Point2f to[4]
-            = {{jitter(), jitter()}, {w + jitter(), jitter()}, {w + jitter(), h + jitter()}, {jitter(), h + jitter()}};
+        const cv::Point2f to[4] = {{w * kh / 2, h * kv / 2}, {w - w * kh / 2, -h * kv / 2},
+            {w + w * kh / 2, h + h * kv / 2}, {-w * kh / 2, h - h * kv / 2}};
         cv::Mat warped;
-        cv::warpPerspective(scan, warped, cv::getPerspectiveTransform(from, to), scan.size(), cv::INTER_LINEAR,
-            cv::BORDER_CONSTANT, fill);
+        cv::Mat m = cv::getPerspectiveTransform(from, to);
+        // Shifted onto a canvas that holds the corners.
+        const int grow = int(std::ceil(std::max(std::abs(kh) * w, std::abs(kv) * h))) + 2;
+        cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, grow, 0, 1, grow, 0, 0, 1);
+        cv::warpPerspective(scan, warped, shift * m, cv::Size(scan.cols + 2 * grow, scan.rows + 2 * grow),
+            cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
         scan = warped;
     }
     if (c.rotationDegrees != 0) {
