@@ -16,7 +16,7 @@ pkgs=(
   xvfb xdotool at-spi2-core python3-pyatspi dbus
   clang libclang-rt-dev
   lintian help2man file
-  libopencv-dev qt6-image-formats-plugins poppler-utils
+  libopencv-dev qt6-image-formats-plugins
 )
 missing=()
 for p in "${pkgs[@]}"; do
