@@ -121,7 +121,8 @@ QImage scanOf(const FormCase &c)
 {
     ComPtr<VoucherPage> page = VoucherPage::create();
     applyCase(c, *page);
-    const Render::VoucherRenderer renderer(*page);
+    Render::VoucherRenderer renderer(*page);
+    renderer.setParts(Render::Parts::FormOnly);
     cv::Mat form = toMat(renderer.renderImage(Render::VoucherData(), 0, c.dpi));
     std::mt19937 random(c.seed);
     const double perMm = c.dpi / 25.4;
