@@ -205,6 +205,8 @@ GridLines findGrid(const cv::Mat &gray, double dpi)
             total = std::count_if(inTotal.begin(), inTotal.end(), [](int c) { return c > 0; })
                 >= 0.6 * double(inTotal.size());
         }
+        if (total)
+            line.to = int(std::round(out.rows.back().centre));
         out.columns.push_back(line);
         out.inTotalRow.push_back(total);
     }

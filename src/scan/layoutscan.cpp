@@ -327,11 +327,12 @@ QString reportText(const ScanResult &result)
 } // namespace Ordwen::Scan
 
 extern "C" ORDWEN_SCAN_EXPORT void ordwen_scan_layoutFromScan(const Ordwen::Scan::ScanRequest *request,
-    Ordwen::VoucherPage *page, Ordwen::Scan::ScanResult *result, QImage *overlay)
+    Ordwen::VoucherPage *page, Ordwen::Scan::ScanResult *result, QImage *overlay, QString *report)
 {
     *result = Ordwen::Scan::analyseScan(*request);
-    if (!result->ok())
-        return;
-    Ordwen::Scan::applyToPage(*result, *page);
-    *overlay = Ordwen::Scan::overlayPicture(*result);
+    if (result->ok()) {
+        Ordwen::Scan::applyToPage(*result, *page);
+        *overlay = Ordwen::Scan::overlayPicture(*result);
+    }
+    *report = Ordwen::Scan::reportText(*result);
 }

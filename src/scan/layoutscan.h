@@ -115,9 +115,10 @@ ORDWEN_SCAN_EXPORT QImage overlayPicture(const ScanResult &result);
 ORDWEN_SCAN_EXPORT QString reportText(const ScanResult &result);
 
 /// Everything a host does with a scan in one call, for hosts that load the library on demand: analyses
-/// the picture and, when a grid was found, applies it to `page` and draws the overlay.
+/// the picture and, when a grid was found, applies it to `page` and draws the overlay; `report` gets
+/// reportText() either way. Failures of the page pass on as AutomationError.
 using LayoutFromScanFunction
-    = void (*)(const ScanRequest *request, VoucherPage *page, ScanResult *result, QImage *overlay);
+    = void (*)(const ScanRequest *request, VoucherPage *page, ScanResult *result, QImage *overlay, QString *report);
 /// The library, and the name of its LayoutFromScanFunction.
 inline constexpr const char *LibraryName = "libordwen_scan.so";
 inline constexpr const char *LayoutFromScanSymbol = "ordwen_scan_layoutFromScan";

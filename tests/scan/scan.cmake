@@ -11,3 +11,10 @@ if(TARGET ordwen_scan)
     LIBS ordwen_scan ordwen_render opencv_core opencv_imgproc Qt6::Gui)
   target_include_directories(tst_scan SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
 endif()
+
+if(TARGET ordwen_scan AND TARGET ordwen-host)
+  add_test(NAME scan_host_e2e COMMAND ${CMAKE_CURRENT_LIST_DIR}/scan_host_e2e.sh $<TARGET_FILE:ordwen-host>)
+  set_tests_properties(scan_host_e2e PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    TIMEOUT 300)
+endif()

@@ -68,6 +68,17 @@ std::unique_ptr<Ordwen::Tools::CommandLine> commandLine()
     line->addOption(QCommandLineOption(QStringLiteral("print-calibration"),
         QStringLiteral("prints the alignment page (rulers, cross marks, the current calibration) on PRINTER"),
         QStringLiteral("PRINTER")));
+    line->addOption(QCommandLineOption(QStringLiteral("form-only"),
+        QStringLiteral(
+            "with --render or --print: the blank form (grid, captions, titles) without the voucher's data")));
+    line->addOption(QCommandLineOption(QStringLiteral("layout-from-scan"),
+        QStringLiteral("no window: finds the layout in a scan of the blank form (PNG, JPEG, TIFF or PDF) and "
+                       "saves it as --scheme NEW; --dpi gives the scan's resolution, --out the overlay picture"),
+        QStringLiteral("FILE")));
+    line->addOption(QCommandLineOption(QStringLiteral("from-scheme"),
+        QStringLiteral("with --layout-from-scan: the scheme the captions, fonts and colours come from (default: "
+                       "the default scheme)"),
+        QStringLiteral("NAME")));
     return line;
 }
 
@@ -93,11 +104,13 @@ QStringList withPrinterNamed(const QStringList &args)
 
 QString usageLine()
 {
-    return QStringLiteral("usage: ordwen-host [--store FILE] [--lang CODE] [--user ID] [--scheme NAME] "
-                          "[--voucher FILE.json] [--render OUT.png|OUT.pdf [--dpi N]] [--print [PRINTER]] "
-                          "[--paper SIZE] [--out DIR] [--per-sheet N|auto [--cut-marks]] [--skip-bad] [--pdfa] "
-                          "[--data-only] | --calibrate PRINTER [--dx MM] [--dy MM] [--scale-y F] | "
-                          "--print-calibration PRINTER [--paper SIZE]");
+    return QStringLiteral(
+        "usage: ordwen-host [--store FILE] [--lang CODE] [--user ID] [--scheme NAME] "
+        "[--voucher FILE.json] [--render OUT.png|OUT.pdf [--dpi N]] [--print [PRINTER]] "
+        "[--paper SIZE] [--out DIR] [--per-sheet N|auto [--cut-marks]] [--skip-bad] [--pdfa] "
+        "[--data-only | --form-only] | --calibrate PRINTER [--dx MM] [--dy MM] [--scale-y F] | "
+        "--print-calibration PRINTER [--paper SIZE] | --layout-from-scan FILE [--dpi N] [--from-scheme NAME] "
+        "--scheme NEW [--out OVERLAY.png|DIR]");
 }
 
 QString helpText()
@@ -132,6 +145,31 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
             return QStringLiteral("--render writes PNG or PDF: give a file name ending in .png or .pdf");
     }
     const std::optional<QString> dpi = given("dpi");
+    out.formOnly = line->isSet(QStringLiteral("form-only"));
+    out.layoutFromScan = given("layout-from-scan");
+    if ((out.fromScheme = given("from-scheme")) && out.fromScheme->size() > 30)
+        return QStringLiteral("--from-scheme: a scheme name has at most 30 characters");
+    if (out.layoutFromScan) {
+        if (!out.scheme)
+            return QStringLiteral("--layout-from-scan needs --scheme NEW: the name to save the found layout as");
+        if (out.renderTo || given("print") || out.voucherFile || out.formOnly || given("paper") || given("per-sheet")
+            || line->isSet(QStringLiteral("cut-marks")) || line->isSet(QStringLiteral("skip-bad"))
+            || line->isSet(QStringLiteral("pdfa")) || line->isSet(QStringLiteral("data-only")) || given("calibrate")
+            || given("print-calibration"))
+            return QStringLiteral("--layout-from-scan goes with --dpi, --from-scheme, --scheme and --out only");
+        if (dpi) {
+            bool ok = false;
+            out.scanDpi = dpi->toInt(&ok);
+            if (!ok || out.scanDpi < 100 || out.scanDpi > 1200)
+                return QStringLiteral("--dpi with --layout-from-scan needs the scan's resolution, 100 to 1200");
+        }
+        out.outDir = given("out");
+        return std::nullopt;
+    }
+    if (out.fromScheme)
+        return QStringLiteral("--from-scheme applies to --layout-from-scan only");
+    if (out.formOnly && !out.renderTo && !given("print"))
+        return QStringLiteral("--form-only applies to --render and --print");
     if (dpi) {
         bool ok = false;
         out.dpi = dpi->toInt(&ok);
@@ -161,6 +199,8 @@ std::optional<QString> parseArguments(const QStringList &args, Options &out)
     out.pdfa = line->isSet(QStringLiteral("pdfa"));
 
     out.dataOnly = line->isSet(QStringLiteral("data-only"));
+    if (out.dataOnly && out.formOnly)
+        return QStringLiteral("--form-only and --data-only do not go together");
     out.calibrate = given("calibrate");
     out.printCalibration = given("print-calibration");
     const struct

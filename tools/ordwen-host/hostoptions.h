@@ -30,6 +30,10 @@ struct Options
     std::optional<double> dx, dy, scaleY; ///< --dx, --dy, --scale-y as given
     std::optional<QString> printCalibration; ///< --print-calibration PRINTER
     bool help = false;
+    bool formOnly = false; ///< --form-only: blank stationery with --render or --print
+    std::optional<QString> layoutFromScan; ///< --layout-from-scan FILE
+    std::optional<QString> fromScheme; ///< --from-scheme NAME: captions, fonts and colours of the found layout
+    int scanDpi = 0; ///< --dpi with --layout-from-scan; 0 takes the file's
 };
 
 QString usageLine();

@@ -18,9 +18,11 @@
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/errorinfo.h"
+#include "platform/moduleloader.h"
 #include "platform/widgets/application.h"
 #include "render/sample.h"
 #include "render/vouchersource.h"
+#include "scan/layoutscan.h"
 #include "settings/voucherpage.h"
 
 #include <QApplication>
@@ -221,6 +223,55 @@ int calibrate(const Options &options)
     return 0;
 }
 
+/// --layout-from-scan: the layout the scan's grid determines, over the captions, fonts and colours of
+/// the source scheme, saved as the new scheme; the report on standard output, the overlay beside the
+/// scan or at --out. The scan library is loaded only here.
+int layoutFromScan(const Options &options)
+{
+    ComPtr<VoucherPage> page = VoucherPage::create();
+    Options source = options;
+    source.scheme = options.fromScheme;
+    if (const std::optional<QString> error = loadScheme(*page, source)) {
+        note(*error);
+        return ExitFailed;
+    }
+    const QString scan = *options.layoutFromScan;
+    Scan::ScanResult result;
+    QImage overlay;
+    QString report;
+    try {
+        const auto analyse
+            = moduleFunction<Scan::LayoutFromScanFunction>(Scan::LibraryName, Scan::LayoutFromScanSymbol);
+        const Scan::ScanRequest request {scan, double(options.scanDpi)};
+        analyse(&request, page.get(), &result, &overlay, &report);
+    } catch (const AutomationError &e) {
+        note(QStringLiteral("%1 (%2)").arg(e.record().description).arg(e.number()));
+        return ExitFailed;
+    }
+    writeLine(result.ok() ? stdout : stderr, report);
+    if (!result.ok())
+        return ExitFailed;
+
+    const QFileInfo info(scan);
+    QString target = info.dir().filePath(info.completeBaseName() + QStringLiteral("-overlay.png"));
+    if (options.outDir)
+        target = options.outDir->endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+            ? *options.outDir
+            : QDir(*options.outDir).filePath(info.completeBaseName() + QStringLiteral("-overlay.png"));
+    if (!overlay.save(target, "PNG")) {
+        note(hostText(QT_TRANSLATE_NOOP("oru", "不能写入叠加图 %1")).arg(target));
+        return ExitFailed;
+    }
+    writeLine(stdout, QFileInfo(target).absoluteFilePath());
+    if (!page->saveSetting(*options.scheme)) {
+        note(hostText(QT_TRANSLATE_NOOP("oru", "找到的布局没有保存为方案“%1”（原因见上面的报告）"))
+                 .arg(*options.scheme));
+        return ExitFailed;
+    }
+    writeLine(stdout, hostText(QT_TRANSLATE_NOOP("oru", "已保存为方案“%1”")).arg(*options.scheme));
+    return 0;
+}
+
 int run(const Options &options, Render::VoucherData voucher, const Render::VoucherSource &source)
 {
     ComPtr<VoucherPage> page = VoucherPage::create();
@@ -248,8 +299,13 @@ int run(const Options &options, Render::VoucherData voucher, const Render::Vouch
     // What is laid out, found and refused is the same for the data alone; only the drawing leaves the form out.
     if (options.dataOnly)
         renderer->setParts(Render::Parts::DataOnly);
+    // Blank stationery: the form of one voucher without data, whatever vouchers were given.
+    const Render::VoucherSource blank = Render::VoucherSource::ofVouchers({Render::VoucherData()});
+    if (options.formOnly)
+        renderer->setParts(Render::Parts::FormOnly);
     if (options.renderTo || options.print)
-        return runBatch(options, *renderer, source, note, [](const QString &line) { writeLine(stdout, line); });
+        return runBatch(options, *renderer, options.formOnly ? blank : source, note,
+            [](const QString &line) { writeLine(stdout, line); });
 
     // No display: the voucher and the setup dialog go to files. What had to give is said as for --render.
     bool refused = false;
@@ -405,7 +461,7 @@ try {
         source = Render::VoucherSource::ofVouchers({voucher});
     }
 
-    const int status = run(options, std::move(voucher), source);
+    const int status = options.layoutFromScan ? layoutFromScan(options) : run(options, std::move(voucher), source);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
     return status;
