@@ -830,6 +830,188 @@
     <message>
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>略去了 %1 張憑證（共 %2 張）：%3</translation>
+        <source>%1：没有这个文件</source>
+        <translation>%1：沒有這個檔案</translation>
+    </message>
+    <message>
+        <source>--dpi %1：请给出 %2 到 %3 dpi 的分辨率</source>
+        <translation>--dpi %1：請給出 %2 到 %3 dpi 的解析度</translation>
+    </message>
+    <message>
+        <source>不能为 PDF 页面建立临时文件夹：%1</source>
+        <translation>不能為 PDF 頁面建立暫存資料夾：%1</translation>
+    </message>
+    <message>
+        <source>%1 是 PDF 文件，读取它需要 pdftoppm（Debian 的 poppler-utils）</source>
+        <translation>%1 是 PDF 檔案，讀取它需要 pdftoppm（Debian 的 poppler-utils）</translation>
+    </message>
+    <message>
+        <source>%1：pdftoppm 不能把它的第一页转成图像：%2</source>
+        <translation>%1：pdftoppm 不能把它的第一頁轉成影像：%2</translation>
+    </message>
+    <message>
+        <source>%1：%2 x %3 像素的图像比一张凭证的扫描大得多</source>
+        <translation>%1：%2 x %3 像素的影像比一張憑證的掃描大得多</translation>
+    </message>
+    <message>
+        <source>%1 不能作为图像读取（PNG、JPEG、TIFF 或 PDF）：%2</source>
+        <translation>%1 不能作為影像讀取（PNG、JPEG、TIFF 或 PDF）：%2</translation>
+    </message>
+    <message>
+        <source>%1 没有注明扫描分辨率（读出为 %2 dpi）：请用 --dpi 给出</source>
+        <translation>%1 沒有註明掃描解析度（讀出為 %2 dpi）：請用 --dpi 給出</translation>
+    </message>
+    <message>
+        <source>图像是空白的：上面没有墨迹</source>
+        <translation>影像是空白的：上面沒有墨跡</translation>
+    </message>
+    <message>
+        <source>图像上没有表格：没有 15 毫米以上的直线</source>
+        <translation>影像上沒有表格：沒有 15 公釐以上的直線</translation>
+    </message>
+    <message>
+        <source>图像上没有凭证表格：同样长的横线只有 %1 条，而凭证表格至少有四条（表格顶线、栏目标题底线、一行分录和合计行）</source>
+        <translation>影像上沒有憑證表格：同樣長的橫線只有 %1 條，而憑證表格至少有四條（表格頂線、欄目標題底線、一行分錄和合計行）</translation>
+    </message>
+    <message>
+        <source>图像上没有凭证表格：第一行太矮，放不下栏目标题</source>
+        <translation>影像上沒有憑證表格：第一行太矮，放不下欄目標題</translation>
+    </message>
+    <message>
+        <source>图像上没有凭证表格：线条没有围成边框</source>
+        <translation>影像上沒有憑證表格：線條沒有圍成邊框</translation>
+    </message>
+    <message>
+        <source>图像不是空白凭证：表格区域布满墨迹</source>
+        <translation>影像不是空白憑證：表格區域佈滿墨跡</translation>
+    </message>
+    <message>
+        <source>4 栏：摘要、科目、借方、贷方</source>
+        <translation>4 欄：摘要、科目、借方、貸方</translation>
+    </message>
+    <message>
+        <source>7 栏：含外币或数量栏</source>
+        <translation>7 欄：含外幣或數量欄</translation>
+    </message>
+    <message>
+        <source>；合计行的竖线不合凭证的样式</source>
+        <translation>；合計行的豎線不合憑證的樣式</translation>
+    </message>
+    <message>
+        <source>表格没有外币栏；保留方案中的值</source>
+        <translation>表格沒有外幣欄；保留方案中的值</translation>
+    </message>
+    <message>
+        <source>分录行高相差达 %1 毫米：可能漏了或多了一条横线</source>
+        <translation>分錄行高相差達 %1 公釐：可能漏了或多了一條橫線</translation>
+    </message>
+    <message>
+        <source>%1 行的平均值</source>
+        <translation>%1 行的平均值</translation>
+    </message>
+    <message>
+        <source>；模式 1 到 3 的表格相同，由方案的 PrintCy 和 PrintQty 决定</source>
+        <translation>；模式 1 到 3 的表格相同，由方案的 PrintCy 和 PrintQty 決定</translation>
+    </message>
+    <message>
+        <source>；为打印这些栏改为 %1</source>
+        <translation>；為列印這些欄改為 %1</translation>
+    </message>
+    <message>
+        <source>图像上看不到纸边</source>
+        <translation>影像上看不到紙邊</translation>
+    </message>
+    <message>
+        <source>表格离纸边 %1 毫米，小于方案的%2（%3 毫米）</source>
+        <translation>表格離紙邊 %1 公釐，小於方案的%2（%3 公釐）</translation>
+    </message>
+    <message>
+        <source>纸边到表格 %1 毫米，减去%2</source>
+        <translation>紙邊到表格 %1 公釐，減去%2</translation>
+    </message>
+    <message>
+        <source>标题行和表头行</source>
+        <translation>標題行和表頭行</translation>
+    </message>
+    <message>
+        <source>表尾行</source>
+        <translation>表尾行</translation>
+    </message>
+    <message>
+        <source>（不一致）</source>
+        <translation>（不一致）</translation>
+    </message>
+    <message>
+        <source>核对：表格量得 %1 毫米</source>
+        <translation>核對：表格量得 %1 公釐</translation>
+    </message>
+    <message>
+        <source>核对：表格加方案的各行共 %1 毫米</source>
+        <translation>核對：表格加方案的各行共 %1 公釐</translation>
+    </message>
+    <message>
+        <source>没有得到布局：</source>
+        <translation>沒有得到版面：</translation>
+    </message>
+    <message>
+        <source>分辨率：%1 dpi（%2）</source>
+        <translation>解析度：%1 dpi（%2）</translation>
+    </message>
+    <message>
+        <source>给定</source>
+        <translation>給定</translation>
+    </message>
+    <message>
+        <source>取自文件</source>
+        <translation>取自檔案</translation>
+    </message>
+    <message>
+        <source>倾斜：%1 度</source>
+        <translation>傾斜：%1 度</translation>
+    </message>
+    <message>
+        <source>纸边：看到了，%1 x %2 毫米%3</source>
+        <translation>紙邊：看到了，%1 x %2 公釐%3</translation>
+    </message>
+    <message>
+        <source>（已校正透视）</source>
+        <translation>（已校正透視）</translation>
+    </message>
+    <message>
+        <source>纸边：图像上没有，所以不设页边距</source>
+        <translation>紙邊：影像上沒有，所以不設邊界</translation>
+    </message>
+    <message>
+        <source>表格：%1 栏，%2 行</source>
+        <translation>表格：%1 欄，%2 行</translation>
+    </message>
+    <message>
+        <source>未确定：</source>
+        <translation>未確定：</translation>
+    </message>
+    <message>
+        <source>可信度 %1</source>
+        <translation>可信度 %1</translation>
+    </message>
+    <message>
+        <source>（低：请核对）</source>
+        <translation>（低：請核對）</translation>
+    </message>
+    <message>
+        <source>表格有 %1 栏，而凭证有 4 栏（摘要、科目、借方、贷方）或 7 栏（另有外币或数量栏）</source>
+        <translation>表格有 %1 欄，而憑證有 4 欄（摘要、科目、借方、貸方）或 7 欄（另有外幣或數量欄）</translation>
+    </message>
+    <message>
+        <source>不能写入叠加图 %1</source>
+        <translation>不能寫入疊加圖 %1</translation>
+    </message>
+    <message>
+        <source>找到的布局没有保存为方案“%1”（原因见上面的报告）</source>
+        <translation>找到的版面沒有儲存為方案「%1」（原因見上面的報告）</translation>
+    </message>
+    <message>
+        <source>已保存为方案“%1”</source>
+        <translation>已儲存為方案「%1」</translation>
     </message>
     <message>
         <source>%1 不是文件</source>

@@ -830,6 +830,188 @@
     <message>
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>left out %1 of the %2 vouchers: %3</translation>
+        <source>%1：没有这个文件</source>
+        <translation>%1: no such file</translation>
+    </message>
+    <message>
+        <source>--dpi %1：请给出 %2 到 %3 dpi 的分辨率</source>
+        <translation>--dpi %1: give a resolution from %2 to %3 dpi</translation>
+    </message>
+    <message>
+        <source>不能为 PDF 页面建立临时文件夹：%1</source>
+        <translation>no temporary folder for the PDF page: %1</translation>
+    </message>
+    <message>
+        <source>%1 是 PDF 文件，读取它需要 pdftoppm（Debian 的 poppler-utils）</source>
+        <translation>%1 is a PDF file, and reading one needs pdftoppm (Debian's poppler-utils)</translation>
+    </message>
+    <message>
+        <source>%1：pdftoppm 不能把它的第一页转成图像：%2</source>
+        <translation>%1: pdftoppm cannot rasterise its first page: %2</translation>
+    </message>
+    <message>
+        <source>%1：%2 x %3 像素的图像比一张凭证的扫描大得多</source>
+        <translation>%1: a picture of %2 x %3 pixels is larger than a scan of one form</translation>
+    </message>
+    <message>
+        <source>%1 不能作为图像读取（PNG、JPEG、TIFF 或 PDF）：%2</source>
+        <translation>%1 cannot be read as a picture (PNG, JPEG, TIFF or PDF): %2</translation>
+    </message>
+    <message>
+        <source>%1 没有注明扫描分辨率（读出为 %2 dpi）：请用 --dpi 给出</source>
+        <translation>%1 does not state a scanner's resolution (it reads as %2 dpi): give it with --dpi</translation>
+    </message>
+    <message>
+        <source>图像是空白的：上面没有墨迹</source>
+        <translation>the picture is blank: no ink on it</translation>
+    </message>
+    <message>
+        <source>图像上没有表格：没有 15 毫米以上的直线</source>
+        <translation>no ruled grid on the picture: no straight line of 15 mm or more</translation>
+    </message>
+    <message>
+        <source>图像上没有凭证表格：同样长的横线只有 %1 条，而凭证表格至少有四条（表格顶线、栏目标题底线、一行分录和合计行）</source>
+        <translation>no voucher grid on the picture: %1 ruled lines of one length, and a voucher's grid has at least four (its top, the column titles' bottom, an entry row and the total row)</translation>
+    </message>
+    <message>
+        <source>图像上没有凭证表格：第一行太矮，放不下栏目标题</source>
+        <translation>no voucher grid on the picture: its first row is too low for the column titles</translation>
+    </message>
+    <message>
+        <source>图像上没有凭证表格：线条没有围成边框</source>
+        <translation>no voucher grid on the picture: the ruled lines do not close into a frame</translation>
+    </message>
+    <message>
+        <source>图像不是空白凭证：表格区域布满墨迹</source>
+        <translation>the picture is not a blank voucher form: the ruled area is covered with ink</translation>
+    </message>
+    <message>
+        <source>4 栏：摘要、科目、借方、贷方</source>
+        <translation>4 columns: summary, account, debit, credit</translation>
+    </message>
+    <message>
+        <source>7 栏：含外币或数量栏</source>
+        <translation>7 columns: with the currency or quantity columns</translation>
+    </message>
+    <message>
+        <source>；合计行的竖线不合凭证的样式</source>
+        <translation>; the total row's lines do not follow a voucher's pattern</translation>
+    </message>
+    <message>
+        <source>表格没有外币栏；保留方案中的值</source>
+        <translation>the form has no currency columns; kept as the scheme has it</translation>
+    </message>
+    <message>
+        <source>分录行高相差达 %1 毫米：可能漏了或多了一条横线</source>
+        <translation>the entry rows differ by up to %1 mm: a row line may be missing or extra</translation>
+    </message>
+    <message>
+        <source>%1 行的平均值</source>
+        <translation>mean of %1 rows</translation>
+    </message>
+    <message>
+        <source>；模式 1 到 3 的表格相同，由方案的 PrintCy 和 PrintQty 决定</source>
+        <translation>; modes 1 to 3 draw the same grid, the scheme's PrintCy and PrintQty choose</translation>
+    </message>
+    <message>
+        <source>；为打印这些栏改为 %1</source>
+        <translation>; %1 to print them</translation>
+    </message>
+    <message>
+        <source>图像上看不到纸边</source>
+        <translation>the paper's edge is not in the picture</translation>
+    </message>
+    <message>
+        <source>表格离纸边 %1 毫米，小于方案的%2（%3 毫米）</source>
+        <translation>the grid lies %1 mm from the paper's edge, less than the scheme's %2 (%3 mm)</translation>
+    </message>
+    <message>
+        <source>纸边到表格 %1 毫米，减去%2</source>
+        <translation>%1 mm from the edge to the grid less the %2</translation>
+    </message>
+    <message>
+        <source>标题行和表头行</source>
+        <translation>title and caption lines</translation>
+    </message>
+    <message>
+        <source>表尾行</source>
+        <translation>footer line</translation>
+    </message>
+    <message>
+        <source>（不一致）</source>
+        <translation> (does not agree)</translation>
+    </message>
+    <message>
+        <source>核对：表格量得 %1 毫米</source>
+        <translation>check: the grid measures %1 mm</translation>
+    </message>
+    <message>
+        <source>核对：表格加方案的各行共 %1 毫米</source>
+        <translation>check: the grid and the scheme's lines make %1 mm</translation>
+    </message>
+    <message>
+        <source>没有得到布局：</source>
+        <translation>no layout: </translation>
+    </message>
+    <message>
+        <source>分辨率：%1 dpi（%2）</source>
+        <translation>resolution: %1 dpi (%2)</translation>
+    </message>
+    <message>
+        <source>给定</source>
+        <translation>given</translation>
+    </message>
+    <message>
+        <source>取自文件</source>
+        <translation>from the file</translation>
+    </message>
+    <message>
+        <source>倾斜：%1 度</source>
+        <translation>skew: %1 degrees</translation>
+    </message>
+    <message>
+        <source>纸边：看到了，%1 x %2 毫米%3</source>
+        <translation>paper edge: seen, %1 x %2 mm%3</translation>
+    </message>
+    <message>
+        <source>（已校正透视）</source>
+        <translation> (perspective rectified)</translation>
+    </message>
+    <message>
+        <source>纸边：图像上没有，所以不设页边距</source>
+        <translation>paper edge: not in the picture, so the margins are not set</translation>
+    </message>
+    <message>
+        <source>表格：%1 栏，%2 行</source>
+        <translation>grid: %1 columns, %2 rows</translation>
+    </message>
+    <message>
+        <source>未确定：</source>
+        <translation>not determined: </translation>
+    </message>
+    <message>
+        <source>可信度 %1</source>
+        <translation>confidence %1</translation>
+    </message>
+    <message>
+        <source>（低：请核对）</source>
+        <translation> (low: check it)</translation>
+    </message>
+    <message>
+        <source>表格有 %1 栏，而凭证有 4 栏（摘要、科目、借方、贷方）或 7 栏（另有外币或数量栏）</source>
+        <translation>the grid has %1 columns, and a voucher form has 4 (summary, account, debit, credit) or 7 (with the currency or quantity columns)</translation>
+    </message>
+    <message>
+        <source>不能写入叠加图 %1</source>
+        <translation>cannot write the overlay picture %1</translation>
+    </message>
+    <message>
+        <source>找到的布局没有保存为方案“%1”（原因见上面的报告）</source>
+        <translation>the layout found was not saved as the scheme "%1" (the report above says why)</translation>
+    </message>
+    <message>
+        <source>已保存为方案“%1”</source>
+        <translation>saved as the scheme "%1"</translation>
     </message>
     <message>
         <source>%1 不是文件</source>

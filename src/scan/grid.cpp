@@ -3,6 +3,7 @@
 // lines that cross the header band, each with its centre to a fraction of a pixel.
 
 #include "scan/scan_p.h"
+#include "scan/scantexts.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -102,7 +103,7 @@ GridLines findGrid(const cv::Mat &gray, double dpi)
     cv::adaptiveThreshold(smooth, bin, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, std::max(block, 11), 12);
     const double ink = double(cv::countNonZero(bin)) / double(bin.total());
     if (ink < 0.0003) {
-        out.error = QStringLiteral("the picture is blank: no ink on it");
+        out.error = text(Texts::Blank);
         return out;
     }
     const int length = std::max(15, int(std::round(4 * perMm)));
@@ -115,7 +116,7 @@ GridLines findGrid(const cv::Mat &gray, double dpi)
     const std::vector<int> rowCounts = sums(hmask, 1);
     const int longest = *std::max_element(rowCounts.begin(), rowCounts.end());
     if (longest < 15 * perMm) {
-        out.error = QStringLiteral("no ruled grid on the picture: no straight line of 15 mm or more");
+        out.error = text(Texts::NoLines);
         return out;
     }
     std::vector<Band> bands;
@@ -151,10 +152,7 @@ GridLines findGrid(const cv::Mat &gray, double dpi)
         }
     }
     if (!frame || frameCount < 4) {
-        out.error
-            = QStringLiteral("no voucher grid on the picture: %1 ruled lines of one length, and a voucher's grid "
-                             "has at least four (its top, the column titles' bottom, an entry row and the total row)")
-                  .arg(frameCount);
+        out.error = text(Texts::FewRows).arg(frameCount);
         return out;
     }
     const Band extent = *frame;
@@ -175,7 +173,7 @@ GridLines findGrid(const cv::Mat &gray, double dpi)
     const int bandTop = int(std::ceil(out.rows[0].centre + 0.6 * perMm));
     const int bandBottom = int(std::floor(out.rows[1].centre - 0.6 * perMm));
     if (bandBottom - bandTop < 3) {
-        out.error = QStringLiteral("no voucher grid on the picture: its first row is too low for the column titles");
+        out.error = text(Texts::LowFirstRow);
         return out;
     }
     const int left = std::max(0, int(extent.from - slack));
@@ -212,7 +210,7 @@ GridLines findGrid(const cv::Mat &gray, double dpi)
     }
     if (out.columns.size() < 2 || std::abs(out.columns.front().centre - extent.from) > slack
         || std::abs(out.columns.back().centre - extent.to) > slack) {
-        out.error = QStringLiteral("no voucher grid on the picture: the ruled lines do not close into a frame");
+        out.error = text(Texts::NoFrame);
         return out;
     }
 
@@ -224,7 +222,7 @@ GridLines findGrid(const cv::Mat &gray, double dpi)
     cv::bitwise_not(rest, rest);
     cv::bitwise_and(rest, bin(inside), rest);
     if (double(cv::countNonZero(rest)) / double(inside.area()) > 0.25) {
-        out.error = QStringLiteral("the picture is not a blank voucher form: the ruled area is covered with ink");
+        out.error = text(Texts::Inked);
         out.rows.clear();
         out.columns.clear();
         return out;

@@ -4,6 +4,7 @@
 #include "scan/layoutscan.h"
 
 #include "scan/scan_p.h"
+#include "scan/scantexts.h"
 
 #include "platform/errorinfo.h"
 #include "settings/voucherpage.h"
@@ -86,9 +87,7 @@ void Detail::mapGrid(const GridLines &grid, const Straightened &picture, double 
             pattern = false;
     }
     result.values.append(FoundValue {QStringLiteral("DetailMode"), n == 4 ? 0.0 : 1.0, false, true, pattern ? 1.0 : 0.6,
-        (n == 4 ? QStringLiteral("4 columns: summary, account, debit, credit")
-                : QStringLiteral("7 columns: with the currency or quantity columns"))
-            + (pattern ? QString() : QStringLiteral("; the total row's lines do not follow a voucher's pattern"))});
+        (n == 4 ? text(Texts::Four) : text(Texts::Seven)) + (pattern ? QString() : text(Texts::Pattern))});
     for (int k = 0; k < n; ++k) {
         const double c = std::min(lineConfidence(grid.columns[size_t(k)]), lineConfidence(grid.columns[size_t(k + 1)]));
         result.values.append(length(columnMember(indexes[k]), result.columnEdges[k + 1] - result.columnEdges[k],
@@ -96,8 +95,7 @@ void Detail::mapGrid(const GridLines &grid, const Straightened &picture, double 
     }
     if (n == 4) {
         for (int index = 3; index <= 5; ++index)
-            result.values.append(notDetermined(
-                columnMember(index), QStringLiteral("the form has no currency columns; kept as the scheme has it")));
+            result.values.append(notDetermined(columnMember(index), text(Texts::NoCurrency)));
     }
 
     // Rows: the header, the entry rows, the total row.
@@ -115,14 +113,11 @@ void Detail::mapGrid(const GridLines &grid, const Straightened &picture, double 
     // Rows of unequal height mean a row line missed or one too many: the count and the height are
     // then doubtful.
     const double even = spread < 0.3 ? 1.0 : spread < 0.6 ? 0.7 : 0.2;
-    const QString unevenNote = spread < 0.3
-        ? QString()
-        : QStringLiteral("the entry rows differ by up to %1 mm: a row line may be missing or extra")
-              .arg(spread, 0, 'f', 2);
+    const QString unevenNote = spread < 0.3 ? QString() : text(Texts::Uneven).arg(spread, 0, 'f', 2);
     result.values.append(length(QStringLiteral("SizeEntryHeight"), entry, rowConfidence(1, m - 1) * even,
-        entries > 1 ? QStringLiteral("mean of %1 rows").arg(entries)
-                + (unevenNote.isEmpty() ? QString() : QStringLiteral("; ") + unevenNote)
-                    : QString()));
+        entries > 1
+            ? text(Texts::Mean).arg(entries) + (unevenNote.isEmpty() ? QString() : QStringLiteral("; ") + unevenNote)
+            : QString()));
     result.values.append(FoundValue {QStringLiteral("LinesPerNote"), double(entries), false, true,
         std::clamp(rowConfidence(1, m - 1) * even, 0.0, 1.0), unevenNote});
     result.values.append(length(QStringLiteral("SizeTotalHeight"), result.rowEdges[m] - result.rowEdges[m - 1],
@@ -152,9 +147,7 @@ ScanResult analyseScan(const ScanRequest &request)
     }
     const int columns = int(grid.columns.size()) - 1;
     if (columns != 4 && columns != 7) {
-        result.error = QStringLiteral("the grid has %1 columns, and a voucher form has 4 (summary, account, debit, "
-                                      "credit) or 7 (with the currency or quantity columns)")
-                           .arg(columns);
+        result.error = text(Texts::Columns).arg(columns);
         return result;
     }
     mapGrid(grid, straight, picture.dpi, result);
@@ -209,9 +202,9 @@ void applyToPage(ScanResult &result, VoucherPage &page)
     if (mode) {
         mode->value = page.detailMode();
         if (result.columns == 7)
-            mode->note += QStringLiteral("; modes 1 to 3 draw the same grid, the scheme's PrintCy and PrintQty choose");
+            mode->note += text(Texts::SameGrid);
         if (!changed.isEmpty())
-            mode->note += QStringLiteral("; ") + changed.join(QStringLiteral(", ")) + QStringLiteral(" to print them");
+            mode->note += text(Texts::Changed).arg(changed.join(QStringLiteral(", ")));
     }
 
     // Margins: the grid's distance from the paper's edge less what the voucher prints around it (the
@@ -220,29 +213,24 @@ void applyToPage(ScanResult &result, VoucherPage &page)
     const double h2 = page.storedLength(Length::h2) / 100.0;
     auto margin = [&](const QString &member, Length l, double fromEdge, double printedAround, const QString &what) {
         if (!result.paperEdge) {
-            result.values.append(notDetermined(member, QStringLiteral("the paper's edge is not in the picture")));
+            result.values.append(notDetermined(member, text(Texts::NoEdge)));
             return;
         }
         const double value = fromEdge - printedAround;
         if (value < 0) {
-            result.values.append(notDetermined(member,
-                QStringLiteral("the grid lies %1 mm from the paper's edge, less than the scheme's %2 (%3 mm)")
-                    .arg(fromEdge, 0, 'f', 2)
-                    .arg(what)
-                    .arg(printedAround, 0, 'f', 2)));
+            result.values.append(notDetermined(
+                member, text(Texts::TooClose).arg(fromEdge, 0, 'f', 2).arg(what).arg(printedAround, 0, 'f', 2)));
             return;
         }
         page.setStoredLength(l, float(value * 100));
         const double confidence = result.value(QStringLiteral("SizeHeaderHeight"))->confidence;
         result.values.append(length(member, value, confidence,
-            printedAround > 0
-                ? QStringLiteral("%1 mm from the edge to the grid less the %2").arg(fromEdge, 0, 'f', 2).arg(what)
-                : QString()));
+            printedAround > 0 ? text(Texts::LessThe).arg(fromEdge, 0, 'f', 2).arg(what) : QString()));
     };
     margin(QStringLiteral("TopMargin"), Length::TopMargin, result.grid.top() - result.paper.top(), h1 + 2 * h2,
-        QStringLiteral("title and caption lines"));
+        text(Texts::TitleLines));
     margin(QStringLiteral("BottomMargin"), Length::BottomMargin, result.paper.bottom() - result.grid.bottom(), h2,
-        QStringLiteral("footer line"));
+        text(Texts::FooterLine));
     margin(QStringLiteral("LeftMargin"), Length::LeftMargin, result.grid.left() - result.paper.left(), 0, QString());
     margin(
         QStringLiteral("RightMargin"), Length::RightMargin, result.paper.right() - result.grid.right(), 0, QString());
@@ -257,11 +245,10 @@ void applyToPage(ScanResult &result, VoucherPage &page)
     auto check = [&](const QString &member, double value, double measured, const QString &what) {
         const bool agrees = std::abs(value - measured) < 0.1;
         result.values.append(length(member, value, agrees ? 1.0 : 0.2,
-            QStringLiteral("check: %1 %2 mm").arg(what).arg(measured, 0, 'f', 2)
-                + (agrees ? QString() : QStringLiteral(" (does not agree)"))));
+            what.arg(measured, 0, 'f', 2) + (agrees ? QString() : text(Texts::Disagrees))));
     };
-    check(QStringLiteral("NoteWidth"), noteWidth, result.grid.width(), QStringLiteral("the grid measures"));
-    check(QStringLiteral("NoteHeight"), noteHeight, gridHeight, QStringLiteral("the grid and the scheme's lines make"));
+    check(QStringLiteral("NoteWidth"), noteWidth, result.grid.width(), text(Texts::GridMeasures));
+    check(QStringLiteral("NoteHeight"), noteHeight, gridHeight, text(Texts::GridAndLines));
 }
 
 QImage overlayPicture(const ScanResult &result)
@@ -295,27 +282,25 @@ QString reportText(const ScanResult &result)
 {
     QStringList lines;
     if (!result.ok())
-        return QStringLiteral("no layout: ") + result.error;
-    lines << QStringLiteral("resolution: %1 dpi (%2)")
-                 .arg(result.dpi)
-                 .arg(result.dpiGiven ? QStringLiteral("given") : QStringLiteral("from the file"));
-    lines << QStringLiteral("skew: %1 degrees").arg(result.skewDegrees, 0, 'f', 2);
-    lines << (result.paperEdge ? QStringLiteral("paper edge: seen, %1 x %2 mm%3")
+        return text(Texts::NoLayout) + result.error;
+    lines << text(Texts::Resolution).arg(result.dpi).arg(result.dpiGiven ? text(Texts::Given) : text(Texts::FromFile));
+    lines << text(Texts::Skew).arg(result.skewDegrees, 0, 'f', 2);
+    lines << (result.paperEdge ? text(Texts::EdgeSeen)
                                      .arg(result.paper.width(), 0, 'f', 1)
                                      .arg(result.paper.height(), 0, 'f', 1)
-                                     .arg(result.perspective ? QStringLiteral(" (perspective rectified)") : QString())
-                               : QStringLiteral("paper edge: not in the picture, so the margins are not set"));
-    lines << QStringLiteral("grid: %1 columns, %2 rows").arg(result.columns).arg(result.rowEdges.size() - 1);
+                                     .arg(result.perspective ? text(Texts::Rectified) : QString())
+                               : text(Texts::EdgeNotSeen));
+    lines << text(Texts::GridSize).arg(result.columns).arg(result.rowEdges.size() - 1);
     for (const FoundValue &v : result.values) {
         QString line = v.member.leftJustified(18);
         if (!v.determined) {
-            line += QStringLiteral("not determined: ") + v.note;
+            line += text(Texts::NotDetermined) + v.note;
         } else {
             line += v.isLength ? QStringLiteral("%1 mm").arg(v.value, 0, 'f', 2).rightJustified(10)
                                : QString::number(qint64(v.value)).rightJustified(10);
-            line += QStringLiteral("  confidence %1").arg(v.confidence, 0, 'f', 2);
+            line += QStringLiteral("  ") + text(Texts::Confidence).arg(v.confidence, 0, 'f', 2);
             if (v.confidence < LowConfidence)
-                line += QStringLiteral(" (low: check it)");
+                line += text(Texts::Low);
             if (!v.note.isEmpty())
                 line += QStringLiteral("  ") + v.note;
         }

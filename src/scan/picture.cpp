@@ -2,6 +2,7 @@
 // remaining skew measured on the rule lines and turned away.
 
 #include "scan/scan_p.h"
+#include "scan/scantexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -283,14 +284,11 @@ LoadedPicture loadPicture(const ScanRequest &request)
     LoadedPicture out;
     const QFileInfo info(request.path);
     if (!info.isFile()) {
-        out.error = QStringLiteral("%1: no such file").arg(request.path);
+        out.error = text(Texts::NoSuchFile).arg(request.path);
         return out;
     }
     if (request.dpi != 0 && !(request.dpi >= MinimumDpi && request.dpi <= MaximumDpi)) {
-        out.error = QStringLiteral("--dpi %1: give a resolution from %2 to %3 dpi")
-                        .arg(request.dpi)
-                        .arg(MinimumDpi)
-                        .arg(MaximumDpi);
+        out.error = text(Texts::DpiRange).arg(request.dpi).arg(MinimumDpi).arg(MaximumDpi);
         return out;
     }
     QString picture = request.path;
@@ -300,7 +298,7 @@ LoadedPicture loadPicture(const ScanRequest &request)
         if (dpi == 0)
             dpi = 300;
         if (!folder.isValid()) {
-            out.error = QStringLiteral("no temporary folder for the PDF page: %1").arg(folder.errorString());
+            out.error = text(Texts::NoTempFolder).arg(folder.errorString());
             return out;
         }
         QProcess pdftoppm;
@@ -309,13 +307,12 @@ LoadedPicture loadPicture(const ScanRequest &request)
                 QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"), QStringLiteral("-png"),
                 QStringLiteral("-singlefile"), request.path, folder.filePath(QStringLiteral("page"))});
         if (!pdftoppm.waitForStarted()) {
-            out.error = QStringLiteral("%1 is a PDF file, and reading one needs pdftoppm (Debian's poppler-utils)")
-                            .arg(request.path);
+            out.error = text(Texts::NeedsPdftoppm).arg(request.path);
             return out;
         }
         pdftoppm.waitForFinished(120000);
         if (pdftoppm.exitStatus() != QProcess::NormalExit || pdftoppm.exitCode() != 0) {
-            out.error = QStringLiteral("%1: pdftoppm cannot rasterise its first page: %2")
+            out.error = text(Texts::PdftoppmFailed)
                             .arg(request.path, QString::fromLocal8Bit(pdftoppm.readAllStandardError()).trimmed());
             return out;
         }
@@ -327,27 +324,20 @@ LoadedPicture loadPicture(const ScanRequest &request)
     if (size.isValid()
         && (size.width() > MaximumSide || size.height() > MaximumSide
             || qint64(size.width()) * size.height() > MaximumPixels)) {
-        out.error = QStringLiteral("%1: a picture of %2 x %3 pixels is larger than a scan of one form")
-                        .arg(request.path)
-                        .arg(size.width())
-                        .arg(size.height());
+        out.error = text(Texts::TooLarge).arg(request.path).arg(size.width()).arg(size.height());
         return out;
     }
     QImageReader::setAllocationLimit(1024);
     QImage image = reader.read();
     if (image.isNull()) {
-        out.error = QStringLiteral("%1 cannot be read as a picture (PNG, JPEG, TIFF or PDF): %2")
-                        .arg(request.path, reader.errorString());
+        out.error = text(Texts::NotAPicture).arg(request.path, reader.errorString());
         return out;
     }
     if (dpi == 0) {
         // A file that states no resolution reads as the screen's 72 or 96 dpi: no scanner's.
         const double stated = image.dotsPerMeterX() * 0.0254;
         if (!(stated >= MinimumDpi && stated <= MaximumDpi)) {
-            out.error
-                = QStringLiteral("%1 does not state a scanner's resolution (it reads as %2 dpi): give it with --dpi")
-                      .arg(request.path)
-                      .arg(qRound(stated));
+            out.error = text(Texts::NoDpi).arg(request.path).arg(qRound(stated));
             return out;
         }
         dpi = std::abs(stated - std::round(stated)) < 0.05 ? std::round(stated) : stated;

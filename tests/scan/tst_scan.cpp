@@ -138,7 +138,7 @@ TEST(ScanRefusal, PicturesThatAreNoFormsAreRefused)
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.values.isEmpty());
         EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_TRUE(reportText(r).startsWith(QStringLiteral("no layout: ")));
+        EXPECT_TRUE(reportText(r).startsWith(QStringLiteral("没有得到布局：")));
     }
 }
 
@@ -162,14 +162,14 @@ TEST(ScanRefusal, FilesThatCannotBeReadAreRefused)
         double dpi;
         const char *says;
     } cases[] = {
-        {folder.filePath(QStringLiteral("missing.png")), 0, "no such file"},
-        {garbage, 300, "cannot be read as a picture"},
-        {bare, 0, "give it with --dpi"},
-        {bare, 50, "give a resolution from 100 to 1200 dpi"},
+        {folder.filePath(QStringLiteral("missing.png")), 0, "没有这个文件"},
+        {garbage, 300, "不能作为图像读取"},
+        {bare, 0, "请用 --dpi 给出"},
+        {bare, 50, "请给出 100 到 1200 dpi 的分辨率"},
     };
     for (const Case &c : cases) {
         const ScanResult r = analyseScan(ScanRequest {c.path, c.dpi});
-        EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.says))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.says))) << r.error.toStdString();
     }
 }
 
@@ -198,7 +198,7 @@ TEST(ScanApply, TheColumnCountDecidesWhatThePagePrints)
     EXPECT_NEAR(r.skewDegrees, -c.rotationDegrees, 0.05); // turned anticlockwise: the lines rise
     const QString report = reportText(r);
     EXPECT_TRUE(report.contains(QStringLiteral("LinesPerNote"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("confidence"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("可信度"))) << report.toStdString();
     const QImage overlay = overlayPicture(r);
     EXPECT_EQ(overlay.size(), r.straightened.size());
 }
