@@ -4,6 +4,7 @@
 //
 //   bench_scan [--forms N] [--json FILE]    the corpus and the A4 figures
 //   bench_scan analyse FILE RUNS            (internal) analyses FILE RUNS times, prints JSON
+//   bench_scan example FILE.jpg             writes the README's example scan
 //
 // ORDWEN_BENCH_SCAN_VERBOSE lists every value more than 0.2 mm off with its form.
 
@@ -171,6 +172,22 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
     if (args.value(1) == QLatin1String("analyse"))
         return analyse(args.value(2), args.value(3).toInt());
+    if (args.value(1) == QLatin1String("example")) {
+        // The README's example: a form with the currency columns on a scanner's lid, turned and noised.
+        std::mt19937 random(2026);
+        FormCase c = ScanCorpus::randomCase(random, 150);
+        c.detailMode = 1;
+        c.lines = 5;
+        c.widthsMm = {45, 40, 14, 16, 24, 34, 34};
+        c.rotationDegrees = -1.8;
+        c.blurSigma = 0.5;
+        c.noiseSigma = 5;
+        c.jpegQuality = 80;
+        c.paperEdge = true;
+        c.perspective = false;
+        std::printf("%s\n", qPrintable(c.describe()));
+        return ScanCorpus::writeScan(c, args.value(2)) ? 0 : 1;
+    }
     int forms = 60;
     QString json;
     for (int i = 1; i + 1 < args.size(); i += 2) {

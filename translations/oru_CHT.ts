@@ -830,6 +830,8 @@
     <message>
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>略去了 %1 張憑證（共 %2 張）：%3</translation>
+    </message>
+    <message>
         <source>%1：没有这个文件</source>
         <translation>%1：沒有這個檔案</translation>
     </message>
@@ -1116,6 +1118,26 @@
     <message>
         <source>量出每个十字的中心离纸的左边和上边有多远，与十字旁写的数比较；</source>
         <translation>量出每個十字的中心離紙的左邊和上邊有多遠，與十字旁寫的數比較；</translation>
+    </message>
+    <message>
+        <source>从扫描件取布局…</source>
+        <translation>從掃描件取版面…</translation>
+    </message>
+    <message>
+        <source>扫描件中找到的布局</source>
+        <translation>掃描件中找到的版面</translation>
+    </message>
+    <message>
+        <source>采用并打开页面设置</source>
+        <translation>採用並開啟頁面設定</translation>
+    </message>
+    <message>
+        <source>选择空白凭证的扫描件</source>
+        <translation>選擇空白憑證的掃描件</translation>
+    </message>
+    <message>
+        <source>扫描件 (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</source>
+        <translation>掃描件 (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</translation>
     </message>
 </context>
 </TS>

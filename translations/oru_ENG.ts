@@ -830,6 +830,8 @@
     <message>
         <source>略去了 %1 张凭证（共 %2 张）：%3</source>
         <translation>left out %1 of the %2 vouchers: %3</translation>
+    </message>
+    <message>
         <source>%1：没有这个文件</source>
         <translation>%1: no such file</translation>
     </message>
@@ -1116,6 +1118,26 @@
     <message>
         <source>量出每个十字的中心离纸的左边和上边有多远，与十字旁写的数比较；</source>
         <translation>Measure how far the centre of each cross lies from the left and top edges of the paper and compare with the figures beside it;</translation>
+    </message>
+    <message>
+        <source>从扫描件取布局…</source>
+        <translation>Layout from a scan…</translation>
+    </message>
+    <message>
+        <source>扫描件中找到的布局</source>
+        <translation>The layout found in the scan</translation>
+    </message>
+    <message>
+        <source>采用并打开页面设置</source>
+        <translation>Take it and open page setup</translation>
+    </message>
+    <message>
+        <source>选择空白凭证的扫描件</source>
+        <translation>Choose a scan of the blank form</translation>
+    </message>
+    <message>
+        <source>扫描件 (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</source>
+        <translation>Scans (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</translation>
     </message>
 </context>
 </TS>

@@ -18,3 +18,21 @@ if(TARGET ordwen_scan AND TARGET ordwen-host)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
     TIMEOUT 300)
 endif()
+
+# The preview window's layout from a scan, built from the host's own sources.
+if(TARGET ordwen_scan AND TARGET ordwen-host)
+  ordwen_add_gtest(tst_scan_hostwindow
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tst_scanwindow.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/formcorpus.cpp
+      ${PROJECT_SOURCE_DIR}/tests/render/render_main.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/paper.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
+    LIBS ordwen_render ordwen_hostenv opencv_core opencv_imgproc Qt6::Widgets Qt6::PrintSupport Cups::Cups)
+  target_include_directories(tst_scan_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
+  target_include_directories(tst_scan_hostwindow SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+  add_dependencies(tst_scan_hostwindow ordwen_scan)
+endif()

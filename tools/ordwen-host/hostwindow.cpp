@@ -8,21 +8,29 @@
 #include "host/mmts.h"
 #include "platform/dispatchcall.h"
 #include "platform/errorinfo.h"
+#include "platform/moduleloader.h"
 #include "platform/widgets/commondialog.h"
 #include "render/rendertexts.h"
+#include "scan/layoutscan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace OrdwenHost {
@@ -58,6 +66,9 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, std::optio
     m_calibrate = new QPushButton(hostText(QT_TRANSLATE_NOOP("oru", "打印机校准…")), this);
     m_calibrate->setObjectName(QStringLiteral("calibrate"));
     bar->addWidget(m_calibrate);
+    m_scanButton = new QPushButton(hostText(QT_TRANSLATE_NOOP("oru", "从扫描件取布局…")), this);
+    m_scanButton->setObjectName(QStringLiteral("layoutFromScan"));
+    bar->addWidget(m_scanButton);
     bar->addStretch();
 
     m_findings = new QLabel(this);
@@ -80,6 +91,7 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, std::optio
     connect(m_printButton, &QPushButton::clicked, this, &HostWindow::print);
     connect(m_dataOnly, &QCheckBox::toggled, this, &HostWindow::setDataOnly);
     connect(m_calibrate, &QPushButton::clicked, this, &HostWindow::openCalibration);
+    connect(m_scanButton, &QPushButton::clicked, this, &HostWindow::layoutFromScan);
     connect(m_schemes, &QComboBox::activated, this, &HostWindow::chooseScheme);
     fillSchemes();
     refresh();
@@ -184,6 +196,87 @@ void HostWindow::openPageSetup()
     } catch (const AutomationError &e) {
         showFailure(QStringLiteral("%1 (%2)").arg(e.record().description).arg(e.number()));
         return;
+    }
+    fillSchemes();
+    refresh();
+}
+
+namespace {
+
+HostWindow::ScanChooser &scanChooser()
+{
+    static HostWindow::ScanChooser chooser;
+    return chooser;
+}
+
+// The scan with the found lines over it and the report; true when the user takes the layout.
+bool reviewScan(QWidget *parent, const QImage &overlay, const QString &report)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("scanReview"));
+    dialog.setWindowTitle(hostText(QT_TRANSLATE_NOOP("oru", "扫描件中找到的布局")));
+    auto *picture = new QLabel(&dialog);
+    picture->setObjectName(QStringLiteral("overlay"));
+    picture->setPixmap(
+        QPixmap::fromImage(overlay.scaledToWidth(std::min(overlay.width(), 1000), Qt::SmoothTransformation)));
+    auto *scroll = new QScrollArea(&dialog);
+    scroll->setWidget(picture);
+    auto *text = new QPlainTextEdit(report, &dialog);
+    text->setObjectName(QStringLiteral("report"));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(hostText(QT_TRANSLATE_NOOP("oru", "采用并打开页面设置")));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(scroll, 3);
+    layout->addWidget(text, 2);
+    layout->addWidget(buttons);
+    dialog.resize(1060, 760);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+void HostWindow::setScanChooser(ScanChooser chooser)
+{
+    scanChooser() = std::move(chooser);
+}
+
+void HostWindow::layoutFromScan()
+{
+    const QString path = scanChooser()
+        ? scanChooser()(this)
+        : QFileDialog::getOpenFileName(this, hostText(QT_TRANSLATE_NOOP("oru", "选择空白凭证的扫描件")), QString(),
+            hostText(QT_TRANSLATE_NOOP("oru", "扫描件 (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)")));
+    if (path.isEmpty())
+        return;
+    try {
+        // The found layout goes onto a copy first: the page changes only when the user takes it.
+        ComPtr<VoucherPage> found = VoucherPage::create();
+        found->copyFrom(m_page.get());
+        Scan::ScanResult result;
+        QImage overlay;
+        QString report;
+        const auto analyse
+            = moduleFunction<Scan::LayoutFromScanFunction>(Scan::LibraryName, Scan::LayoutFromScanSymbol);
+        const Scan::ScanRequest request {path, 0};
+        analyse(&request, found.get(), &result, &overlay, &report);
+        if (!result.ok()) {
+            showFailure(report);
+            return;
+        }
+        if (!reviewScan(this, overlay, report))
+            return;
+        ComPtr<VoucherPage> before = VoucherPage::create();
+        before->copyFrom(m_page.get());
+        m_page->copyFrom(found.get());
+        if (!m_page->showSetupWindow(false, false))
+            m_page->copyFrom(before.get()); // cancelled: the layout as it was
+    } catch (const AutomationError &e) {
+        showFailure(QStringLiteral("%1 (%2)").arg(e.record().description).arg(e.number()));
     }
     fillSchemes();
     refresh();

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,14 @@ public:
     /// Opens the calibration of the printer last printed on (else the default printer).
     QPushButton *calibrationButton() const { return m_calibrate; }
     void openCalibration();
+    /// Asks for a scan of the blank form, finds its layout (over the current scheme's captions, fonts and
+    /// colours), shows the scan with the found lines and the report, and when the user takes it opens
+    /// the page-setup dialog on it for review; Cancel there, or in the review, leaves the layout as it was.
+    void layoutFromScan();
+    QPushButton *scanButton() const { return m_scanButton; }
+    /// Chooses the scan's file (empty: none); a file dialog unless a test puts its own in place.
+    using ScanChooser = std::function<QString(QWidget *parent)>;
+    static void setScanChooser(ScanChooser chooser);
 
     /// Sets the printer up as --print would print: on the default printer (or the one already chosen),
     /// on the paper asked for or the printer's own, turned when the voucher fits only across it. An
@@ -70,6 +79,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::optional<QPageSize> m_paper;
     QPushButton *m_printButton = nullptr;
+    QPushButton *m_scanButton = nullptr;
     QComboBox *m_schemes = nullptr;
     QPushButton *m_setupButton = nullptr;
     QLabel *m_findings = nullptr;
