@@ -134,7 +134,7 @@ ScanResult analyseScan(const ScanRequest &request)
     }
     result.dpi = picture.dpi;
     result.dpiGiven = picture.dpiGiven;
-    Straightened straight = straighten(picture.gray, picture.dpi);
+    Straightened straight = straighten(picture.gray, picture.dpi, picture.wholePage);
     result.skewDegrees = straight.skewDegrees;
     result.paperEdge = straight.paperEdge;
     result.perspective = straight.perspective;

@@ -318,6 +318,7 @@ LoadedPicture loadPicture(const ScanRequest &request)
         }
         picture = folder.filePath(QStringLiteral("page.png"));
         out.dpiGiven = request.dpi != 0;
+        out.wholePage = true;
     }
     QImageReader reader(picture);
     const QSize size = reader.size();
@@ -352,9 +353,18 @@ LoadedPicture loadPicture(const ScanRequest &request)
     return out;
 }
 
-Straightened straighten(const cv::Mat &gray, double dpi)
+Straightened straighten(const cv::Mat &gray, double dpi, bool wholePage)
 {
     Straightened out;
+    if (wholePage) {
+        // A page rasterised from a PDF file is the paper, square and straight: its edges are the
+        // picture's.
+        out.gray = gray;
+        out.paperEdge = true;
+        out.paperRight = gray.cols;
+        out.paperBottom = gray.rows;
+        return out;
+    }
     double scale = 1;
     cv::Mat work = gray;
     if (const std::optional<Quad> coarse = coarsePaper(gray, scale)) {

@@ -19,6 +19,8 @@ struct LoadedPicture
     cv::Mat gray;
     double dpi = 0;
     bool dpiGiven = false;
+    /// A page of a PDF file: the picture is the paper, edge to edge.
+    bool wholePage = false;
     QString error;
 };
 
@@ -36,8 +38,9 @@ struct Straightened
 };
 
 /// Rectifies the paper when its edge is seen (a quadrilateral), then turns the picture so that its
-/// rule lines run straight (up to a few degrees).
-Straightened straighten(const cv::Mat &gray, double dpi);
+/// rule lines run straight (up to a few degrees). `wholePage`: the picture is the paper itself (a PDF
+/// page), taken as it is.
+Straightened straighten(const cv::Mat &gray, double dpi, bool wholePage = false);
 
 struct RuleLine
 {

@@ -36,3 +36,11 @@ if(TARGET ordwen_scan AND TARGET ordwen-host)
   target_include_directories(tst_scan_hostwindow SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
   add_dependencies(tst_scan_hostwindow ordwen_scan)
 endif()
+
+# The blank form printed through a cupsd of the test's own and read back; skipped (77) where it cannot run.
+if(TARGET ordwen_scan AND TARGET ordwen-host)
+  add_test(NAME scan_host_cups_print COMMAND ${CMAKE_CURRENT_LIST_DIR}/scan_cups_e2e.sh $<TARGET_FILE:ordwen-host>)
+  set_tests_properties(scan_host_cups_print PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

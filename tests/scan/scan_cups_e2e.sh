@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The blank form printed through CUPS and read back: starts a cupsd of its own on a temporary folder
+# (as render_host_cups_print does) with an A3 PDF printer (cups-pdf), prints the default scheme's form
+# with `ordwen-host --print --form-only`, rasterises the PDF with pdftoppm and finds the layout in it
+# with --layout-from-scan: the columns, rows and the margins the printing put the voucher at. Needs root,
+# cups, printer-driver-cups-pdf and poppler-utils; skipped (exit 77) without them.
+set -euo pipefail
+host=$1
+skip() { echo "skipped: $*"; exit 77; }
+[ "$(id -u)" = 0 ] || skip "needs root"
+command -v cupsd >/dev/null || skip "cupsd is not installed"
+command -v pdfinfo >/dev/null || skip "pdfinfo (poppler-utils) is not installed"
+[ -x /usr/lib/cups/backend/cups-pdf ] || skip "printer-driver-cups-pdf is not installed"
+ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null || true)
+[ -n "$ppd" ] || skip "the cups-pdf PPD is missing"
+# The host's messages as an English session words them.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
+work=$(mktemp -d /tmp/ordwen-cups-XXXXXX)
+instance=ordwen$$
+# cups-pdf reads the configuration of an instance from /etc/cups only; ours name the output folders,
+# one instance (and one folder) per printer.
+confs=()
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  for c in "${confs[@]}"; do rm -f "$c"; done
+  [ -n "${ORDWEN_KEEP_CUPS:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+mkdir -p "$work/etc/ppd" "$work/spool" "$work/tmp" "$work/cache" "$work/state" "$work/log" "$work/out"
+chmod 1777 "$work/out" "$work/tmp"
+cat >"$work/etc/cupsd.conf" <<CONF
+Listen $work/cups.sock
+LogLevel debug
+WebInterface No
+Browsing No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+cat >"$work/etc/cups-files.conf" <<CONF
+ServerRoot $work/etc
+RequestRoot $work/spool
+TempDir $work/tmp
+CacheDir $work/cache
+StateDir $work/state
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+AccessLog $work/log/access_log
+ErrorLog $work/log/error_log
+PageLog $work/log/page_log
+FileDevice No
+Sandboxing Relaxed
+CONF
+cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
+pid=$!
+export CUPS_SERVER=$work/cups.sock
+# `lpstat -r` exits 0 whether or not the scheduler answers; only its text tells.
+running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
+for _ in $(seq 1 300); do
+  running && break
+  sleep 0.1
+done
+running || { cat "$work/log/error_log" >&2 || true; skip "cupsd did not start here"; }
+# A cups-pdf printer NAME with PPD and lpadmin options; its PDFs go to $work/out/NAME.
+add_printer() {
+  local name=$1 file=$2
+  shift 2
+  local conf=/etc/cups/cups-pdf-$instance-$name.conf
+  confs+=("$conf")
+  mkdir -p "$work/out/$name"
+  chmod 1777 "$work/out/$name"
+  printf 'Out %s\nAnonDirName %s\nLabel 0\nTitlePref 0\nGrp root\n' "$work/out/$name" "$work/out/$name" >"$conf"
+  lpadmin -p "$name" -E -v "cups-pdf:/$instance-$name" -P "$file" "$@"
+}
+# The scheduler may answer before it accepts administration requests; give those a few seconds too.
+added=
+for _ in $(seq 1 50); do
+  if add_printer OrdwenPDF "$ppd" -o PageSize=A3 2>"$work/lpadmin.err"; then
+    added=1
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$added" ] || { cat "$work/lpadmin.err" >&2; exit 1; }
+lpadmin -d OrdwenPDF
+
+export QT_QPA_PLATFORM=offscreen
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+command -v pdftoppm >/dev/null || skip "pdftoppm (poppler-utils) is not installed"
+# The finished PDF of printer NAME (the newest), waiting up to 120 s for the job to leave the queue.
+# cups-pdf writes the file while the job is still listed; a finished PDF ends with its trailer.
+finished_pdf() {
+  local pdf
+  for _ in $(seq 1 600); do
+    pdf=$(ls -t "$work/out/$1"/*.pdf 2>/dev/null | head -1 || true)
+    if [ -n "$pdf" ] && [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && tail -c 64 "$pdf" | grep -aq '%%EOF'; then
+      echo "$pdf"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+store=$work/profile.db
+# The form as the renderer draws it, read back: the reference for the printed one.
+"$host" --store "$store" --render "$work/form.png" --dpi 300 --form-only >/dev/null 2>&1 || fail "--render --form-only"
+direct=$("$host" --store "$store" --layout-from-scan "$work/form.png" --scheme Direct 2>&1) || fail "the rendered form: $direct"
+"$host" --store "$store" --print OrdwenPDF --form-only >/dev/null 2>"$work/print.err" || fail "--print --form-only: $(cat "$work/print.err")"
+pdf=$(finished_pdf OrdwenPDF) || { fail "no PDF from the printer"; pdf=; }
+if [ -n "$pdf" ]; then
+  printed=$("$host" --store "$store" --layout-from-scan "$pdf" --dpi 300 --scheme Printed --out "$work" 2>&1) \
+    || fail "the printed form: $printed"
+  value() { awk -v m="$1" '$1 == m && $3 != "determined:" { print $2 }' <<<"$2"; }
+  near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= t) }'; }
+  for m in 'ColWidth(1)' 'ColWidth(2)' 'ColWidth(3)' 'ColWidth(4)' 'ColWidth(5)' 'ColWidth(6)' 'ColWidth(7)' \
+    SizeHeaderHeight SizeEntryHeight SizeTotalHeight LinesPerNote; do
+    a=$(value "$m" "$direct")
+    b=$(value "$m" "$printed")
+    near "$a" "$b" 0.3 || fail "$m: printed $b, rendered $a"
+  done
+  # The voucher lies at the layout's margins from the paper's edge (the sample's: 2 cm left, 1.5 cm top).
+  near "$(value LeftMargin "$printed")" 20 0.3 || fail "LeftMargin: $(value LeftMargin "$printed")"
+  near "$(value TopMargin "$printed")" 15 0.3 || fail "TopMargin: $(value TopMargin "$printed")"
+fi
+
+if ((failures)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "the printed form reads back as the layout it was printed with"
