@@ -124,6 +124,19 @@ QImage scanOf(const FormCase &c)
     Render::VoucherRenderer renderer(*page);
     renderer.setParts(Render::Parts::FormOnly);
     cv::Mat form = toMat(renderer.renderImage(Render::VoucherData(), 0, c.dpi));
+    if (c.missingRowLine > 0) {
+        // Paper over the line between entry rows N and N + 1 (the renderer's pixels, HIMETRIC offsets).
+        const Render::PrintLayout &l = renderer.layout();
+        const double scale = c.dpi / 2540.0;
+        const double y
+            = (double(l.topMargin) + l.h1 + 2.0 * l.h2 + l.headerHeight + double(l.entryHeight) * c.missingRowLine)
+            * scale;
+        const int x0 = int(std::round(l.leftMargin * scale)) + 3;
+        const int x1 = int(std::round((l.leftMargin + l.noteWidth) * scale)) - 3;
+        const int half = int(std::ceil(0.3 * c.dpi / 25.4)) + 1;
+        cv::rectangle(form, cv::Point(x0, int(std::round(y)) - half), cv::Point(x1, int(std::round(y)) + half),
+            cv::Scalar(form.at<uchar>(int(std::round(y)) - half - 2, (x0 + x1) / 2)), cv::FILLED);
+    }
     std::mt19937 random(c.seed);
     const double perMm = c.dpi / 25.4;
     cv::Mat scan;

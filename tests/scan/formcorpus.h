@@ -33,6 +33,8 @@ struct FormCase
     bool paperEdge = true;
     bool perspective = false;
     unsigned seed = 0;
+    /// A fault of the printed form: the line under entry row N (1 to lines - 1) left out; 0 for none.
+    int missingRowLine = 0;
 
     QString describe() const;
 };

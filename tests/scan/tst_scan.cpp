@@ -173,6 +173,30 @@ TEST(ScanRefusal, FilesThatCannotBeReadAreRefused)
     }
 }
 
+// A row line the form lacks makes one entry row twice as high: the count and the height are off, and
+// both say so with a low confidence instead of passing for sound.
+TEST(ScanConfidence, AMissingRowLineGivesLowConfidence)
+{
+    QTemporaryDir folder;
+    std::mt19937 random(17);
+    FormCase c = ScanCorpus::randomCase(random, 300);
+    c.lines = 6;
+    c.missingRowLine = 3;
+    const Outcome o = scanCase(c, folder);
+    ASSERT_TRUE(o.result.ok()) << o.result.error.toStdString();
+    const FoundValue *lines = o.result.value(QStringLiteral("LinesPerNote"));
+    const FoundValue *entry = o.result.value(QStringLiteral("SizeEntryHeight"));
+    EXPECT_EQ(lines->value, 5);
+    EXPECT_LT(lines->confidence, LowConfidence);
+    EXPECT_GT(std::abs(entry->value - c.entryMm), 1.0);
+    EXPECT_LT(entry->confidence, LowConfidence);
+    EXPECT_TRUE(entry->note.contains(QStringLiteral("可能漏了或多了一条横线"))) << entry->note.toStdString();
+    EXPECT_TRUE(reportText(o.result).contains(QStringLiteral("低：请核对")));
+    // What the missing line does not touch keeps its confidence.
+    EXPECT_GE(o.result.value(QStringLiteral("ColWidth(1)"))->confidence, LowConfidence);
+    EXPECT_GE(o.result.value(QStringLiteral("SizeHeaderHeight"))->confidence, LowConfidence);
+}
+
 // A form of four columns applied over a scheme that prints the currency columns: the scheme is made to
 // print four, and the report says how.
 TEST(ScanApply, TheColumnCountDecidesWhatThePagePrints)
