@@ -328,8 +328,11 @@ LoadedPicture loadPicture(const ScanRequest &request)
         out.error = text(Texts::TooLarge).arg(request.path).arg(size.width()).arg(size.height());
         return out;
     }
-    QImageReader::setAllocationLimit(1024);
+    // Qt's limit for one picture (256 MB) is below a 600-dpi A3 page in colour; the size was checked above.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(std::max(limit, 1024));
     QImage image = reader.read();
+    QImageReader::setAllocationLimit(limit);
     if (image.isNull()) {
         out.error = text(Texts::NotAPicture).arg(request.path, reader.errorString());
         return out;
