@@ -240,6 +240,12 @@ QImage nonForm(int kind, double dpi, unsigned seed)
             const double r = uniform(random, 5, 40) * perMm;
             p.drawEllipse(QPointF(x, y), r, r * uniform(random, 0.3, 1.5));
         }
+        // Texture over it: leaves, gravel, cloth.
+        for (int k = 0; k < 20000; ++k) {
+            p.setPen(QPen(QColor(int(random() % 256), int(random() % 256), int(random() % 256)), 1 + random() % 3));
+            const QPointF at(uniform(random, 0, image.width()), uniform(random, 0, image.height()));
+            p.drawLine(at, at + QPointF(uniform(random, -1, 1) * perMm, uniform(random, -1, 1) * perMm));
+        }
         break;
     case 3: {
         p.setPen(QPen(Qt::black, std::max(1.0, 0.2 * perMm)));

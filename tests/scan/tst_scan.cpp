@@ -5,6 +5,7 @@
 #include "settings/voucherpage.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST(ScanRefusal, PicturesThatAreNoFormsAreRefused)
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.values.isEmpty());
         EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_TRUE(reportText(r).startsWith(QStringLiteral("没有得到布局：")));
+        EXPECT_TRUE(reportText(r).startsWith(QStringLiteral("没有得到布局："))) << reportText(r).toStdString();
     }
 }
 
@@ -195,6 +196,24 @@ TEST(ScanConfidence, AMissingRowLineGivesLowConfidence)
     // What the missing line does not touch keeps its confidence.
     EXPECT_GE(o.result.value(QStringLiteral("ColWidth(1)"))->confidence, LowConfidence);
     EXPECT_GE(o.result.value(QStringLiteral("SizeHeaderHeight"))->confidence, LowConfidence);
+}
+
+// A TIFF scan (Qt's image formats plugin) gives its resolution as PNG and JPEG do.
+TEST(ScanInput, ATiffScanIsReadWithItsResolution)
+{
+    if (!QImageWriter::supportedImageFormats().contains("tiff"))
+        GTEST_SKIP() << "no TIFF plugin (qt6-image-formats-plugins)";
+    QTemporaryDir folder;
+    std::mt19937 random(23);
+    FormCase c = ScanCorpus::randomCase(random, 240);
+    const QString path = folder.filePath(QStringLiteral("form.tif"));
+    ASSERT_TRUE(ScanCorpus::scanOf(c).save(path, "TIFF"));
+    const ScanResult r = analyseScan(ScanRequest {path, 0});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.dpi, 240);
+    EXPECT_FALSE(r.dpiGiven);
+    EXPECT_EQ(r.value(QStringLiteral("LinesPerNote"))->value, c.lines);
+    EXPECT_NEAR(r.value(QStringLiteral("ColWidth(1)"))->value, c.widthsMm[0], 0.3);
 }
 
 // A form of four columns applied over a scheme that prints the currency columns: the scheme is made to
