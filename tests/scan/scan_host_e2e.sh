@@ -5,7 +5,7 @@
 set -euo pipefail
 host=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'chattr -i "$work/locked.db" 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 unset LANGUAGE
 store=$work/profile.db
@@ -40,6 +40,20 @@ read -r w2 h2 < <(png_size "$work/again.png")
 "$host" --store "$store" --layout-from-scan "$work/form.png" --scheme Scanned2 --out "$work/ov.png" >/dev/null 2>&1 \
   || fail "--out OVERLAY.png exited $?"
 [ -s "$work/ov.png" ] || fail "no overlay at --out"
+
+# A store that refuses the save: the store's report, exit 1 (where the file system can make a file
+# immutable; as root, plain permissions would not stop the write).
+cp "$store" "$work/locked.db"
+if chattr +i "$work/locked.db" 2>/dev/null; then
+  set +e
+  "$host" --store "$work/locked.db" --layout-from-scan "$work/form.png" --scheme Locked >/dev/null 2>"$work/err"
+  status=$?
+  set -e
+  chattr -i "$work/locked.db"
+  [ "$status" = 1 ] || fail "a refused save exited $status"
+  grep -q 'ReportError: 31004' "$work/err" || fail "a refused save shows no store report: $(cat "$work/err")"
+  grep -q 'was not saved as the scheme "Locked"' "$work/err" || fail "a refused save is not said: $(cat "$work/err")"
+fi
 
 # A blank page is refused and saves nothing.
 printf 'P5\n600 400\n255\n' >"$work/blank.pgm"
