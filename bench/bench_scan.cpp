@@ -4,7 +4,8 @@
 //
 //   bench_scan [--forms N] [--json FILE]    the corpus and the A4 figures
 //   bench_scan analyse FILE RUNS            (internal) analyses FILE RUNS times, prints JSON
-//   bench_scan example FILE.jpg             writes the README's example scan
+//   bench_scan example FILE.jpg             writes the README's example scan (ORDWEN_BENCH_SCAN_PHOTO:
+//                                           as a photograph, tilted and unevenly lit)
 //
 // ORDWEN_BENCH_SCAN_VERBOSE lists every value more than 0.2 mm off with its form.
 
@@ -184,7 +185,7 @@ int main(int argc, char **argv)
         c.noiseSigma = 5;
         c.jpegQuality = 80;
         c.paperEdge = true;
-        c.perspective = false;
+        c.perspective = qEnvironmentVariableIsSet("ORDWEN_BENCH_SCAN_PHOTO");
         std::printf("%s\n", qPrintable(c.describe()));
         return ScanCorpus::writeScan(c, args.value(2)) ? 0 : 1;
     }

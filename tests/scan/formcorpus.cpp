@@ -187,6 +187,19 @@ QImage scanOf(const FormCase &c)
         cv::warpAffine(scan, turned, m, cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
         scan = turned;
     }
+    if (c.perspective) {
+        // A photograph's light falls off across the sheet.
+        cv::Mat light(scan.size(), CV_32F);
+        const double a = uniform(random, 0.7, 0.9);
+        const bool across = random() % 2;
+        for (int y = 0; y < light.rows; ++y)
+            for (int x = 0; x < light.cols; ++x)
+                light.at<float>(y, x) = float(a + (1 - a) * (across ? double(x) / light.cols : double(y) / light.rows));
+        cv::Mat f;
+        scan.convertTo(f, CV_32F);
+        cv::multiply(f, light, f);
+        f.convertTo(scan, CV_8U);
+    }
     if (c.blurSigma > 0.05)
         cv::GaussianBlur(scan, scan, cv::Size(0, 0), c.blurSigma);
     if (c.noiseSigma > 0.5) {
