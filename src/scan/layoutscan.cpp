@@ -154,10 +154,11 @@ ScanResult analyseScan(const ScanRequest &request)
     return result;
 }
 
-void applyToPage(ScanResult &result, VoucherPage &page)
+namespace {
+
+// The grid's own members: the column widths, the row heights, the entry rows.
+void setGridMembers(const ScanResult &result, VoucherPage &page)
 {
-    if (!result.ok())
-        return;
     for (const FoundValue &v : std::as_const(result.values)) {
         if (!v.determined)
             continue;
@@ -172,9 +173,13 @@ void applyToPage(ScanResult &result, VoucherPage &page)
         else if (v.member == QLatin1String("LinesPerNote"))
             page.setLinesPerNote(qint32(v.value));
     }
+}
 
-    // The printed columns follow PrintCy and PrintQty when the page is printed: set them so that the
-    // layout prints the columns the form has.
+// The printed columns follow PrintCy and PrintQty when the page is printed: they are set so that the
+// layout prints the columns the form has. Also takes the title and caption lines' heights from the
+// scheme's fonts (SetPrintSetting).
+void printTheColumns(ScanResult &result, VoucherPage &page)
+{
     FoundValue *mode = nullptr;
     for (FoundValue &v : result.values)
         if (v.member == QLatin1String("DetailMode"))
@@ -206,11 +211,12 @@ void applyToPage(ScanResult &result, VoucherPage &page)
         if (!changed.isEmpty())
             mode->note += text(Texts::Changed).arg(changed.join(QStringLiteral(", ")));
     }
+}
 
-    // Margins: the grid's distance from the paper's edge less what the voucher prints around it (the
-    // title line and two caption lines above, the footer line below).
-    const double h1 = page.storedLength(Length::h1) / 100.0;
-    const double h2 = page.storedLength(Length::h2) / 100.0;
+// The grid's distance from the paper's edge less what the voucher prints around it (the title line and
+// two caption lines above, the footer line below).
+void setMargins(ScanResult &result, VoucherPage &page, double h1, double h2)
+{
     auto margin = [&](const QString &member, Length l, double fromEdge, double printedAround, const QString &what) {
         if (!result.paperEdge) {
             result.values.append(notDetermined(member, text(Texts::NoEdge)));
@@ -234,8 +240,11 @@ void applyToPage(ScanResult &result, VoucherPage &page)
     margin(QStringLiteral("LeftMargin"), Length::LeftMargin, result.grid.left() - result.paper.left(), 0, QString());
     margin(
         QStringLiteral("RightMargin"), Length::RightMargin, result.paper.right() - result.grid.right(), 0, QString());
+}
 
-    // The page's own measures against the grid, as a check.
+// The page's own measures against the grid, as a check.
+void addChecks(ScanResult &result, VoucherPage &page, double h1, double h2)
+{
     const qint32 unit = page.scaleMode();
     page.setScaleMode(qint32(ScaleMode::Millimeters));
     const double noteWidth = page.noteWidth();
@@ -249,6 +258,20 @@ void applyToPage(ScanResult &result, VoucherPage &page)
     };
     check(QStringLiteral("NoteWidth"), noteWidth, result.grid.width(), text(Texts::GridMeasures));
     check(QStringLiteral("NoteHeight"), noteHeight, gridHeight, text(Texts::GridAndLines));
+}
+
+} // namespace
+
+void applyToPage(ScanResult &result, VoucherPage &page)
+{
+    if (!result.ok())
+        return;
+    setGridMembers(result, page);
+    printTheColumns(result, page);
+    const double h1 = page.storedLength(Length::h1) / 100.0;
+    const double h2 = page.storedLength(Length::h2) / 100.0;
+    setMargins(result, page, h1, h2);
+    addChecks(result, page, h1, h2);
 }
 
 QImage overlayPicture(const ScanResult &result)
