@@ -247,8 +247,8 @@ private:
         const int a = std::max(0, x0 - 1);
         const int b = std::min(gray.cols - 1, x1 + 1);
         const std::vector<int> inTotal = sums(vmask(cv::Rect(a, top, b - a + 1, bottom - top)), 1);
-        return std::count_if(inTotal.begin(), inTotal.end(), [](int c) { return c > 0; })
-            >= 0.6 * double(inTotal.size());
+        const auto crossed = std::count_if(inTotal.begin(), inTotal.end(), [](int c) { return c > 0; });
+        return double(crossed) >= 0.6 * double(inTotal.size());
     }
 
     const cv::Mat &gray;

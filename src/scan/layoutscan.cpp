@@ -89,7 +89,7 @@ void Detail::mapGrid(const GridLines &grid, const Straightened &picture, double 
     result.values.append(FoundValue {QStringLiteral("DetailMode"), n == 4 ? 0.0 : 1.0, false, true, pattern ? 1.0 : 0.6,
         (n == 4 ? text(Texts::Four) : text(Texts::Seven)) + (pattern ? QString() : text(Texts::Pattern))});
     for (int k = 0; k < n; ++k) {
-        const double c = std::min(lineConfidence(grid.columns[size_t(k)]), lineConfidence(grid.columns[size_t(k + 1)]));
+        const double c = std::min(lineConfidence(grid.columns[size_t(k)]), lineConfidence(grid.columns[size_t(k) + 1]));
         result.values.append(length(columnMember(indexes[k]), result.columnEdges[k + 1] - result.columnEdges[k],
             c * resolution * (pattern ? 1.0 : 0.8), QString()));
     }

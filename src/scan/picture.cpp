@@ -109,6 +109,7 @@ std::optional<Quad> coarsePaper(const cv::Mat &gray, double &scale)
         return std::nullopt;
     Quad q;
     std::vector<cv::Point2d> pts;
+    pts.reserve(poly.size());
     for (const cv::Point &p : poly)
         pts.emplace_back((p.x + 0.5) / scale, (p.y + 0.5) / scale);
     auto by = [&](auto key, bool smallest) {
@@ -214,9 +215,9 @@ double measureSkew(const cv::Mat &gray, double dpi)
     auto score = [&](double degrees) {
         const double slope = std::tan(degrees * Pi / 180);
         const int offset = int(std::ceil(std::abs(slope) * cols)) + 1;
-        histogram.assign(size_t(rows + 2 * offset + 2), 0);
+        histogram.assign(size_t(rows) + 2 * size_t(offset) + 2, 0);
         for (const cv::Point &p : points)
-            ++histogram[size_t(int(std::lround(p.y - p.x * slope)) + offset)];
+            ++histogram[size_t(std::lround(p.y - p.x * slope) + offset)];
         double s = 0;
         for (int h : histogram)
             s += double(h) * h;
