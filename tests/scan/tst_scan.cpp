@@ -246,4 +246,41 @@ TEST(ScanApply, TheColumnCountDecidesWhatThePagePrints)
     EXPECT_EQ(overlay.size(), r.straightened.size());
 }
 
+// Seven columns over a scheme that prints four (no currency, no quantity): the scheme is made to print
+// the currency columns, and keeps its own mode where it prints seven already.
+TEST(ScanApply, SevenColumnsPrintTheCurrencyColumns)
+{
+    QTemporaryDir folder;
+    std::mt19937 random(8);
+    FormCase c = ScanCorpus::randomCase(random, 300);
+    c.detailMode = 2;
+    const QString path = folder.filePath(QStringLiteral("seven.png"));
+    ASSERT_TRUE(ScanCorpus::writeScan(c, path));
+    const ScanResult found = analyseScan(ScanRequest {path, 0});
+    ASSERT_TRUE(found.ok()) << found.error.toStdString();
+    struct Case
+    {
+        qint32 printCy, printQty;
+        qint32 mode; // DetailMode after SetPrintSetting
+        const char *note;
+    } cases[] = {{1, 1, 1, "PrintCy 1 -> 0"}, {1, 0, 2, nullptr}, {0, 0, 3, nullptr}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.printCy * 10 + k.printQty);
+        ScanResult r = found;
+        ComPtr<VoucherPage> page = VoucherPage::create();
+        Render::applySampleLayout(*page);
+        page->setPrintCy(k.printCy);
+        page->setPrintQty(k.printQty);
+        applyToPage(r, *page);
+        page->setPrintSetting();
+        EXPECT_EQ(page->detailMode(), k.mode);
+        EXPECT_EQ(r.value(QStringLiteral("DetailMode"))->value, k.mode);
+        const QString note = r.value(QStringLiteral("DetailMode"))->note;
+        EXPECT_EQ(note.contains(QStringLiteral("->")), k.note != nullptr) << note.toStdString();
+        if (k.note) {
+            EXPECT_TRUE(note.contains(QString::fromLatin1(k.note))) << note.toStdString();
+        }
+    }
+}
+
 } // namespace
