@@ -31,6 +31,9 @@ if(TARGET ordwen_scan AND TARGET ordwen-host)
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/paper.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibration.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.h
     LIBS ordwen_render ordwen_hostenv opencv_core opencv_imgproc Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_scan_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
   target_include_directories(tst_scan_hostwindow SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
