@@ -4,7 +4,8 @@
 //
 //   bench_scan [--forms N] [--json FILE]    the corpus and the A4 figures
 //   bench_scan analyse FILE RUNS            (internal) analyses FILE RUNS times, prints JSON
-//   bench_scan example FILE.jpg             writes the README's example scan (ORDWEN_BENCH_SCAN_PHOTO:
+//   bench_scan example FILE.jpg [DATA.jpg]  writes the README's example scan, and the sample voucher's
+//                                           data printed onto it with the layout found (ORDWEN_BENCH_SCAN_PHOTO:
 //                                           as a photograph, tilted and unevenly lit)
 //
 // ORDWEN_BENCH_SCAN_VERBOSE lists every value more than 0.2 mm off with its form.
@@ -13,6 +14,8 @@
 
 #include "platform/widgets/application.h"
 #include "render/sample.h"
+#include "render/voucher.h"
+#include "render/voucherrenderer.h"
 #include "scan/layoutscan.h"
 #include "settings/voucherpage.h"
 
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -187,7 +191,28 @@ int main(int argc, char **argv)
         c.paperEdge = true;
         c.perspective = qEnvironmentVariableIsSet("ORDWEN_BENCH_SCAN_PHOTO");
         std::printf("%s\n", qPrintable(c.describe()));
-        return ScanCorpus::writeScan(c, args.value(2)) ? 0 : 1;
+        if (!ScanCorpus::writeScan(c, args.value(2)))
+            return 1;
+        if (args.size() < 4)
+            return 0;
+        // The sample voucher's data alone, printed with the found layout onto the scanned form: the
+        // data-only page multiplied onto the paper of the straightened scan.
+        ScanResult r = analyseScan(ScanRequest {args.value(2), 0});
+        if (!r.ok())
+            return 1;
+        ComPtr<VoucherPage> page = VoucherPage::create();
+        Render::applySampleLayout(*page);
+        applyToPage(r, *page);
+        Render::VoucherRenderer renderer(*page);
+        renderer.setParts(Render::Parts::DataOnly);
+        const QImage data = renderer.renderImage(Render::sampleVoucher(), 0, c.dpi);
+        QImage printed = r.straightened.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&printed);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        const double perMm = c.dpi / 25.4;
+        painter.drawImage(QPointF(r.paper.left() * perMm, r.paper.top() * perMm), data);
+        painter.end();
+        return printed.save(args.value(3), nullptr, 85) ? 0 : 1;
     }
     int forms = 60;
     QString json;
