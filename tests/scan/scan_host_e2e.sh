@@ -87,6 +87,7 @@ usage --layout-from-scan "$work/form.png" --scheme A --render "$work/y.png"
 usage --layout-from-scan "$work/form.png" --scheme A --dpi 50
 usage --from-scheme X --render "$work/y.png"
 usage --form-only
+usage --form-only --data-only --render "$work/y.png"
 set +e
 "$host" --store "$store" --layout-from-scan "$work/form.png" --from-scheme Missing --scheme A >/dev/null 2>"$work/err"
 status=$?
