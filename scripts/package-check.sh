@@ -86,6 +86,10 @@ if grep -q "cannot be loaded" "$work/pg.txt"; then
   exit 1
 fi
 ldconfig -p | grep -q 'libordwen\.so\.1 ' || { echo "libordwen.so.1 is not in the loader's cache" >&2; exit 1; }
+# The scan library (loaded on first use): a blank form rendered by the installed host is read back.
+env -i /usr/bin/ordwen-host --store "$work/p.db" --form-only --render "$work/form.png" --dpi 300 >/dev/null
+env -i /usr/bin/ordwen-host --store "$work/p.db" --layout-from-scan "$work/form.png" --scheme scanned \
+  --out "$work/form-overlay.png" >"$work/scan.txt" 2>&1 || { cat "$work/scan.txt" >&2; exit 1; }
 
 echo "== the development package and the debug symbols"
 dpkg_locked -i "$(deb libordwen-dev)" "$(deb libordwen1-dbgsym)" "$(deb ordwen-tools-dbgsym)"

@@ -120,7 +120,7 @@ ORDWEN_SCAN_EXPORT QString reportText(const ScanResult &result);
 using LayoutFromScanFunction
     = void (*)(const ScanRequest *request, VoucherPage *page, ScanResult *result, QImage *overlay, QString *report);
 /// The library, and the name of its LayoutFromScanFunction.
-inline constexpr const char *LibraryName = "libordwen_scan.so";
+inline constexpr const char *LibraryName = "libordwen_scan.so.1";
 inline constexpr const char *LayoutFromScanSymbol = "ordwen_scan_layoutFromScan";
 
 } // namespace Ordwen::Scan
