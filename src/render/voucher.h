@@ -93,7 +93,7 @@ struct VoucherParseResult
 };
 
 /// Largest voucher file that parseVoucher() reads.
-inline constexpr qsizetype MaximumVoucherFileSize = 4 * 1024 * 1024;
+inline constexpr qsizetype MaximumVoucherFileSize = qsizetype(4) * 1024 * 1024;
 
 /// Reads a voucher in the JSON voucher format (docs/voucher-format.md). Input is untrusted: anything
 /// malformed, unknown, duplicated, too long or too deep is refused with the line and the field.

@@ -67,7 +67,7 @@ QString decimalOf(const JsonValue &v, const QString &field)
 {
     if (v.type != JsonValue::Type::String && v.type != JsonValue::Type::Number)
         fieldFailure(v, field, QStringLiteral("a decimal number expected, not %1").arg(typeName(v.type)));
-    const QString t = v.text.trimmed();
+    QString t = v.text.trimmed();
     qsizetype i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
         ++i;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -89,9 +90,9 @@ public:
         if (!m_shown || (m_clock.elapsed() - m_last < 100 && done < total))
             return;
         m_last = m_clock.elapsed();
-        const double seconds = std::max(0.001, m_clock.elapsed() / 1000.0);
-        const double rate = done / seconds;
-        const qint64 left = rate > 0 ? qint64((total - done) / rate + 0.5) : 0;
+        const double seconds = std::max(0.001, double(m_clock.elapsed()) / 1000.0);
+        const double rate = double(done) / seconds;
+        const qint64 left = rate > 0 ? std::llround(double(total - done) / rate) : 0;
         constexpr int Width = 30;
         const int filled = int(Width * done / std::max<qsizetype>(total, 1));
         const QString bar = QString(filled, QLatin1Char('=')) + QString(Width - filled, QLatin1Char(' '));

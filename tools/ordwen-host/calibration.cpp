@@ -29,7 +29,7 @@ namespace OrdwenHost {
 
 namespace {
 
-constexpr qint64 MaxFileSize = 1024 * 1024;
+constexpr qint64 MaxFileSize = qint64(1024) * 1024;
 const QString Dx = QStringLiteral("dx");
 const QString Dy = QStringLiteral("dy");
 const QString ScaleY = QStringLiteral("scale-y");

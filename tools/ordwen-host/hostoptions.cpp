@@ -121,7 +121,7 @@ QString helpText()
 std::optional<QString> parseArguments(const QStringList &args, Options &out)
 {
     const std::unique_ptr<Ordwen::Tools::CommandLine> line = commandLine();
-    if (const std::optional<QString> error = line->parse(withPrinterNamed(args)))
+    if (std::optional<QString> error = line->parse(withPrinterNamed(args)))
         return error;
     if (line->helpWanted()) {
         out.help = true;

@@ -272,7 +272,7 @@ int layoutFromScan(const Options &options)
     return 0;
 }
 
-int run(const Options &options, Render::VoucherData voucher, const Render::VoucherSource &source)
+int run(const Options &options, const Render::VoucherData &voucher, const Render::VoucherSource &source)
 {
     ComPtr<VoucherPage> page = VoucherPage::create();
     if (const std::optional<QString> error = loadScheme(*page, options)) {
@@ -461,7 +461,7 @@ try {
         source = Render::VoucherSource::ofVouchers({voucher});
     }
 
-    const int status = options.layoutFromScan ? layoutFromScan(options) : run(options, std::move(voucher), source);
+    const int status = options.layoutFromScan ? layoutFromScan(options) : run(options, voucher, source);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ClassRegistry::setGlobalObject(HostUtility::globalName(), nullptr);
     return status;
