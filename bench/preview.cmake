@@ -7,7 +7,8 @@ add_executable(bench_preview ${CMAKE_CURRENT_LIST_DIR}/bench_preview.cpp
   ${ORDWEN_HOST_DIR}/paper.cpp ${ORDWEN_HOST_DIR}/cupsjob.cpp ${ORDWEN_HOST_DIR}/printjob.cpp
   ${ORDWEN_HOST_DIR}/sheetsource.cpp ${ORDWEN_HOST_DIR}/sheetview.cpp ${ORDWEN_HOST_DIR}/sheetview.h
   ${ORDWEN_HOST_DIR}/thumbnails.cpp ${ORDWEN_HOST_DIR}/thumbnails.h ${ORDWEN_HOST_DIR}/sheetpreview.cpp
-  ${ORDWEN_HOST_DIR}/sheetpreview.h ${ORDWEN_HOST_DIR}/batchsheets.cpp ${ORDWEN_HOST_DIR}/batchsheets.h)
+  ${ORDWEN_HOST_DIR}/sheetpreview.h ${ORDWEN_HOST_DIR}/batchsheets.cpp ${ORDWEN_HOST_DIR}/batchsheets.h
+  ${ORDWEN_HOST_DIR}/calibration.cpp ${ORDWEN_HOST_DIR}/calibrationdialog.cpp ${ORDWEN_HOST_DIR}/calibrationdialog.h)
 target_include_directories(bench_preview PRIVATE ${PROJECT_SOURCE_DIR}/src ${ORDWEN_HOST_DIR})
 target_compile_definitions(bench_preview PRIVATE ORDWEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_link_libraries(bench_preview PRIVATE ordwen_render ordwen ordwen_hostenv Qt6::Widgets Qt6::PrintSupport
