@@ -17,6 +17,7 @@
 #include "settings/voucherpage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,6 +179,28 @@ TEST_F(BatchPreviewTest, TheWindowOpensTenThousandVouchersAtOnce)
     const QString findings = preview->findingsLabel()->text();
     EXPECT_TRUE(findings.contains(QStringLiteral("51 mm too wide"))) << findings.toStdString();
     EXPECT_EQ(findings.count(QLatin1Char('\n')), 0) << findings.toStdString();
+}
+
+TEST_F(BatchPreviewTest, DataAloneRedrawsTheSheetShownAndKeepsThePlace)
+{
+    ComPtr<VoucherPage> page = samplePage(6);
+    ASSERT_TRUE(page->saveSetting(QString()));
+    HostWindow window(page, Render::sampleVoucher());
+    window.setBatch(vouchers(40), std::nullopt, false);
+    window.show();
+    window.preview()->setCurrentSheet(17);
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 150)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    const int drawn = window.preview()->view()->drawnSheets();
+    window.dataOnlyBox()->click();
+    settle();
+    EXPECT_GT(window.preview()->view()->drawnSheets(), drawn) << "drawn again, the data alone";
+    EXPECT_EQ(window.preview()->currentSheet(), 17);
 }
 
 } // namespace
