@@ -63,7 +63,7 @@ SheetLayout sheetLayoutFor(
 
 BatchSheets::BatchSheets(std::shared_ptr<const VoucherRenderer> renderer, VoucherSource source, SheetLayout layout,
     bool cutMarks, QStringList notes, qreal dpi)
-    : m_renderer(std::move(renderer)), m_source(std::move(source)), m_layout(std::move(layout)), m_cutMarks(cutMarks),
+    : m_renderer(std::move(renderer)), m_source(std::move(source)), m_layout(layout), m_cutMarks(cutMarks),
       m_notes(std::move(notes)), m_dpi(dpi)
 {
 }
