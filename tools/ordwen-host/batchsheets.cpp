@@ -101,13 +101,14 @@ QList<BatchSheets::Place> BatchSheets::places(int sheet) const
     return out;
 }
 
-const BatchVoucher &BatchSheets::voucher(qsizetype index) const
+BatchVoucher BatchSheets::voucher(qsizetype index) const
 {
-    if (BatchVoucher *kept = m_read.object(index))
+    // A copy: the kept one may go when the next is read.
+    if (const BatchVoucher *kept = m_read.object(index))
         return *kept;
-    auto *read = new BatchVoucher(m_source.read(index));
-    m_read.insert(index, read);
-    return *read;
+    BatchVoucher read = m_source.read(index);
+    m_read.insert(index, new BatchVoucher(read));
+    return read;
 }
 
 QString BatchSheets::where(const BatchVoucher &voucher, qsizetype index) const
@@ -124,7 +125,7 @@ void BatchSheets::paintSheet(int index, QPainter &painter, qreal dpi) const
     painter.setClipRect(QRectF(0, 0, sheet.width() / 25.4 * dpi, sheet.height() / 25.4 * dpi));
     const qreal scale = dpi / 2540.0; // device pixels per HIMETRIC
     for (const Place &place : places(index)) {
-        const BatchVoucher &read = voucher(place.voucher);
+        const BatchVoucher read = voucher(place.voucher);
         if (read) {
             drawOnSheet(painter, *m_renderer, *read.voucher, place.page, place.origin, dpi);
             continue;
@@ -152,7 +153,7 @@ QStringList BatchSheets::findings(int index) const
         return {};
     QStringList out = m_notes;
     for (const Place &place : places(index)) {
-        const BatchVoucher &read = voucher(place.voucher);
+        const BatchVoucher read = voucher(place.voucher);
         if (!read) {
             out << read.errorText();
             continue;
@@ -168,7 +169,7 @@ QStringList BatchSheets::findings(int index) const
 QString BatchSheets::refusal(int index, qreal dpi) const
 {
     for (const Place &place : places(index)) {
-        const BatchVoucher &read = voucher(place.voucher);
+        const BatchVoucher read = voucher(place.voucher);
         if (!read)
             return read.errorText();
         if (const std::optional<QString> why = m_renderer->problem(*read.voucher, dpi))

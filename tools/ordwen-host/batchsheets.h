@@ -58,7 +58,7 @@ private:
     };
     QList<Place> places(int sheet) const;
     qint64 pageTotal() const;
-    const Ordwen::Render::BatchVoucher &voucher(qsizetype index) const;
+    Ordwen::Render::BatchVoucher voucher(qsizetype index) const;
     QString where(const Ordwen::Render::BatchVoucher &voucher, qsizetype index) const;
     bool countSome(qint64 budgetNs);
 
