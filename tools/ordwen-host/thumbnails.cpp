@@ -33,13 +33,27 @@ int ThumbnailModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() || !m_source ? 0 : m_source->sheetCount();
 }
 
+QSize ThumbnailModel::pictureSize(int row) const
+{
+    const QSizeF mm = m_source ? m_source->sheetSize(row) : QSizeF();
+    if (mm.isEmpty())
+        return QSize(Side, Side);
+    const qreal scale = Side / std::max(mm.width(), mm.height());
+    return QSize(std::max(1, qRound(mm.width() * scale)), std::max(1, qRound(mm.height() * scale)));
+}
+
+QSize ThumbnailModel::firstSize() const
+{
+    return m_source && m_source->sheetCount() > 0 ? pictureSize(0) : QSize(Side, Side);
+}
+
 QPixmap ThumbnailModel::thumbnail(int row) const
 {
     if (QPixmap *kept = m_kept.object(row))
         return *kept;
     const QSizeF mm = m_source->sheetSize(row);
-    const qreal scale = mm.isEmpty() ? 1.0 : Side / std::max(mm.width(), mm.height());
-    const QSize size(std::max(1, qRound(mm.width() * scale)), std::max(1, qRound(mm.height() * scale)));
+    const QSize size = pictureSize(row);
+    const qreal scale = mm.isEmpty() ? 1.0 : size.width() / mm.width();
     QImage image(size * m_ratio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     const QStringList findings = m_source->findings(row);
@@ -102,12 +116,16 @@ namespace {
 class ThumbnailDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ThumbnailDelegate(const ThumbnailModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) { }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return QSize(ThumbnailModel::Side + 8, ThumbnailModel::Side + option.fontMetrics.height() + 12);
+        const QSize picture = m_model->firstSize();
+        return QSize(ThumbnailModel::Side + 8, picture.height() + option.fontMetrics.height() + 12);
     }
+
+private:
+    const ThumbnailModel *m_model;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -126,7 +144,7 @@ ThumbnailView::ThumbnailView(QWidget *parent) : QListView(parent), m_model(new T
     setObjectName(QStringLiteral("thumbnails"));
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
-    setItemDelegate(new ThumbnailDelegate(this));
+    setItemDelegate(new ThumbnailDelegate(m_model, this));
     // All thumbnails take the first one's room: laying out 10,000 asks for one of them.
     setUniformItemSizes(true);
     setIconSize(QSize(ThumbnailModel::Side, ThumbnailModel::Side));
@@ -157,7 +175,9 @@ void ThumbnailView::showSheet(int index)
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
         viewport()->update();
     }
-    scrollTo(at);
+    // Far away it comes to the middle; near by the column moves as little as it can.
+    const bool inSight = viewport()->rect().intersects(visualRect(at));
+    scrollTo(at, inSight ? QAbstractItemView::EnsureVisible : QAbstractItemView::PositionAtCenter);
 }
 
 } // namespace OrdwenHost

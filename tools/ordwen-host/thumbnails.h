@@ -25,6 +25,8 @@ public:
     void setSource(const SheetSource *source);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    /// The picture of the first sheet's thumbnail: the room every thumbnail takes.
+    QSize firstSize() const;
     /// How many thumbnails have been drawn so far.
     int drawn() const { return m_drawn; }
     void setDevicePixelRatio(qreal ratio) { m_ratio = ratio; }
@@ -33,6 +35,7 @@ public:
 
 private:
     QPixmap thumbnail(int row) const;
+    QSize pictureSize(int row) const;
 
     const SheetSource *m_source = nullptr;
     mutable QCache<int, QPixmap> m_kept {240};
