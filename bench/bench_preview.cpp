@@ -3,7 +3,7 @@
 // median of several windows, each new. Measured on the display the run has (bench/run.sh starts Xvfb for
 // it), never in the tests.
 //
-//   bench_preview [RUNS] [--grab FILE.png]
+//   bench_preview [RUNS] [--vouchers N] [--grab FILE.png]
 //
 // --grab also saves a picture of the window on its twelfth sheet, with its thumbnails.
 
@@ -38,8 +38,6 @@ namespace {
 
 using namespace Ordwen;
 using namespace OrdwenHost;
-
-constexpr int Vouchers = 10000;
 
 /// Writes `count` vouchers of the sample, numbered from 1, one a line; every twelfth with a long summary.
 bool writeBatch(const QString &path, int count)
@@ -86,10 +84,13 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     int runs = 11;
+    int vouchers = 10000;
     QString grab;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
-        if (a == "--grab" && i + 1 < argc)
+        if (a == "--vouchers" && i + 1 < argc)
+            vouchers = std::max(5000, QByteArray(argv[++i]).toInt()); // sheet 5,000 must be there
+        else if (a == "--grab" && i + 1 < argc)
             grab = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else
             runs = std::max(1, a.toInt());
@@ -98,7 +99,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     // The batch named as a user names it, from the folder it is in.
     const QString batchFile = QStringLiteral("month.jsonl");
-    if (!work.isValid() || !QDir::setCurrent(work.path()) || !writeBatch(batchFile, Vouchers)) {
+    if (!work.isValid() || !QDir::setCurrent(work.path()) || !writeBatch(batchFile, vouchers)) {
         std::fprintf(stderr, "bench_preview: cannot write the batch\n");
         return 1;
     }
@@ -150,8 +151,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bench_preview: cannot save %s\n", qPrintable(grab));
         }
     }
-    std::printf("preview window, a JSON Lines batch of 10,000 vouchers (%d sheets), on %s, median of %d windows:\n",
-        sheets, qPrintable(QGuiApplication::platformName()), runs);
+    std::printf("preview window, a JSON Lines batch of %d vouchers (%d sheets), on %s, median of %d windows:\n",
+        vouchers, sheets, qPrintable(QGuiApplication::platformName()), runs);
     std::printf("  batch indexed and window built: %.1f ms\n", median(open));
     std::printf("  first sheet painted, from show(): %.1f ms (target <= 100 ms)\n", median(first));
     std::printf("  paging to sheet 5,000, until painted: %.1f ms (target <= 100 ms)\n", median(paging));
