@@ -94,6 +94,8 @@ echo "late-bound calls: median of five; processes: median of $runs runs."
 echo
 "$bin/bench_report" "$results/schemes.json" "$results/floor.json" "$results/latebound.json" "$processes"
 echo && "$here/bench/batch.sh" "$build" # batches of vouchers into one PDF, with their floor
+# The host's preview on 10,000 vouchers, on Xvfb where it is installed (else offscreen).
+cmake --build "$build" -j "$jobs" --target bench_preview >/dev/null && echo && if command -v xvfb-run >/dev/null; then xvfb-run -a -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb "$bin/bench_preview"; else "$bin/bench_preview"; fi
 
 # The server: the floor and the component against the same server, one after the other.
 pg_run() {

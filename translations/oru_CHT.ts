@@ -1139,5 +1139,45 @@
         <source>扫描件 (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</source>
         <translation>掃描件 (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</translation>
     </message>
+    <message>
+        <source>第一页</source>
+        <translation>第一頁</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>上一頁</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>下一頁</translation>
+    </message>
+    <message>
+        <source>最后一页</source>
+        <translation>最後一頁</translation>
+    </message>
+    <message>
+        <source>转到：</source>
+        <translation>轉到：</translation>
+    </message>
+    <message>
+        <source>适合页面</source>
+        <translation>適合頁面</translation>
+    </message>
+    <message>
+        <source>适合宽度</source>
+        <translation>適合寬度</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>正在打印…</source>
+        <translation>正在列印…</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,45 @@
         <source>扫描件 (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</source>
         <translation>Scans (*.png *.jpg *.jpeg *.tif *.tiff *.pdf)</translation>
     </message>
+    <message>
+        <source>第一页</source>
+        <translation>First page</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>最后一页</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>转到：</source>
+        <translation>Go to:</translation>
+    </message>
+    <message>
+        <source>适合页面</source>
+        <translation>Fit page</translation>
+    </message>
+    <message>
+        <source>适合宽度</source>
+        <translation>Fit width</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>正在打印…</source>
+        <translation>Printing…</translation>
+    </message>
 </context>
 </TS>

@@ -32,6 +32,7 @@ if(TARGET ordwen-host)
   ordwen_add_gtest(tst_render_hostwindow
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tst_hostwindow.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tst_sheetpreview.cpp
       ${CMAKE_CURRENT_LIST_DIR}/render_main.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.h
@@ -42,8 +43,20 @@ if(TARGET ordwen-host)
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.h
       ${CMAKE_CURRENT_LIST_DIR}/tst_calibration.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetsource.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/printjob.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.h
+      ${CMAKE_CURRENT_LIST_DIR}/tst_batchpreview.cpp
     LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_render_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
+  target_compile_definitions(tst_render_hostwindow PRIVATE ORDWEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
 
 # Batches of vouchers through ordwen-host: lists, JSON Lines, folders, refusals, sheets, PDF/A.

@@ -1,5 +1,7 @@
 #include "hostwindow.h"
 #include "paper.h"
+#include "sheetpreview.h"
+#include "sheetview.h"
 
 #include "host/hostutility.h"
 #include "hostenv/defaulthostutility.h"
@@ -15,7 +17,6 @@
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -74,11 +75,11 @@ TEST_F(HostWindowTest, SchemeChooserRedrawsThePreviewWithTheChosenLayout)
 
     OrdwenHost::HostWindow window(page, Render::sampleVoucher());
     auto *schemes = window.findChild<QComboBox *>(QStringLiteral("schemes"));
-    auto *preview = window.findChild<QPrintPreviewWidget *>();
+    OrdwenHost::SheetView *preview = window.preview()->view();
     ASSERT_TRUE(schemes && preview);
     ASSERT_EQ(schemes->count(), 3) << "the default scheme and the two named ones";
     EXPECT_EQ(schemes->itemText(0), page->defaultSettingName());
-    EXPECT_EQ(preview->pageCount(), 1) << "six entries on six lines";
+    EXPECT_EQ(preview->sheetCount(), 1) << "six entries on six lines";
 
     struct Case
     {
@@ -91,7 +92,7 @@ TEST_F(HostWindowTest, SchemeChooserRedrawsThePreviewWithTheChosenLayout)
         schemes->setCurrentIndex(index);
         Q_EMIT schemes->activated(index);
         EXPECT_EQ(page->settingName(), c.scheme);
-        EXPECT_EQ(preview->pageCount(), c.pages) << c.scheme.toStdString();
+        EXPECT_EQ(preview->sheetCount(), c.pages) << c.scheme.toStdString();
     }
     EXPECT_TRUE(m_reports.isEmpty()) << m_reports.join(QLatin1Char('\n')).toStdString();
 }
@@ -130,8 +131,8 @@ TEST_F(HostWindowTest, PageSetupButtonSurvivesAFailingDialog)
     else
         EXPECT_FALSE(page->returnOK()) << "the dialog was cancelled";
     // The window still shows the voucher and can be used again.
-    auto *preview = window.findChild<QPrintPreviewWidget *>();
-    EXPECT_EQ(preview->pageCount(), 1);
+    OrdwenHost::SheetView *preview = window.preview()->view();
+    EXPECT_EQ(preview->sheetCount(), 1);
     EXPECT_TRUE(window.refresh());
 }
 
@@ -293,8 +294,44 @@ TEST_F(HostWindowTest, PreviewListsWhatHadToGive)
     const QString text = window.findingsLabel()->text();
     EXPECT_TRUE(text.contains(QStringLiteral("61,630.40")) && text.contains(QStringLiteral("61,630.39")))
         << text.toStdString();
-    auto *preview = window.findChild<QPrintPreviewWidget *>();
-    EXPECT_EQ(preview->pageCount(), 1) << "printed all the same";
+    OrdwenHost::SheetView *preview = window.preview()->view();
+    EXPECT_EQ(preview->sheetCount(), 1) << "printed all the same";
+}
+
+TEST_F(HostWindowTest, EachSheetShowsTheFindingsOfItsOwnPage)
+{
+    storeScheme(QString(), 2); // the sample's six entries on three pages
+    ComPtr<VoucherPage> page = VoucherPage::create();
+    ASSERT_TRUE(page->getSetting(QString()));
+    Render::VoucherData voucher = Render::sampleVoucher();
+    voucher.entries[4].summary = QString(80, QChar(0x8d27)); // on the third page (entries[5]), far too long
+    voucher.entries[1].credit = *Render::Money::parse(QStringLiteral("58,499.99"));
+    struct Case
+    {
+        std::optional<QPageSize> paper;
+        int sheet;
+        bool shortened; // the third page's summary
+        bool tooWide; // the voucher across the paper
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, false, false},
+        {std::nullopt, 1, false, false},
+        {std::nullopt, 2, true, false},
+        {QPageSize(QPageSize::A5), 0, false, true},
+        {QPageSize(QPageSize::A5), 2, true, true},
+    };
+    for (const Case &c : cases) {
+        OrdwenHost::HostWindow window(page, voucher, c.paper);
+        ASSERT_EQ(window.preview()->view()->sheetCount(), 3);
+        window.preview()->setCurrentSheet(c.sheet);
+        const QString text = window.findingsLabel()->text();
+        const std::string what = std::to_string(c.sheet) + (c.paper ? " on A5: " : ": ") + text.toStdString();
+        EXPECT_TRUE(window.findingsLabel()->isVisibleTo(&window)) << what;
+        EXPECT_TRUE(text.contains(QStringLiteral("61,630.39"))) << what << " (the whole voucher does not balance)";
+        EXPECT_EQ(text.contains(QStringLiteral("Page 3: ")), c.shortened) << what;
+        EXPECT_EQ(text.contains(QStringLiteral("entries[5].summary")), c.shortened) << what;
+        EXPECT_EQ(text.contains(QStringLiteral("mm too wide")), c.tooWide) << what;
+    }
 }
 
 } // namespace

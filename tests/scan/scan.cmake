@@ -34,6 +34,16 @@ if(TARGET ordwen_scan AND TARGET ordwen-host)
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibration.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.cpp
       ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetsource.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.h
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/printjob.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.cpp
+      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.h
     LIBS ordwen_render ordwen_hostenv opencv_core opencv_imgproc Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_scan_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
   target_include_directories(tst_scan_hostwindow SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})

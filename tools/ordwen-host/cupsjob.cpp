@@ -66,7 +66,7 @@ QString reasonOf(const PrinterState &state)
 
 } // namespace
 
-Submitted submitPdf(const QString &printer, const QString &path, const QString &title, const QString &media)
+Submitted submitPdf(const QString &printer, const QString &path, const QString &title, const QString &media, int copies)
 {
     Submitted out;
     const qsizetype slash = printer.indexOf(QLatin1Char('/'));
@@ -97,6 +97,9 @@ Submitted submitPdf(const QString &printer, const QString &path, const QString &
         count = cupsAddOption("media", mediaBytes.constData(), count, &options);
     }
     count = cupsAddOption("fit-to-page", "false", count, &options);
+    const QByteArray copiesBytes = QByteArray::number(copies);
+    if (copies > 1)
+        count = cupsAddOption("copies", copiesBytes.constData(), count, &options);
     const QByteArray file = path.toLocal8Bit();
     const QByteArray jobTitle = title.toUtf8();
     const int job

@@ -17,7 +17,9 @@ struct Submitted
 
 /// Hands the PDF file `path` to the print service (CUPS) for `printer` ("NAME" or "NAME/INSTANCE"),
 /// with the paper named by `media` (none: the printer's default). A printer that is not accepting
-/// jobs, and a job the service refuses, give an error naming the printer and the reason.
-Submitted submitPdf(const QString &printer, const QString &path, const QString &title, const QString &media);
+/// jobs, and a job the service refuses, give an error naming the printer and the reason. `copies` above 1
+/// asks for that many copies.
+Submitted submitPdf(
+    const QString &printer, const QString &path, const QString &title, const QString &media, int copies = 1);
 
 } // namespace OrdwenHost

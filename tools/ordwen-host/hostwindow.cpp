@@ -1,9 +1,14 @@
 #include "hostwindow.h"
 
+#include "batchsheets.h"
 #include "calibrationdialog.h"
 #include "hosttexts.h"
 #include "output.h"
 #include "paper.h"
+#include "printjob.h"
+#include "sheetpreview.h"
+#include "sheetsource.h"
+#include "sheetview.h"
 
 #include "host/mmts.h"
 #include "platform/dispatchcall.h"
@@ -26,7 +31,6 @@
 #include <QPageSize>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -71,22 +75,12 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, std::optio
     bar->addWidget(m_scanButton);
     bar->addStretch();
 
-    m_findings = new QLabel(this);
-    m_findings->setObjectName(QStringLiteral("findings"));
-    m_findings->setWordWrap(true);
-    m_findings->setTextFormat(Qt::PlainText);
-    m_findings->setStyleSheet(QStringLiteral("color: #a04000"));
-    m_findings->hide();
-
-    m_preview = new QPrintPreviewWidget(m_printer.get(), this);
-    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    m_preview = new SheetPreview(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(m_findings);
     layout->addWidget(m_preview, 1);
     resize(1100, 760);
 
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &HostWindow::paint);
     connect(m_setupButton, &QPushButton::clicked, this, &HostWindow::openPageSetup);
     connect(m_printButton, &QPushButton::clicked, this, &HostWindow::print);
     connect(m_dataOnly, &QCheckBox::toggled, this, &HostWindow::setDataOnly);
@@ -95,9 +89,18 @@ HostWindow::HostWindow(ComPtr<VoucherPage> page, VoucherData voucher, std::optio
     connect(m_schemes, &QComboBox::activated, this, &HostWindow::chooseScheme);
     fillSchemes();
     refresh();
+    m_preview->setFocus(); // the keys page and zoom from the start
 }
 
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow()
+{
+    m_preview->setSource(nullptr);
+}
+
+QLabel *HostWindow::findingsLabel() const
+{
+    return m_preview->findingsLabel();
+}
 
 void HostWindow::showFailure(const QString &text)
 {
@@ -106,17 +109,13 @@ void HostWindow::showFailure(const QString &text)
 
 bool HostWindow::refresh()
 {
+    m_preview->setSource(nullptr);
+    m_sheets.reset();
     try {
-        auto renderer = std::make_unique<VoucherRenderer>(*m_page);
-        // The findings as the preview's page measures them; a value that cannot be printed whole is a failure.
-        QStringList findings;
-        for (const Finding &finding : renderer->findings(m_voucher, m_printer->resolution()))
-            findings << finding.message();
-        m_findings->setText(findings.join(QLatin1Char('\n')));
-        m_findings->setVisible(!findings.isEmpty());
+        auto renderer = std::make_shared<VoucherRenderer>(*m_page);
+        // A value that cannot be printed whole, measured at the preview's page, leaves the preview empty.
         if (const std::optional<QString> why = renderer->problem(m_voucher, m_printer->resolution())) {
             m_renderer.reset();
-            m_preview->updatePreview();
             showFailure(*why);
             return false;
         }
@@ -127,10 +126,37 @@ bool HostWindow::refresh()
         renderer->setParts(m_dataOnly->isChecked() ? Parts::DataOnly : Parts::All);
         m_renderer = std::move(renderer);
     } catch (const AutomationError &e) {
+        m_renderer.reset();
         showFailure(QStringLiteral("%1 (%2)").arg(e.record().description).arg(e.number()));
         return false;
     }
-    m_preview->updatePreview();
+    // Each page on the paper it will print on, turned as printing turns it.
+    QPrinter paper(QPrinter::HighResolution);
+    if (!preparePrinter(paper).isEmpty())
+        setUpPrinter(paper, m_paper.value_or(QPageSize(QPageSize::A4)), m_renderer->layout().pageSize() / 100.0);
+    // The drawing moved against the paper as the printer's calibration will move it; a calibration file
+    // that is refused is said when printing.
+    Calibration calibration;
+    if (paper.outputFormat() == QPrinter::NativeFormat && !paper.printerName().isEmpty())
+        loadCalibration(paper.printerName(), calibration);
+    m_preview->setPlacement(calibration.isIdentity() ? SheetPlacement() : [calibration](QPainter &painter, qreal dpi) {
+        applyCalibration(painter, calibration, dpi);
+    });
+    if (m_batch) {
+        QStringList notes;
+        const Render::SheetLayout layout = sheetLayoutFor(
+            m_renderer->layout(), paper.pageLayout().pageSize().size(QPageSize::Millimeter), m_perSheet, false, notes);
+        auto sheets
+            = std::make_unique<BatchSheets>(m_renderer, *m_batch, layout, m_cutMarks, notes, m_printer->resolution());
+        BatchSheets *batch = sheets.get();
+        connect(batch, &BatchSheets::sheetsChanged, this, [this, batch] { m_preview->setSource(batch); });
+        batch->countPages();
+        m_sheets = std::move(sheets);
+    } else {
+        m_sheets = std::make_unique<VoucherSheets>(m_renderer, m_voucher,
+            paper.pageLayout().fullRect(QPageLayout::Millimeter).size(), fitProblem(paper), m_printer->resolution());
+    }
+    m_preview->setSource(m_sheets.get());
     return true;
 }
 
@@ -140,19 +166,22 @@ void HostWindow::setDataOnly(bool dataOnly)
         m_dataOnly->setChecked(dataOnly); // comes back here through toggled
     if (m_renderer)
         m_renderer->setParts(dataOnly ? Parts::DataOnly : Parts::All);
-    m_preview->updatePreview();
+    m_preview->setSource(m_sheets.get()); // drawn again
 }
 
 void HostWindow::openCalibration()
 {
     CalibrationDialog dialog(m_lastPrinter, this);
     dialog.exec();
+    refresh(); // the preview moves as the printer's calibration now says
 }
 
-void HostWindow::paint(QPrinter *printer)
+void HostWindow::setBatch(Render::VoucherSource batch, std::optional<int> perSheet, bool cutMarks)
 {
-    if (m_renderer)
-        paintOnPrinter(*printer, *m_renderer, m_voucher);
+    m_batch = std::move(batch);
+    m_perSheet = perSheet;
+    m_cutMarks = cutMarks;
+    refresh();
 }
 
 void HostWindow::fillSchemes()
@@ -324,6 +353,8 @@ void HostWindow::print()
     QPrinter printer(QPrinter::HighResolution);
     if (const QString error = preparePrinter(printer); !error.isEmpty())
         showFailure(error); // the dialog still opens: another paper or printer can be chosen there
+    if (m_batch && m_perSheet)
+        printer.setPageOrientation(QPageLayout::Portrait); // several a sheet go one above the other
     // Qt's print dialog in the session's language.
     CommonDialog::useLanguage(GetSessionProperty(QStringLiteral("Language")));
     QPrintDialog dialog(&printer, this);
@@ -336,6 +367,38 @@ void HostWindow::printOn(QPrinter &printer)
 {
     if (!m_renderer)
         return;
+    // A printer's calibration moves what is printed on it; a PDF file is not moved.
+    Calibration calibration;
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
+        if (const std::optional<QString> error = loadCalibration(printer.printerName(), calibration)) {
+            showFailure(*error);
+            return;
+        }
+        m_lastPrinter = printer.printerName();
+    }
+    const SheetPlacement placement = calibration.isIdentity()
+        ? SheetPlacement()
+        : [calibration](QPainter &painter, qreal dpi) { applyCalibration(painter, calibration, dpi); };
+    if (m_batch) {
+        // Every sheet as it will print on the paper chosen, each voucher checked as its sheet is drawn.
+        QStringList notes;
+        const Render::SheetLayout layout = sheetLayoutFor(m_renderer->layout(),
+            printer.pageLayout().fullRect(QPageLayout::Millimeter).size(), m_perSheet, true, notes);
+        if (!notes.isEmpty()) {
+            const auto answer = QMessageBox::warning(this, windowTitle(),
+                notes.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+                    + hostText(QT_TRANSLATE_NOOP("oru", "仍然打印吗？")),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+        BatchSheets sheets(m_renderer, *m_batch, layout, m_cutMarks, {}, printer.resolution());
+        sheets.countAllPages();
+        const PrintOutcome outcome = printSheets(sheets, printer, this, placement);
+        if (outcome.result == PrintOutcome::Result::Failed)
+            showFailure(outcome.error);
+        return;
+    }
     if (const std::optional<QString> why = m_renderer->problem(m_voucher, printer.resolution())) {
         showFailure(*why);
         return;
@@ -348,16 +411,11 @@ void HostWindow::printOn(QPrinter &printer)
         if (answer != QMessageBox::Yes)
             return;
     }
-    // A printer's calibration moves what is printed on it; a PDF file is not moved.
-    Calibration calibration;
-    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
-        if (const std::optional<QString> error = loadCalibration(printer.printerName(), calibration)) {
-            showFailure(*error);
-            return;
-        }
-        m_lastPrinter = printer.printerName();
-    }
-    paintOnPrinter(printer, *m_renderer, m_voucher, calibration);
+    const VoucherSheets sheets(m_renderer, m_voucher, printer.pageLayout().fullRect(QPageLayout::Millimeter).size(),
+        QString(), printer.resolution());
+    const PrintOutcome outcome = printSheets(sheets, printer, this, placement);
+    if (outcome.result == PrintOutcome::Result::Failed)
+        showFailure(outcome.error);
 }
 
 } // namespace OrdwenHost

@@ -282,6 +282,8 @@ int run(const Options &options, const Render::VoucherData &voucher, const Render
 
     if (!options.renderTo && !options.print && !isHeadless()) {
         HostWindow window(page, voucher, paperWish(options));
+        if (source.count() > 1 || options.perSheet) // a batch: the preview pages through all of it
+            window.setBatch(source, options.perSheet, options.cutMarks);
         window.setDataOnly(options.dataOnly);
         window.show();
         return QApplication::exec();
