@@ -6,14 +6,14 @@
 
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
-#include "hostenv/profiledictionary.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"
 #include "platform/recordset.h"
 #include "platform/widgets/application.h"
+#include "profilestore/common/profiledictionary.h"
+#include "schemes/settingstables.h"
 #include "settings/voucherpage.h"
-#include "store/settingstables.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,10 +6,10 @@
 
 #include "schemedata.h"
 
-#include "hostenv/profiledictionary.h"
 #include "hostenv/userprofile.h"
 #include "platform/recordset.h"
-#include "store/settingstables.h"
+#include "profilestore/common/profiledictionary.h"
+#include "schemes/settingstables.h"
 
 namespace OrdwenBench {
 

@@ -6,9 +6,9 @@
 #include "fuzzsupport.h"
 
 #include "hostenv/hostenvironment.h"
-#include "hostenv/profiledictionary.h"
-#include "hostenv/profilestore_p.h"
 #include "hostenv/userprofile.h"
+#include "profilestore/common/profiledictionary.h"
+#include "profilestore/common/profilestore_p.h"
 
 #include "platform/recordset.h"
 

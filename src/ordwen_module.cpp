@@ -3,10 +3,10 @@
 // sits below it, reaches through interfaces. The dialog library registers its own when it loads.
 
 #include "platform/classregistry.h"
+#include "schemes/storelayer.h"
 #include "settings/ivoucherpage.h"
 #include "settings/voucherpage.h"
 #include "settings/voucherpage_p.h"
-#include "store/storelayer.h"
 
 #include <QFileInfo>
 

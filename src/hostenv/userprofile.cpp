@@ -1,9 +1,9 @@
 #include "hostenv/userprofile.h"
-#include "hostenv/profilestoretexts_p.h"
+#include "profilestore/common/texts_p.h"
 
-#include "hostenv/profiledictionary.h"
-#include "hostenv/profilestore_p.h"
-#include "hostenv/profilestorecells_p.h"
+#include "profilestore/common/cells_p.h"
+#include "profilestore/common/profiledictionary.h"
+#include "profilestore/common/profilestore_p.h"
 
 #include "platform/classregistry.h"
 #include "platform/collection.h"

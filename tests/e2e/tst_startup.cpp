@@ -3,13 +3,13 @@
 
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
-#include "hostenv/profilestorepglocation.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/consoleapplication.h"
 #include "platform/dispatchcall.h"
 #include "platform/errorinfo.h"
 #include "platform/moduleloader.h"
+#include "profilestore/common/storelocation.h"
 #include "settings/voucherpage.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 // throwaway cluster of tests/pgcluster.sh (ORDWEN_TEST_PG).
 
 #include "hostenv/fakeclientbase.h"
-#include "hostenv/profiledictionary.h"
-#include "hostenv/profilestore_p.h"
-#include "hostenv/profilestorepgadmin.h"
 #include "hostenv/profiletables.h"
 #include "hostenv/userprofile.h"
+#include "profilestore/admin/storeadmin.h"
+#include "profilestore/common/profiledictionary.h"
+#include "profilestore/common/profilestore_p.h"
 
 #include "platform/classregistry.h"
 #include "platform/platformtest.h"

@@ -3,11 +3,11 @@
 // store made without the index of text cells, and a damaged file.
 
 #include "hostenv/fakeclientbase.h"
-#include "hostenv/profiledictionary.h"
-#include "hostenv/profilestore_p.h"
-#include "hostenv/profilestorefile_p.h"
 #include "hostenv/profiletables.h"
 #include "hostenv/userprofile.h"
+#include "profilestore/common/profiledictionary.h"
+#include "profilestore/common/profilestore_p.h"
+#include "profilestore/sqlite/sqlitefile_p.h"
 
 #include "platform/classregistry.h"
 #include "platform/collection.h"

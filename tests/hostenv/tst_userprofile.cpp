@@ -1,9 +1,9 @@
 #include "hostenv/fakeclientbase.h"
-#include "hostenv/profiledictionary.h"
-#include "hostenv/profilestore_p.h"
 #include "hostenv/profiletables.h"
 #include "hostenv/sharedpropertymanager.h"
 #include "hostenv/userprofile.h"
+#include "profilestore/common/profiledictionary.h"
+#include "profilestore/common/profilestore_p.h"
 
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"

@@ -5,11 +5,11 @@
 
 #include "host/hostutility.h"
 #include "hostenv/hostenvironment.h"
-#include "hostenv/profiledictionary.h"
 #include "hostenv/userprofile.h"
+#include "profilestore/common/profiledictionary.h"
+#include "schemes/profiletablecache.h"
+#include "schemes/settingstables.h"
 #include "settings/sessionuser.h"
-#include "store/profiletablecache.h"
-#include "store/settingstables.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

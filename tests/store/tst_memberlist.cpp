@@ -4,7 +4,7 @@
 #include "store/memberwalk.h"
 #include "store/storefixture.h"
 
-#include "store/settingstables.h"
+#include "schemes/settingstables.h"
 
 #include <QCoreApplication>
 #include <QProcess>

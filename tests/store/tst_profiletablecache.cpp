@@ -1,6 +1,6 @@
 #include "store/storefixture.h"
 
-#include "store/settingstables.h"
+#include "schemes/settingstables.h"
 
 #include <gmock/gmock.h>
 

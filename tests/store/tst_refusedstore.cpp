@@ -5,8 +5,8 @@
 
 #include "store/memberwalk.h"
 
-#include "hostenv/profilestore_p.h"
 #include "platform/collection.h"
+#include "profilestore/common/profilestore_p.h"
 #include "settings/voucherpage.h"
 
 #include <QCryptographicHash>

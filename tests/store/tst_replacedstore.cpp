@@ -5,7 +5,7 @@
 
 #include "store/memberwalk.h"
 
-#include "hostenv/profilestore_p.h"
+#include "profilestore/common/profilestore_p.h"
 #include "settings/voucherpage.h"
 
 #include <QCoreApplication>

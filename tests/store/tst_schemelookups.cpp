@@ -6,9 +6,9 @@
 #include "store/memberwalk.h"
 
 #include "platform/collection.h"
+#include "schemes/settingstables.h"
 #include "settings/sessionuser.h"
 #include "settings/voucherpage.h"
-#include "store/settingstables.h"
 
 #include <gmock/gmock.h>
 

@@ -5,8 +5,8 @@
 #include "host/mmts_p.h"
 #include "platform/collection.h"
 #include "platform/stdfont.h"
+#include "schemes/settingstables.h"
 #include "settings/voucherpage.h"
-#include "store/settingstables.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>

@@ -8,12 +8,12 @@
 #include "host/hostutility.h"
 #include "hostenv/defaulthostutility.h"
 #include "hostenv/hostenvironment.h"
-#include "hostenv/profilestorepglocation.h"
 #include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/collection.h"
 #include "platform/consoleapplication.h"
 #include "platform/errorinfo.h"
+#include "profilestore/common/storelocation.h"
 #include "settings/voucherpage.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // ordwen-store: administration of profile stores, files and PostgreSQL servers alike.
 
-#include "hostenv/profilestorepg_p.h"
-#include "hostenv/profilestorepgadmin.h"
+#include "profilestore/admin/storeadmin.h"
+#include "profilestore/pg/pgconnection_p.h"
 
 #include "platform/errorinfo.h"
 
