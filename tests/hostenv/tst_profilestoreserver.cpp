@@ -4,6 +4,7 @@
 
 #include "hostenv/fakeclientbase.h"
 #include "hostenv/profiletables.h"
+#include "hostenv/sharedpropertymanager.h"
 #include "hostenv/userprofile.h"
 #include "profilestore/admin/storeadmin.h"
 #include "profilestore/common/profiledictionary.h"
@@ -550,6 +551,7 @@ TEST_F(ServerStoreTest, TransactionsAreTheServersAndHoldTheLockOfTheirUser)
 TEST_F(ServerStoreTest, AnOperationThatWaitsTooLongForItsUsersLockIsBusyAndLeavesTheConnectionUsable)
 {
     setProfileStorePath(m_admin);
+    SharedPropertyManager::setProperty(QStringLiteral("PropsString"), QStringLiteral("Language=CHS;"));
     store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2, 1)->asDispatch())}});
     struct Case
     {
@@ -578,6 +580,9 @@ TEST_F(ServerStoreTest, AnOperationThatWaitsTooLongForItsUsersLockIsBusyAndLeave
         EXPECT_EQ(busy.number, ProfileStoreError::Busy) << c.what << ": " << busy.description.toStdString();
         EXPECT_TRUE(busy.description.contains(QStringLiteral("55P03")))
             << c.what << ": " << busy.description.toStdString();
+        // What failed is said in the session language, as in the file backend's errors.
+        EXPECT_TRUE(busy.description.contains(QStringLiteral("无法锁定以写入")))
+            << c.what << ": " << busy.description.toStdString();
         PQfinish(holder);
         // Neither the connection nor the host's transaction is left aborted: the next save goes through.
         ++colour;
@@ -586,6 +591,7 @@ TEST_F(ServerStoreTest, AnOperationThatWaitsTooLongForItsUsersLockIsBusyAndLeave
             host->commitTransaction();
         EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {colour, colour})) << c.what;
     }
+    SharedPropertyManager::clear();
 }
 
 TEST_F(ServerStoreTest, LoneSavesOfOneUsersNewSectionsFromManyProcessesTakeTurns)

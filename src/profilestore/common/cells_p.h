@@ -1,12 +1,12 @@
 #pragma once
 
-// How the cells of a table are kept in the store file: each value with its automation type code, in
-// the column form that gives it back exactly, and checked when read.
-
-#include "profilestore/sqlite/sqlitesession_p.h"
+// What both backends need to keep a cell exactly: the code units of a text SQLite or the server
+// would change, and the bits of a floating-point value a database's real type cannot keep.
 
 #include "platform/variant.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QtEndian>
 
 #include <cmath>
@@ -48,19 +48,11 @@ template<typename F, typename U> F fromBits(const QByteArray &b)
     return v;
 }
 
-/// Binds a value's type code at `typeIndex` and the value at `valueIndex`; false (nothing bound) for a
-/// type that cannot be stored.
-bool bindCell(Stmt &s, int typeIndex, int valueIndex, const Variant &v);
-
 /// Which cell, for error texts.
 struct CellPlace
 {
     QString table;
     QString field;
 };
-
-/// Reads the value of a cell; a type code or value that the store does not write fails with NotAStore,
-/// naming the table and field.
-Variant readCell(const Stmt &s, int typeColumn, int valueColumn, const QString &path, const CellPlace &where);
 
 } // namespace Ordwen::HostEnv

@@ -3,7 +3,7 @@
 // What every backend does once a save has committed: the saved tables take their new keys and become
 // clean, and the process remembers where each came from and, where it can, the section as now stored.
 
-#include "profilestore/sqlite/sqliteconnection_p.h"
+#include "profilestore/common/memory_p.h"
 
 namespace Ordwen::HostEnv {
 

@@ -15,6 +15,11 @@ namespace Ordwen::HostEnv {
 /// the process locale). The source text itself when there is no translation.
 QString storeText(const char *source);
 
+/// What failed, as error texts say it in the session language: `english` is the past participle that
+/// the backends pass along with a statement ("read", "written", "opened", "created", "prepared",
+/// "locked for writing"); another text is shown as it is.
+QString storeVerb(const QString &english);
+
 /// The translation of the store's texts; it never throws.
 using StoreTextTranslation = QString (*)(const char *source);
 /// Installs the translation storeText() uses (null: none).

@@ -35,28 +35,6 @@ bool isUriForm(const QString &location)
     return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
 }
 
-QString what(const char *english)
-{
-    // The same words as the file backend's errors, so that the catalogs carry them once.
-    static const struct
-    {
-        const char *english;
-        const char *source;
-    } words[] = {
-        {"read", QT_TRANSLATE_NOOP("oru", "读取")},
-        {"written", QT_TRANSLATE_NOOP("oru", "写入")},
-        {"opened", QT_TRANSLATE_NOOP("oru", "打开")},
-        {"created", QT_TRANSLATE_NOOP("oru", "创建")},
-        {"prepared", QT_TRANSLATE_NOOP("oru", "准备")},
-        {"locked for writing", QT_TRANSLATE_NOOP("oru", "锁定以写入")},
-    };
-    for (const auto &w : words) {
-        if (qstrcmp(english, w.english) == 0)
-            return storeText(w.source);
-    }
-    return QString::fromUtf8(english);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -108,8 +86,10 @@ void serverStoreError(qint32 number, const QString &description)
     throw PgError(number, description, QByteArray(), false);
 }
 
-void PgSession::fail(PGresult *r, const QString &whatFailed) const
+void PgSession::fail(PGresult *r, const QString &failed) const
 {
+    // Put in the session language only here, when a statement failed.
+    const QString whatFailed = storeVerb(failed);
     const QByteArray state = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
     QString detail = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
     if (detail.isEmpty())
@@ -229,14 +209,15 @@ void PgSession::connect()
         const QString detail = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "out of memory").trimmed();
         disconnect();
         throw PgError(ProfileStoreError::Io,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 无法%2（%3）")).arg(m_display, what("opened"), detail),
+            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 无法%2（%3）"))
+                .arg(m_display, storeVerb(QStringLiteral("opened")), detail),
             QByteArray("08001"), true);
     }
     // Exact values on the way: floats in their shortest exact form, bytes in hex; a lock held by another
     // writer is waited for as long as a file's busy timeout.
     run("SET extra_float_digits = 3; SET bytea_output = 'hex'; SET lock_timeout = '10s'; "
         "SET idle_in_transaction_session_timeout = 0",
-        what("opened"));
+        QStringLiteral("opened"));
 }
 
 PgResult PgSession::exec(const char *sql, std::initializer_list<PgParam> params, const QString &whatFailed)
@@ -439,7 +420,7 @@ int serverSchemaVersion(PgSession &s)
         = s.exec("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = 'ordwen'), "
                  "EXISTS (SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                  "WHERE n.nspname = 'ordwen' AND c.relname = 'store_meta')",
-            {}, what("read"));
+            {}, QStringLiteral("read"));
     if (present.bytes(0, 0) != "t")
         return 0;
     const auto notAStore = [&] {
@@ -451,7 +432,7 @@ int serverSchemaVersion(PgSession &s)
         notAStore();
     const PgResult r = s.exec("SELECT (SELECT value FROM ordwen.store_meta WHERE key = 'format'), "
                               "(SELECT value FROM ordwen.store_meta WHERE key = 'schema_version')",
-        {}, what("read"));
+        {}, QStringLiteral("read"));
     if (r.isNull(0, 0) || r.text(0, 0) != QLatin1String("Ordwen profile store"))
         notAStore();
     bool ok = false;
@@ -463,9 +444,10 @@ int serverSchemaVersion(PgSession &s)
 
 int initServerSchema(PgSession &s)
 {
-    s.run("BEGIN", what("written"));
+    s.run("BEGIN", QStringLiteral("written"));
     try {
-        s.exec("SELECT pg_advisory_xact_lock($1, 0)", {pgParam(qint64(kServerLockClass))}, what("locked for writing"));
+        s.exec("SELECT pg_advisory_xact_lock($1, 0)", {pgParam(qint64(kServerLockClass))},
+            QStringLiteral("locked for writing"));
         const int found = serverSchemaVersion(s);
         if (found > kServerSchemaVersion)
             serverStoreError(ProfileStoreError::NewerVersion,
@@ -474,7 +456,7 @@ int initServerSchema(PgSession &s)
                     .arg(found)
                     .arg(kServerSchemaVersion));
         for (int v = found; v < kServerSchemaVersion; ++v) {
-            s.run(kMigrations[v], what("created"));
+            s.run(kMigrations[v], QStringLiteral("created"));
             if (v == 0) {
                 for (const char *table : kUserTables) {
                     const QByteArray name(table);
@@ -484,16 +466,16 @@ int initServerSchema(PgSession &s)
                           " WITH CHECK (user_id = ordwen.current_user_id()); "
                         + "CREATE POLICY every_row ON ordwen." + name
                         + " FOR ALL TO ordwen_admin USING (true) WITH CHECK (true);";
-                    s.run(sql.constData(), what("created"));
+                    s.run(sql.constData(), QStringLiteral("created"));
                 }
                 s.run("INSERT INTO ordwen.store_meta(key, value) VALUES ('format', 'Ordwen profile store'), "
                       "('schema_version', '0')",
-                    what("created"));
+                    QStringLiteral("created"));
             }
             s.exec("UPDATE ordwen.store_meta SET value = $1 WHERE key = 'schema_version'", {pgParam(qint64(v + 1))},
-                what("written"));
+                QStringLiteral("written"));
         }
-        s.run("COMMIT", what("written"));
+        s.run("COMMIT", QStringLiteral("written"));
         return found;
     } catch (...) {
         s.runQuietly("ROLLBACK");
@@ -576,46 +558,12 @@ void PgStoreConnection::lockUser(qint64 userId)
         + QByteArray::number(kServerLockClass) + ", hashint8(" + QByteArray::number(userId)
         + "::bigint)); RELEASE SAVEPOINT profile_lock";
     try {
-        m_s.run(sql.constData(), what("locked for writing"));
+        m_s.run(sql.constData(), QStringLiteral("locked for writing"));
     } catch (const PgError &e) {
         if (!e.connectionLost())
             m_s.runQuietly("ROLLBACK TO SAVEPOINT profile_lock; RELEASE SAVEPOINT profile_lock");
         throw;
     }
-}
-
-const SectionSnapshot *PgStoreConnection::snapshot(const SectionKey &key) const
-{
-    const auto it = m_snapshots.constFind(key);
-    return it == m_snapshots.constEnd() ? nullptr : &*it;
-}
-
-void PgStoreConnection::rememberSection(const SectionKey &key, const SectionSnapshot &snapshot)
-{
-    m_snapshots.insert(key, snapshot);
-}
-
-void PgStoreConnection::forgetSection(const SectionKey &key)
-{
-    m_snapshots.remove(key);
-}
-
-const TableOrigin *PgStoreConnection::origin(const Recordset *table) const
-{
-    const auto it = m_origins.constFind(RecordsetStorage::token(*table));
-    return it == m_origins.constEnd() ? nullptr : &*it;
-}
-
-void PgStoreConnection::rememberOrigin(const Recordset *table, const TableOrigin &origin)
-{
-    if (m_origins.size() >= 8192)
-        m_origins.clear(); // only costs a whole rewrite of tables handed out before
-    m_origins.insert(RecordsetStorage::token(*table), origin);
-}
-
-void PgStoreConnection::forgetOrigin(const Recordset *table)
-{
-    m_origins.remove(RecordsetStorage::token(*table));
 }
 
 bool PgStoreConnection::ownsTransaction(const UserProfile *owner) const
@@ -637,7 +585,7 @@ void PgStoreConnection::beginTransaction(const UserProfile *owner, bool readOnly
     // A reader reads one snapshot and never waits for writers; a writer's scheme operations take the
     // lock of their user as they come.
     m_s.run(readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED",
-        what(readOnly ? "read" : "written"));
+        readOnly ? QStringLiteral("read") : QStringLiteral("written"));
     m_units.append(Unit {owner, readOnly});
 }
 
@@ -655,7 +603,7 @@ void PgStoreConnection::joinTransaction(const UserProfile *owner, bool readOnly)
             storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(path()));
     ensureConnected();
     try {
-        m_s.run("SAVEPOINT profile_unit", what("read"));
+        m_s.run("SAVEPOINT profile_unit", QStringLiteral("read"));
     } catch (const PgError &e) {
         noteFailure(e);
         throw;
@@ -674,13 +622,13 @@ void PgStoreConnection::commitTransaction(const UserProfile *owner)
     ensureConnected();
     try {
         if (m_units.size() > 1) {
-            m_s.run("RELEASE SAVEPOINT profile_unit", what("written"));
+            m_s.run("RELEASE SAVEPOINT profile_unit", QStringLiteral("written"));
             m_units.removeLast();
             return;
         }
         // A failed COMMIT ends the transaction on the server as well: nothing of it was stored.
         m_units.clear();
-        m_s.run("COMMIT", what("written"));
+        m_s.run("COMMIT", QStringLiteral("written"));
     } catch (const PgError &e) {
         noteFailure(e);
         throw;

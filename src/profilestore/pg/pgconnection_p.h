@@ -3,9 +3,10 @@
 // The PostgreSQL server backend of the profile store: a libpq session with prepared statements and
 // the store's errors, and the connection behind the store interface.
 
+#include "profilestore/common/failures_p.h"
+#include "profilestore/common/memory_p.h"
 #include "profilestore/common/profilestore_p.h"
 #include "profilestore/common/storelocation.h"
-#include "profilestore/sqlite/sqliteconnection_p.h"
 
 #include "platform/errorinfo.h"
 
@@ -139,7 +140,7 @@ int serverSchemaVersion(PgSession &s);
 
 /// This process's connection to one server store. It remembers where each table it handed out came
 /// from, so that saving it writes only what changed.
-class PgStoreConnection final : public StoreConnection
+class PgStoreConnection final : public StoreConnection, public StoreMemory
 {
 public:
     /// Connects to the server at `location`; a database without the store's schema gets it when the role
@@ -168,15 +169,6 @@ public:
     /// After a failure: forgets the open transaction when the server no longer has it.
     void noteFailure(const PgError &e) noexcept;
 
-    // What the process remembers: the sections it read or wrote, and where each table it handed out came
-    // from.
-    const SectionSnapshot *snapshot(const SectionKey &key) const;
-    void rememberSection(const SectionKey &key, const SectionSnapshot &snapshot);
-    void forgetSection(const SectionKey &key);
-    const TableOrigin *origin(const Recordset *table) const;
-    void rememberOrigin(const Recordset *table, const TableOrigin &origin);
-    void forgetOrigin(const Recordset *table);
-
 private:
     explicit PgStoreConnection(const QString &location);
     void checkSchema();
@@ -188,9 +180,6 @@ private:
         bool readOnly = false;
     };
     QList<Unit> m_units;
-    QHash<SectionKey, SectionSnapshot> m_snapshots;
-    // Keyed by the table's token, which no other table ever carries (an address could be reused).
-    QHash<quint64, TableOrigin> m_origins;
 };
 
 } // namespace Ordwen::HostEnv

@@ -23,11 +23,6 @@ namespace {
 
 constexpr qint32 kClientSideCursor = 3;
 
-QString word(const char *english)
-{
-    return QString::fromLatin1(english);
-}
-
 // ---- cells ----
 //
 // A cell is its automation type code and one of four value columns: int_value (integers, Boolean,
@@ -250,14 +245,14 @@ public:
     {
         const bool own = !m_c.inTransaction();
         if (own)
-            m_s.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", word("read"));
+            m_s.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", QStringLiteral("read"));
         else if (!m_c.transactionIsReadOnly())
             m_c.lockUser(key.userId); // a read-modify-write unit: no other writer of the user meanwhile
         ComPtr<ProfileDictionary> dict = ProfileDictionary::create();
         try {
             read(key, *dict);
             if (own)
-                m_s.run("COMMIT", word("read"));
+                m_s.run("COMMIT", QStringLiteral("read"));
         } catch (...) {
             if (own)
                 m_s.runQuietly("ROLLBACK");
@@ -272,7 +267,7 @@ private:
         const QString &store = m_c.path();
         const PgResult section = m_s.exec(
             "SELECT section_id, version FROM ordwen.profile_section WHERE user_id = $1 AND app_key = $2 AND name = $3",
-            {pgParam(key.userId), pgParam(key.appKey), pgParam(key.section)}, word("read"));
+            {pgParam(key.userId), pgParam(key.appKey), pgParam(key.section)}, QStringLiteral("read"));
         if (section.rows() == 0) {
             m_c.forgetSection(key);
             return;
@@ -305,7 +300,7 @@ private:
         const QString &store = m_c.path();
         const PgResult tables = m_s.exec("SELECT table_id, table_key, is_nothing, version, row_count FROM "
                                          "ordwen.profile_table WHERE section_id = $1 ORDER BY position",
-            {sectionId}, word("read"));
+            {sectionId}, QStringLiteral("read"));
         QList<TableSnapshot> out;
         for (int i = 0; i < tables.rows(); ++i) {
             TableSnapshot t;
@@ -364,7 +359,7 @@ private:
         rs->setCursorLocation(kClientSideCursor);
         const PgResult fields = m_s.exec("SELECT name, type, defined_size, attributes FROM ordwen.profile_field "
                                          "WHERE table_id = $1 ORDER BY position",
-            {id}, word("read"));
+            {id}, QStringLiteral("read"));
         for (int i = 0; i < fields.rows(); ++i) {
             FieldDef f;
             f.name = fields.text(i, 0);
@@ -382,7 +377,7 @@ private:
             = m_s.exec("SELECT r.row_id, c.position, c.value_type, c.int_value, c.real_value, c.text_value, "
                        "c.bytes_value FROM ordwen.profile_row r LEFT JOIN ordwen.profile_cell c ON c.row_id = r.row_id "
                        "WHERE r.table_id = $1 ORDER BY r.row_id, c.position",
-                {id}, word("read"));
+                {id}, QStringLiteral("read"));
         bool inRow = false;
         qint64 current = 0;
         qint64 rows = 0;
@@ -439,7 +434,7 @@ public:
             + QByteArray::number(userId) + "::bigint))";
         m_open = true;
         try {
-            c.session().run(sql.constData(), word("locked for writing"));
+            c.session().run(sql.constData(), QStringLiteral("locked for writing"));
         } catch (...) {
             // A constructor that throws runs no destructor: the failed lock must not leave the
             // transaction open and aborted for the connection's next operation.
@@ -456,7 +451,7 @@ public:
     {
         *committing = !m_nested;
         m_open = false; // a failed COMMIT ends the transaction on the server too
-        m_c.session().run(m_nested ? "RELEASE SAVEPOINT profile_save" : "COMMIT", word("written"));
+        m_c.session().run(m_nested ? "RELEASE SAVEPOINT profile_save" : "COMMIT", QStringLiteral("written"));
         *committing = false;
     }
 
@@ -556,7 +551,7 @@ public:
         }
         if (m_changed)
             m_s.exec("UPDATE ordwen.profile_section SET version = $1 WHERE section_id = $2",
-                {pgParam(m_version), pgParam(sectionId)}, word("written"));
+                {pgParam(m_version), pgParam(sectionId)}, QStringLiteral("written"));
         write.commit(&committing);
 
         // The server holds the new state; the tables and what the process remembers follow it.
@@ -596,7 +591,7 @@ private:
     void discard(qint64 tableId, const char *what, const PgParam &rowIds = std::nullopt)
     {
         m_s.exec("INSERT INTO ordwen.profile_discard(user_id, table_id, what, row_ids) VALUES ($1, $2, $3, $4)",
-            {pgParam(m_key.userId), pgParam(tableId), PgParam(QByteArray(what)), rowIds}, word("written"));
+            {pgParam(m_key.userId), pgParam(tableId), PgParam(QByteArray(what)), rowIds}, QStringLiteral("written"));
     }
 
     /// Takes this save's version number and reads the section's id and its tables as the server holds
@@ -609,14 +604,15 @@ private:
                                     "t.position, t.row_count, t.is_nothing FROM v "
                                     "LEFT JOIN ordwen.profile_section s ON s.user_id = $1 AND s.app_key = $2 "
                                     "AND s.name = $3 LEFT JOIN ordwen.profile_table t ON t.section_id = s.section_id",
-            {user, pgParam(m_key.appKey), pgParam(m_key.section)}, word("read"));
+            {user, pgParam(m_key.appKey), pgParam(m_key.section)}, QStringLiteral("read"));
         m_version = r.int64(0, 0);
         if (r.isNull(0, 1)) {
             m_changed = true;
             return m_s
                 .exec("INSERT INTO ordwen.profile_section(user_id, app_key, name, version) VALUES ($1, $2, $3, $4) "
                       "RETURNING section_id",
-                    {user, pgParam(m_key.appKey), pgParam(m_key.section), pgParam(m_version)}, word("written"))
+                    {user, pgParam(m_key.appKey), pgParam(m_key.section), pgParam(m_version)},
+                    QStringLiteral("written"))
                 .int64(0, 0);
         }
         m_sectionVersion = r.int64(0, 2);
@@ -684,7 +680,7 @@ private:
                  "ON CONFLICT (row_id, position) DO UPDATE SET value_type = excluded.value_type, "
                  "int_value = excluded.int_value, real_value = excluded.real_value, text_value = excluded.text_value, "
                  "bytes_value = excluded.bytes_value",
-            params, word("written"));
+            params, QStringLiteral("written"));
     }
 
     /// Adds a row with its cells in one statement, answering the row's new id.
@@ -701,7 +697,7 @@ private:
                   "text_value, bytes_value) SELECT r.row_id, $2, u.* FROM r, unnest($3::integer[], $4::smallint[], "
                   "$5::bigint[], $6::double precision[], $7::text[], $8::bytea[]) AS u) "
                   "SELECT row_id FROM r",
-                params, word("written"))
+                params, QStringLiteral("written"))
             .int64(0, 0);
     }
 
@@ -741,7 +737,7 @@ private:
                            "version, row_count) VALUES ($1, $2, $3, $4, $5, $6, 0) RETURNING table_id",
                          {pgParam(sectionId), user, pgParam(e.position), pgParam(e.key),
                              PgParam(e.table ? "false" : "true"), pgParam(m_version)},
-                         word("written"))
+                         QStringLiteral("written"))
                       .int64(0, 0);
             e.stored.position = e.position;
             e.stored.isNothing = !e.table;
@@ -769,7 +765,7 @@ private:
                          "$6::integer[], $7::integer[]) AS u",
                     {pgParam(e.stored.tableId), user, pgArray(positions), pgArray(names), pgArray(types),
                         pgArray(sizes), pgArray(attributes)},
-                    word("written"));
+                    QStringLiteral("written"));
             // Row keys are kept only for a table this connection handed out or saved: a key of another
             // store could meet a key the server hands out later.
             const bool keepKeys = m_c.origin(e.table) != nullptr;
@@ -783,7 +779,7 @@ private:
                     } else if (keepKeys
                         && m_s.exec("INSERT INTO ordwen.profile_row(row_id, table_id, user_id) VALUES ($1, $2, $3) "
                                     "ON CONFLICT DO NOTHING RETURNING row_id",
-                                  {pgParam(row.storeKey), pgParam(e.stored.tableId), user}, word("written"))
+                                  {pgParam(row.storeKey), pgParam(e.stored.tableId), user}, QStringLiteral("written"))
                                 .rows()
                             == 1) {
                         writeCells(row.storeKey, row.values, e);
@@ -796,7 +792,7 @@ private:
             }
         }
         m_s.exec("UPDATE ordwen.profile_table SET is_nothing = $1 WHERE table_id = $2",
-            {PgParam(e.table ? "false" : "true"), pgParam(e.stored.tableId)}, word("written"));
+            {PgParam(e.table ? "false" : "true"), pgParam(e.stored.tableId)}, QStringLiteral("written"));
         e.stored.isNothing = !e.table;
         finishTable(e, true, rowCount);
     }
@@ -812,7 +808,7 @@ private:
         e.stored.position = e.position;
         m_s.exec("UPDATE ordwen.profile_table SET position = $1, version = $2, row_count = $3 WHERE table_id = $4",
             {pgParam(e.position), pgParam(e.stored.version), pgParam(e.stored.rowCount), pgParam(e.stored.tableId)},
-            word("written"));
+            QStringLiteral("written"));
         m_changed = true;
     }
 

@@ -25,7 +25,6 @@
 namespace Ordwen::HostEnv {
 
 namespace {
-constexpr qsizetype kMaxOrigins = 8192;
 
 // Writers of the processes take turns at the write lock through a lock of their own, an open file
 // description lock on one byte of the store file that SQLite never uses (past its own lock bytes at
@@ -62,27 +61,6 @@ void ignoreFileSizeSignal()
         ::signal(SIGXFSZ, SIG_IGN);
 }
 } // namespace
-
-QList<FieldDef> fieldsOf(const Recordset &rs)
-{
-    QList<FieldDef> fields;
-    fields.reserve(rs.fieldCount());
-    for (qsizetype i = 0; i < rs.fieldCount(); ++i)
-        fields.append(rs.field(i));
-    return fields;
-}
-
-bool sameFields(const QList<FieldDef> &a, const QList<FieldDef> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].definedSize != b[i].definedSize
-            || a[i].attributes != b[i].attributes)
-            return false;
-    }
-    return true;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Scopes
@@ -345,40 +323,6 @@ sqlite3_stmt *SqliteStoreConnection::statement(const char *sql)
     return s;
 }
 
-const SectionSnapshot *SqliteStoreConnection::snapshot(const SectionKey &key) const
-{
-    const auto it = m_snapshots.constFind(key);
-    return it == m_snapshots.constEnd() ? nullptr : &*it;
-}
-
-void SqliteStoreConnection::rememberSection(const SectionKey &key, const SectionSnapshot &snapshot)
-{
-    m_snapshots.insert(key, snapshot);
-}
-
-void SqliteStoreConnection::forgetSection(const SectionKey &key)
-{
-    m_snapshots.remove(key);
-}
-
-const TableOrigin *SqliteStoreConnection::origin(const Recordset *table) const
-{
-    const auto it = m_origins.constFind(RecordsetStorage::token(*table));
-    return it == m_origins.constEnd() ? nullptr : &*it;
-}
-
-void SqliteStoreConnection::rememberOrigin(const Recordset *table, const TableOrigin &origin)
-{
-    if (m_origins.size() >= kMaxOrigins)
-        m_origins.clear(); // only costs a whole rewrite of tables handed out before
-    m_origins.insert(RecordsetStorage::token(*table), origin);
-}
-
-void SqliteStoreConnection::forgetOrigin(const Recordset *table)
-{
-    m_origins.remove(RecordsetStorage::token(*table));
-}
-
 ComPtr<Recordset> SqliteStoreConnection::emptyTable(qint64 tableId, qint64 version) const
 {
     const auto it = m_emptyTables.constFind(tableId);
@@ -450,8 +394,7 @@ void SqliteStoreConnection::forgetRemembered()
     m_lookups.clear();
     m_lookupValues = 0;
     m_emptyTables.clear();
-    m_snapshots.clear();
-    m_origins.clear();
+    forgetSectionsAndOrigins();
 }
 
 void SqliteStoreConnection::takeWriterTurn()

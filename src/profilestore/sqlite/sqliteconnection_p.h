@@ -2,6 +2,7 @@
 
 // The SQLite file backend of the profile store: the connection with what it remembers between calls.
 
+#include "profilestore/common/memory_p.h"
 #include "profilestore/common/profilestore_p.h"
 #include "profilestore/sqlite/sqlitesession_p.h"
 
@@ -12,36 +13,9 @@
 
 namespace Ordwen::HostEnv {
 
-/// Where a table handed out or saved came from, so that saving it again writes only its changes.
-struct TableOrigin
-{
-    qint64 tableId = 0;
-    qint64 version = 0;
-    qint64 keyCount = 0;
-    quint64 keyHash = 0;
-    QList<FieldDef> fields;
-};
-
-/// One table of a section as the process last read or wrote it.
-struct TableSnapshot
-{
-    QString key;
-    qint64 tableId = 0;
-    qint64 version = 0;
-    ComPtr<Recordset> master; // null: the entry holds Nothing
-    TableOrigin origin; // of the master, for the copies handed out
-};
-
-/// A section as the process last read or wrote it.
-struct SectionSnapshot
-{
-    qint64 version = 0;
-    QList<TableSnapshot> tables;
-};
-
 /// This process's connection to one store file. It remembers the snapshot of each section it has read
 /// or written, and where each table it handed out came from.
-class SqliteStoreConnection final : public StoreConnection, public SqliteSession
+class SqliteStoreConnection final : public StoreConnection, public SqliteSession, public StoreMemory
 {
 public:
     /// Opens `path` (absolute), creating the store when there is no file, or checking the one there.
@@ -92,13 +66,7 @@ public:
     sqlite3_stmt *statement(const char *sql) override;
     const QString &storePath() const override { return path(); }
 
-    // What the process remembers, for the load and the save.
-    const SectionSnapshot *snapshot(const SectionKey &key) const;
-    void rememberSection(const SectionKey &key, const SectionSnapshot &snapshot);
-    void forgetSection(const SectionKey &key);
-    const TableOrigin *origin(const Recordset *table) const;
-    void rememberOrigin(const Recordset *table, const TableOrigin &origin);
-    void forgetOrigin(const Recordset *table);
+    // What the process remembers, for the load and the save, beside the sections and origins.
     void forgetRemembered();
     /// An open table without rows, of the fields of a stored table as of `version`, for lookups to
     /// clone; null when none is remembered.
@@ -210,10 +178,6 @@ private:
     };
     // The open transaction first, then the units joined inside it, innermost last.
     QList<Unit> m_units;
-    QHash<SectionKey, SectionSnapshot> m_snapshots;
-    // Keyed by the table's token, which no other table ever carries; an entry left by a released table
-    // is never found again and goes when the map is cleared.
-    QHash<quint64, TableOrigin> m_origins;
     struct EmptyTable
     {
         qint64 version = 0;
@@ -278,9 +242,5 @@ private:
     SqliteStoreConnection &m_c;
     bool m_own;
 };
-
-/// The fields of a table in order.
-QList<FieldDef> fieldsOf(const Recordset &rs);
-bool sameFields(const QList<FieldDef> &a, const QList<FieldDef> &b);
 
 } // namespace Ordwen::HostEnv

@@ -1,4 +1,4 @@
-#include "profilestore/common/cells_p.h"
+#include "profilestore/sqlite/sqlitecells_p.h"
 #include "profilestore/sqlite/sqliteconnection_p.h"
 #include "profilestore/sqlite/sqlitefile_p.h"
 

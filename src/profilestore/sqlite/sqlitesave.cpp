@@ -1,6 +1,6 @@
-#include "profilestore/common/cells_p.h"
 #include "profilestore/common/saved_p.h"
 #include "profilestore/common/texts_p.h"
+#include "profilestore/sqlite/sqlitecells_p.h"
 #include "profilestore/sqlite/sqliteconnection_p.h"
 
 #include "profilestore/common/storeerrors.h"

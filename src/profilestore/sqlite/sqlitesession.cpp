@@ -3,8 +3,6 @@
 
 #include "profilestore/common/storeerrors.h"
 
-#include <QDir>
-
 namespace Ordwen::HostEnv {
 
 SqliteError::SqliteError(qint32 number, const QString &description, int extendedCode)
@@ -12,52 +10,9 @@ SqliteError::SqliteError(qint32 number, const QString &description, int extended
 {
 }
 
-void storeError(qint32 number, const QString &description)
-{
-    throw AutomationError(number, description, storeErrorSource());
-}
-
-void tableUnreadable(const QString &store, const QString &table, const AutomationError &e)
-{
-    storeError(ProfileStoreError::NotAStore,
-        storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”无法读取（%3）"))
-            .arg(store, table, e.record().description));
-}
-
-QString nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-namespace {
-
-/// What failed, in the session language.
-QString participle(const QString &what)
-{
-    static const struct
-    {
-        const char *english;
-        const char *source;
-    } words[] = {
-        {"read", QT_TRANSLATE_NOOP("oru", "读取")},
-        {"written", QT_TRANSLATE_NOOP("oru", "写入")},
-        {"opened", QT_TRANSLATE_NOOP("oru", "打开")},
-        {"created", QT_TRANSLATE_NOOP("oru", "创建")},
-        {"prepared", QT_TRANSLATE_NOOP("oru", "准备")},
-        {"locked for writing", QT_TRANSLATE_NOOP("oru", "锁定以写入")},
-    };
-    for (const auto &w : words) {
-        if (what == QLatin1String(w.english))
-            return storeText(w.source);
-    }
-    return what;
-}
-
-} // namespace
-
 void sqliteError(const QString &path, int rc, const QString &whatFailed, const char *message)
 {
-    const QString what = participle(whatFailed);
+    const QString what = storeVerb(whatFailed);
     const QString detail = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
     switch (rc & 0xFF) {
     case SQLITE_BUSY:

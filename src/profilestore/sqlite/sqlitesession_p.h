@@ -3,6 +3,8 @@
 // The SQLite wrappers of the profile store's file backend: the owner of a connection, the error type,
 // prepared statements and the read and write scopes.
 
+#include "profilestore/common/failures_p.h"
+
 #include "platform/errorinfo.h"
 
 #include <QHash>
@@ -36,18 +38,9 @@ private:
     int m_extended;
 };
 
-/// The automation error of the store with the store's error source.
-[[noreturn]] void storeError(qint32 number, const QString &description);
-/// While reading table `table` of the store named `store` (as error texts name it), the table model
-/// refused what the store holds (two fields of one name, a text longer than its field) with `e`: the
-/// store is damaged, not the caller's data, and the error says so. Callers let the store's own errors
-/// (of UserProfile's source) pass as they are.
-[[noreturn]] void tableUnreadable(const QString &store, const QString &table, const AutomationError &e);
 /// Error of an SQLite result code about the store `path`; `what` is the past participle of what failed
 /// ("read", "written", ...). `message` is SQLite's own text, or null.
 [[noreturn]] void sqliteError(const QString &path, int rc, const QString &what, const char *message);
-/// The path as error texts show it.
-QString nativePath(const QString &path);
 
 /// A connection's prepared statements, kept for its lifetime.
 class StatementCache
