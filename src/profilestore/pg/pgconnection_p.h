@@ -11,12 +11,15 @@
 #include "platform/errorinfo.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QThread>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -181,5 +184,37 @@ private:
     };
     QList<Unit> m_units;
 };
+
+/// How long a load or save on its own keeps trying after its connection was lost or it met a
+/// serialisation failure or deadlock: as long as a lock is waited for, so that a server restart or a
+/// dropped connection does not fail it.
+constexpr qint64 kRetryForMs = 10000;
+
+/// Runs `attempt` once; on its own (`lone`), an attempt that failed for a reason that may pass runs again
+/// from its start on a new connection, at once and then after waits that grow to a second, until it
+/// succeeds or kRetryForMs have passed since the first failure. A server that is not there when the
+/// operation starts is an error at once.
+template<class Attempt> void runRetried(PgStoreConnection &c, bool lone, Attempt &&attempt)
+{
+    QElapsedTimer failing;
+    for (int tries = 0;; ++tries) {
+        if (tries == 0)
+            c.ensureConnected();
+        try {
+            if (tries > 0)
+                c.ensureConnected();
+            attempt();
+            return;
+        } catch (const PgError &e) {
+            c.noteFailure(e);
+            if (!failing.isValid())
+                failing.start();
+            if (!lone || !e.transient() || failing.elapsed() >= kRetryForMs)
+                throw;
+        }
+        if (tries > 0)
+            QThread::msleep(std::min(50UL << std::min(tries, 5), 1000UL));
+    }
+}
 
 } // namespace Ordwen::HostEnv
