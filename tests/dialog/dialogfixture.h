@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/storefixture.h"
+#include "schemes/storefixture.h"
 
 #include "dialog/frmvchpgsetup.h"
 #include "hostenv/defaulthostutility.h"

@@ -6,7 +6,6 @@
 // pg/pgsave.cpp), as a class with these members:
 //
 //   QString storeName() const;                        the store as error texts name it
-//   Recordset *asTable(const Variant &item) const;    the table an entry holds, or null
 //   void checkName(const QString &name, const QString &section) const;
 //   void checkEntry(const SaveEntry &e) const;        what else must be refused before writing
 //   void begin(SaveSection *section, QHash<QString, StoredTable> *stored);
@@ -144,7 +143,7 @@ private:
             if (items[i].isObject() && !items[i].toObject()) {
                 e.table = nullptr;
             } else {
-                e.table = m_s.asTable(items[i]);
+                e.table = items[i].isObject() ? ourObject<Recordset>(items[i].toObject().get()) : nullptr;
                 if (!e.table)
                     storeError(ProfileStoreError::BadItem,
                         storeText(QT_TRANSLATE_NOOP("oru", "节“%2”的条目“%1”不是表，无法保存到 %3"))

@@ -79,16 +79,6 @@ public:
     StoreMemory &memory() { return m_c; }
     QString storeName() const { return m_c.path(); }
 
-    Recordset *asTable(const Variant &item) const
-    {
-        if (!item.isObject())
-            return nullptr;
-        IDispatch *object = item.toObject().get();
-        if (object && object->GetTypeInfo() == &Recordset::dispatchTable().typeInfo())
-            return static_cast<Recordset *>(object);
-        return nullptr;
-    }
-
     void checkName(const QString &name, const QString &section) const
     {
         Ordwen::HostEnv::checkName(name, section, storeName());

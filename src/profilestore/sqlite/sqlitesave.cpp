@@ -20,13 +20,6 @@ public:
     StoreMemory &memory() { return m_c; }
     QString storeName() const { return nativePath(m_c.path()); }
 
-    Recordset *asTable(const Variant &item) const
-    {
-        if (!item.isObject())
-            return nullptr;
-        return ourObject<Recordset>(item.toObject().get());
-    }
-
     void checkName(const QString &name, const QString &section) const
     {
         if (hasLoneSurrogate(name))

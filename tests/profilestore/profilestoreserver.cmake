@@ -1,10 +1,9 @@
-# The profile store suite once more against a throwaway PostgreSQL cluster: every test of the store's
-# behaviour that does not look inside the SQLite file runs on both backends. Skipped (77) only where the
-# server programs are not installed.
-set(ORDWEN_SERVER_STORE_TESTS
-  "ProfileStoreTest.TablesComeBack*:ProfileStoreTest.SectionsAreKeptApart*:ProfileStoreTest.LoadsHandOut*:ProfileStoreTest.SaveRefuses*:ProfileStoreTest.TwoProcesses*:ProfileStoreTest.TypedCells*:ProfileStoreTest.ErrorTexts*")
+# The profile store suite once more against a throwaway PostgreSQL cluster: every case of the
+# parameterised fixture ProfileStoreTest runs on each backend, and this run picks its server instances
+# (named ".../Server"), so that no case can drop off it; the cases that look inside the SQLite file are
+# ProfileStoreFileTest and its kin. Skipped (77) only where the server programs are not installed.
 add_test(NAME tst_userprofile_on_server
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/pgcluster.sh $<TARGET_FILE:tst_userprofile> --gtest_filter=${ORDWEN_SERVER_STORE_TESTS})
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/pgcluster.sh $<TARGET_FILE:tst_userprofile> --gtest_filter=*/Server)
 set_tests_properties(tst_userprofile_on_server PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
   SKIP_RETURN_CODE 77

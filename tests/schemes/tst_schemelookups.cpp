@@ -1,9 +1,9 @@
 // Scheme loads and the scheme list give the same outcomes whether the profile object answers the
 // store's row lookups, does not offer them, or fails them.
 
-#include "store/storefixture.h"
+#include "schemes/storefixture.h"
 
-#include "store/memberwalk.h"
+#include "schemes/memberwalk.h"
 
 #include "platform/collection.h"
 #include "schemes/settingstables.h"

@@ -1,8 +1,8 @@
 // The member list of VoucherPage against the function table, the member table and the main table, and
 // one round trip of every member through CopyFrom and through the store of another process.
 
-#include "store/memberwalk.h"
-#include "store/storefixture.h"
+#include "schemes/memberwalk.h"
+#include "schemes/storefixture.h"
 
 #include "schemes/settingstables.h"
 

@@ -1,6 +1,6 @@
-#include "store/storefixture.h"
+#include "schemes/storefixture.h"
 
-#include "store/memberwalk.h"
+#include "schemes/memberwalk.h"
 
 #include "host/mmts_p.h"
 #include "platform/collection.h"

@@ -1,4 +1,4 @@
-#include "store/storefixture.h"
+#include "schemes/storefixture.h"
 
 #include "schemes/settingstables.h"
 

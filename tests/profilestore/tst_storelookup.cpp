@@ -2,11 +2,11 @@
 // the rows and values they give, their answers for sections they do not answer for, transactions, a
 // store made without the index of text cells, and a damaged file.
 
-#include "hostenv/fakeclientbase.h"
-#include "hostenv/profiletables.h"
 #include "hostenv/userprofile.h"
 #include "profilestore/common/profiledictionary.h"
 #include "profilestore/common/profilestore_p.h"
+#include "profilestore/fakeclientbase.h"
+#include "profilestore/profiletables.h"
 #include "profilestore/sqlite/sqlitefile_p.h"
 
 #include "platform/classregistry.h"

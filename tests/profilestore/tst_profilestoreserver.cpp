@@ -2,13 +2,14 @@
 // during saves, a server that is not there, and copies between files and servers. Runs against the
 // throwaway cluster of tests/pgcluster.sh (ORDWEN_TEST_PG).
 
-#include "hostenv/fakeclientbase.h"
-#include "hostenv/profiletables.h"
 #include "hostenv/sharedpropertymanager.h"
 #include "hostenv/userprofile.h"
 #include "profilestore/admin/storeadmin.h"
 #include "profilestore/common/profiledictionary.h"
 #include "profilestore/common/profilestore_p.h"
+#include "profilestore/exactform.h"
+#include "profilestore/fakeclientbase.h"
+#include "profilestore/profiletables.h"
 
 #include "platform/classregistry.h"
 #include "platform/platformtest.h"
@@ -35,6 +36,7 @@ using namespace Ordwen::HostEnv;
 
 namespace {
 
+using Ordwen::Test::exactForm;
 using Ordwen::Test::g_user;
 
 void registerFakes()
@@ -95,32 +97,6 @@ QList<qint64> colours(const QString &section)
         RecordsetStorage::allRows(*tableOf(p->dictionary()->item(QStringLiteral("t")))))
         out.append(r.values[3].toInt64());
     return out;
-}
-
-/// A value with its type and exact bits or code units, for comparing stores.
-QString exactForm(const Variant &v)
-{
-    QString out = QString::number(int(v.type())) + QLatin1Char(':');
-    if (v.type() == VarType::Null || v.type() == VarType::Empty)
-        return out;
-    if (v.type() == VarType::Single) {
-        const float f = v.toSingle();
-        quint32 bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        return out + QString::number(bits, 16);
-    }
-    if (v.type() == VarType::Double) {
-        const double d = v.toDouble();
-        quint64 bits = 0;
-        std::memcpy(&bits, &d, sizeof bits);
-        return out + QString::number(bits, 16);
-    }
-    if (v.type() == VarType::String) {
-        for (const QChar c : v.toString())
-            out += QString::number(c.unicode(), 16) + QLatin1Char(' ');
-        return out;
-    }
-    return out + v.toString();
 }
 
 /// Everything a store holds, section by section: keys, fields and every value in exactForm().

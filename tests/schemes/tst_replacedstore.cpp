@@ -1,9 +1,9 @@
 // A running host whose store file another program restores from a backup, changes, replaces or
 // overwrites: the host notices, reads the file as it is now and loses no save of another process.
 
-#include "store/storefixture.h"
+#include "schemes/storefixture.h"
 
-#include "store/memberwalk.h"
+#include "schemes/memberwalk.h"
 
 #include "profilestore/common/profilestore_p.h"
 #include "settings/voucherpage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "schemes/storetest.h"
 #include "serverstore.h"
-#include "store/storetest.h"
 
 #include "host/hostutility.h"
 #include "hostenv/hostenvironment.h"

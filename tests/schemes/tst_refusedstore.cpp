@@ -1,9 +1,9 @@
 // The scheme operations on a store file the store refuses: every operation reports the store's error
 // (or, for the list, raises it), leaves the page as it was and writes nothing into the file.
 
-#include "store/storefixture.h"
+#include "schemes/storefixture.h"
 
-#include "store/memberwalk.h"
+#include "schemes/memberwalk.h"
 
 #include "platform/collection.h"
 #include "profilestore/common/profilestore_p.h"

@@ -1,9 +1,10 @@
-#include "hostenv/fakeclientbase.h"
-#include "hostenv/profiletables.h"
 #include "hostenv/sharedpropertymanager.h"
 #include "hostenv/userprofile.h"
 #include "profilestore/common/profiledictionary.h"
 #include "profilestore/common/profilestore_p.h"
+#include "profilestore/exactform.h"
+#include "profilestore/fakeclientbase.h"
+#include "profilestore/profiletables.h"
 
 #include "platform/classregistry.h"
 #include "platform/dispatchcall.h"
@@ -40,6 +41,7 @@ using namespace Ordwen::HostEnv;
 
 namespace {
 
+using Ordwen::Test::exactForm;
 using Ordwen::Test::g_user;
 
 void registerFakes()
@@ -120,17 +122,28 @@ QList<QList<QString>> query(const QString &path, const char *sql)
     return out;
 }
 
-/// The store of each test: a fresh file, or a fresh database when the suite runs against a server.
-class ProfileStoreTest : public ::testing::Test
+/// The backends every case of ProfileStoreTest runs on.
+enum class Backend {
+    File,
+    Server, // skipped unless the program runs under tests/pgcluster.sh
+};
+
+/// The store of each test: a fresh file, or a fresh database on the throwaway server.
+class ProfileStoreFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void open(Backend backend)
     {
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(m_dir.isValid());
-        const QByteArray server = Ordwen::Test::serverUnderTest();
-        m_path = server.isEmpty() ? m_dir.filePath(QStringLiteral("data/ordwen/profile.db"))
-                                  : Ordwen::Test::freshServerDatabase(server);
+        if (backend == Backend::Server) {
+            const QByteArray server = Ordwen::Test::serverUnderTest();
+            if (server.isEmpty())
+                GTEST_SKIP() << "no server: the server cases run under tests/pgcluster.sh";
+            m_path = Ordwen::Test::freshServerDatabase(server);
+        } else {
+            m_path = m_dir.filePath(QStringLiteral("data/ordwen/profile.db"));
+        }
         setProfileStorePath(m_path);
         g_user = 7;
     }
@@ -155,6 +168,25 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_path;
+};
+
+/// The store's behaviour, the same on every backend: each case runs once per backend.
+class ProfileStoreTest : public ProfileStoreFixture, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    void SetUp() override { open(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, ProfileStoreTest, ::testing::Values(Backend::File, Backend::Server),
+    [](const ::testing::TestParamInfo<Backend> &info) {
+        return std::string(info.param == Backend::File ? "File" : "Server");
+    });
+
+/// The cases that look inside the store file itself, or that the file backend alone has.
+class ProfileStoreFileTest : public ProfileStoreFixture
+{
+protected:
+    void SetUp() override { open(Backend::File); }
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -226,7 +258,7 @@ TEST(ProfileDictionary, RefusesAbsentKeysAndPositions)
 
 // ---------------------------------------------------------------------------------------------------
 
-TEST_F(ProfileStoreTest, TablesComeBackWithTheirFieldsTypesAndValues)
+TEST_P(ProfileStoreTest, TablesComeBackWithTheirFieldsTypesAndValues)
 {
     registerFakes();
     const QString longText(5000, QChar(u'长'));
@@ -282,7 +314,7 @@ TEST_F(ProfileStoreTest, TablesComeBackWithTheirFieldsTypesAndValues)
     EXPECT_TRUE(RecordsetStorage::deletedStoreKeys(*rs).isEmpty());
 }
 
-TEST_F(ProfileStoreTest, SectionsAreKeptApartByUserApplicationAndSection)
+TEST_P(ProfileStoreTest, SectionsAreKeptApartByUserApplicationAndSection)
 {
     registerFakes();
     const auto one = [](qint64 v) { return Variant(colourTable(1, v)->asDispatch()); };
@@ -328,7 +360,7 @@ TEST_F(ProfileStoreTest, SectionsAreKeptApartByUserApplicationAndSection)
     EXPECT_FALSE(UserProfile::create()->dictionary()) << "no dictionary before Load";
 }
 
-TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
+TEST_F(ProfileStoreFileTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("VoucherPageColor"),
@@ -374,7 +406,7 @@ TEST_F(ProfileStoreTest, SaveWritesRowChangesDeletesAdditionsAndRemovedTables)
         << "cells of deleted rows go too";
 }
 
-TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
+TEST_F(ProfileStoreFileTest, SaveWritesOnlyWhatChanged)
 {
     registerFakes();
     const QString section = QStringLiteral("VoucherPageColor");
@@ -435,7 +467,7 @@ TEST_F(ProfileStoreTest, SaveWritesOnlyWhatChanged)
     EXPECT_EQ(rowsOf(*tableOf(loaded(QStringLiteral("ORU"), section)->dictionary()->item(section))).size(), 3);
 }
 
-TEST_F(ProfileStoreTest, LoadsHandOutTablesOfTheirOwn)
+TEST_P(ProfileStoreTest, LoadsHandOutTablesOfTheirOwn)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(12)->asDispatch())}});
@@ -456,7 +488,7 @@ TEST_F(ProfileStoreTest, LoadsHandOutTablesOfTheirOwn)
     EXPECT_EQ(tc->recordCount(), 12);
 }
 
-TEST_F(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
+TEST_P(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2)->asDispatch())}});
@@ -482,7 +514,7 @@ TEST_F(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
     EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), 2);
 }
 
-TEST_F(ProfileStoreTest, AWrapperOfATableIsRefusedCleanlyNotTakenForTheTable)
+TEST_P(ProfileStoreTest, AWrapperOfATableIsRefusedCleanlyNotTakenForTheTable)
 {
     // A host wraps a table and forwards its type information and calls; the store must not take the
     // wrapper for its own table (reading it as one would crash), whether or not the wrapper also hands
@@ -508,7 +540,7 @@ TEST_F(ProfileStoreTest, AWrapperOfATableIsRefusedCleanlyNotTakenForTheTable)
     }
 }
 
-TEST_F(ProfileStoreTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)
+TEST_F(ProfileStoreFileTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"),
@@ -590,7 +622,7 @@ TEST_F(ProfileStoreTest, AFailureInTheMiddleOfASaveLeavesTheOldSection)
     check(1000, 13);
 }
 
-TEST_F(ProfileStoreTest, TransactionsCommitRollBackAndRollBackWhenReleased)
+TEST_F(ProfileStoreFileTest, TransactionsCommitRollBackAndRollBackWhenReleased)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
@@ -638,7 +670,7 @@ TEST_F(ProfileStoreTest, TransactionsCommitRollBackAndRollBackWhenReleased)
     UserProfile::create()->beginTransaction(); // the lock was given back
 }
 
-TEST_F(ProfileStoreTest, ReadOnlyTransactionsReadOneSnapshotWithoutTheWriteLock)
+TEST_F(ProfileStoreFileTest, ReadOnlyTransactionsReadOneSnapshotWithoutTheWriteLock)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
@@ -703,7 +735,7 @@ int runWriter(const QString &path, qint32 user, int count, const QString &tag, c
     return 0;
 }
 
-TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
+TEST_P(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
 {
     registerFakes();
     constexpr int perProcess = 40;
@@ -753,30 +785,6 @@ TEST_F(ProfileStoreTest, TwoProcessesSavingAtOnceBothSucceed)
     }
 }
 
-/// How a cell's value is written by --profile-dump: its type and its exact bits or code units.
-QString exactForm(const Variant &v)
-{
-    QString out = QString::number(int(v.type())) + QLatin1Char(':');
-    if (v.type() == VarType::Single) {
-        const float f = v.toSingle();
-        quint32 bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        return out + QString::number(bits, 16);
-    }
-    if (v.type() == VarType::Double) {
-        const double d = v.toDouble();
-        quint64 bits = 0;
-        std::memcpy(&bits, &d, sizeof bits);
-        return out + QString::number(bits, 16);
-    }
-    if (v.type() == VarType::String) {
-        for (const QChar c : v.toString())
-            out += QString::number(c.unicode(), 16) + QLatin1Char(' ');
-        return out;
-    }
-    return out + v.toString();
-}
-
 /// Prints the cells of every table of a section, one per line, in exactForm().
 int runDump(const QString &path, const QString &app, const QString &section)
 {
@@ -822,7 +830,7 @@ void PrintTo(const ForeignFile &f, std::ostream *os)
     *os << f.what;
 }
 
-class ForeignFileTest : public ProfileStoreTest, public ::testing::WithParamInterface<ForeignFile>
+class ForeignFileTest : public ProfileStoreFileTest, public ::testing::WithParamInterface<ForeignFile>
 {
 };
 
@@ -896,7 +904,7 @@ INSTANTIATE_TEST_SUITE_P(ProfileStore, ForeignFileTest,
         return name;
     });
 
-TEST_F(ProfileStoreTest, NewStoreIsPrivateToTheUser)
+TEST_F(ProfileStoreFileTest, NewStoreIsPrivateToTheUser)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
@@ -953,7 +961,7 @@ struct ExactValue
     Variant value;
 };
 
-TEST_F(ProfileStoreTest, TypedCellsComeBackExactlyInAnotherProcess)
+TEST_P(ProfileStoreTest, TypedCellsComeBackExactlyInAnotherProcess)
 {
     registerFakes();
     const FieldDef dbl {QStringLiteral("FValue"), DataType::Double, 0, -1};
@@ -1003,7 +1011,7 @@ TEST_F(ProfileStoreTest, TypedCellsComeBackExactlyInAnotherProcess)
             << c.what;
 }
 
-TEST_F(ProfileStoreTest, NamesWithALoneSurrogateAreRefusedAndNothingIsStored)
+TEST_F(ProfileStoreFileTest, NamesWithALoneSurrogateAreRefusedAndNothingIsStored)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
@@ -1039,7 +1047,7 @@ TEST_F(ProfileStoreTest, NamesWithALoneSurrogateAreRefusedAndNothingIsStored)
     EXPECT_EQ(query(m_path, "SELECT count(*) FROM profile_section")[0][0], QStringLiteral("1"));
 }
 
-TEST_F(ProfileStoreTest, ASaveThatChangesASectionAdvancesItsVersion)
+TEST_F(ProfileStoreFileTest, ASaveThatChangesASectionAdvancesItsVersion)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2)->asDispatch())}});
@@ -1074,7 +1082,7 @@ TEST_F(ProfileStoreTest, ASaveThatChangesASectionAdvancesItsVersion)
 
 // ---- units joined inside an open transaction ----
 
-TEST_F(ProfileStoreTest, AJoinedUnitNestsInTheOpenTransaction)
+TEST_F(ProfileStoreFileTest, AJoinedUnitNestsInTheOpenTransaction)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
@@ -1165,7 +1173,7 @@ void PrintTo(const HostileFile &f, std::ostream *os)
     *os << f.what;
 }
 
-class HostileFileTest : public ProfileStoreTest, public ::testing::WithParamInterface<HostileFile>
+class HostileFileTest : public ProfileStoreFileTest, public ::testing::WithParamInterface<HostileFile>
 {
 protected:
     /// A good store with one section of every cell type, written by this process and then copied to a
@@ -1309,7 +1317,7 @@ INSTANTIATE_TEST_SUITE_P(ProfileStore, HostileFileTest,
         return name;
     });
 
-TEST_F(ProfileStoreTest, AVersionCounterAtItsMaximumStopsTheSaveAndChangesNothing)
+TEST_F(ProfileStoreFileTest, AVersionCounterAtItsMaximumStopsTheSaveAndChangesNothing)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(1)->asDispatch())}});
@@ -1350,7 +1358,7 @@ int runUnderFileSizeLimit(const QString &path, qint64 limit, int kilobytes)
     return 0;
 }
 
-TEST_F(ProfileStoreTest, AFileSizeLimitIsReportedAsAnIoError)
+TEST_F(ProfileStoreFileTest, AFileSizeLimitIsReportedAsAnIoError)
 {
     registerFakes();
     store(QStringLiteral("ORU"), QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(12)->asDispatch())}});
@@ -1537,7 +1545,7 @@ void PrintTo(const FaultCase &c, std::ostream *os)
     *os << c.what;
 }
 
-class FileFaultTest : public ProfileStoreTest, public ::testing::WithParamInterface<FaultCase>
+class FileFaultTest : public ProfileStoreFileTest, public ::testing::WithParamInterface<FaultCase>
 {
 };
 
@@ -1612,7 +1620,7 @@ INSTANTIATE_TEST_SUITE_P(ProfileStore, FileFaultTest,
 
 // ---- texts ----
 
-TEST_F(ProfileStoreTest, ErrorTextsAreInTheSessionLanguage)
+TEST_P(ProfileStoreTest, ErrorTextsAreInTheSessionLanguage)
 {
     registerFakes();
     struct Case

@@ -2,7 +2,7 @@
 #include "hostenv/userprofile.h"
 #include "platform/dispatchcall.h"
 #include "platform/widgets/application.h"
-#include "store/memberwalk.h"
+#include "schemes/memberwalk.h"
 
 #include <QStandardPaths>
 
