@@ -15,6 +15,9 @@ namespace Ordwen::HostEnv {
 /// store is damaged, not the caller's data, and the error says so. Callers let the store's own errors
 /// (of UserProfile's source) pass as they are.
 [[noreturn]] void tableUnreadable(const QString &store, const QString &table, const AutomationError &e);
+/// Fails with NotAStore unless the table `table` of the store `store` holds as many rows as its
+/// bookkeeping says.
+void checkRowCount(const QString &store, const QString &table, qint64 expected, qint64 found);
 /// The path as error texts show it.
 QString nativePath(const QString &path);
 

@@ -40,6 +40,22 @@ struct SectionSnapshot
     QList<TableSnapshot> tables;
 };
 
+/// Takes the master of the table `t` names (its id and version) from `previous`, where the process
+/// remembers it at that version, so that a load reads nothing of it; false when it must be read.
+inline bool takeRemembered(TableSnapshot &t, const SectionSnapshot *previous)
+{
+    if (!previous)
+        return false;
+    for (const TableSnapshot &p : previous->tables) {
+        if (p.tableId == t.tableId && p.version == t.version && p.master) {
+            t.master = p.master;
+            t.origin = p.origin;
+            return true;
+        }
+    }
+    return false;
+}
+
 /// The fields of a table in order.
 QList<FieldDef> fieldsOf(const Recordset &rs);
 bool sameFields(const QList<FieldDef> &a, const QList<FieldDef> &b);

@@ -53,53 +53,27 @@ bool needsCodeUnits(const QString &text)
 
 bool encodeCell(const Variant &v, Cell *out)
 {
-    const VarType t = v.type();
-    out->type = qint64(t);
-    switch (t) {
-    case VarType::Empty:
-    case VarType::Null:
-        return true;
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Int64:
-        out->intValue = pgParam(v.toInt64());
-        return true;
-    case VarType::Bool:
-        out->intValue = pgParam(qint64(v.toBool() ? 1 : 0));
-        return true;
-    case VarType::Currency:
-        out->intValue = pgParam(v.toCurrency().scaled);
-        return true;
-    case VarType::Single: {
-        const float f = v.toSingle();
-        if (needsBits(f))
-            out->bytesValue = pgBytes(bitsOf<float, quint32>(f));
-        else
-            out->realValue = realText(double(f));
-        return true;
-    }
-    case VarType::Double: {
-        const double d = v.toDouble();
-        if (needsBits(d))
-            out->bytesValue = pgBytes(bitsOf<double, quint64>(d));
-        else
-            out->realValue = realText(d);
-        return true;
-    }
-    case VarType::String: {
-        const QString text = v.toString();
-        if (needsCodeUnits(text))
-            out->bytesValue = pgBytes(utf16Bytes(text));
-        else
-            out->textValue = text.toUtf8();
-        return true;
-    }
-    case VarType::Object:
-    case VarType::Variant:
-    case VarType::Array:
+    CellForm c;
+    if (!cellForm(v, &needsCodeUnits, &c))
+        return false;
+    out->type = qint64(v.type());
+    switch (c.kind) {
+    case CellForm::Kind::None:
+        break;
+    case CellForm::Kind::Integer:
+        out->intValue = pgParam(c.integer);
+        break;
+    case CellForm::Kind::Real:
+        out->realValue = realText(c.real);
+        break;
+    case CellForm::Kind::Text:
+        out->textValue = c.text.toUtf8();
+        break;
+    case CellForm::Kind::Bytes:
+        out->bytesValue = pgBytes(c.bytes);
         break;
     }
-    return false;
+    return true;
 }
 
 Variant decodeCell(const PgResult &r, int row, int column, const QString &store, const CellPlace &where)
@@ -131,22 +105,9 @@ Variant decodeCell(const PgResult &r, int row, int column, const QString &store,
             damaged(store, where, vt);
         return b;
     };
+    if (std::optional<Variant> v = integerOrNullCell(vt, present != 0, integerIn, [&] { damaged(store, where, vt); }))
+        return *std::move(v);
     switch (vt) {
-    case qint64(VarType::Empty):
-    case qint64(VarType::Null):
-        if (present != 0)
-            damaged(store, where, vt);
-        return vt == qint64(VarType::Empty) ? Variant() : Variant::null();
-    case qint64(VarType::Int16):
-        return Variant(qint16(integerIn(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())));
-    case qint64(VarType::Int32):
-        return Variant(qint32(integerIn(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
-    case qint64(VarType::Int64):
-        return Variant(integerIn(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
-    case qint64(VarType::Currency):
-        return Variant(Currency {integerIn(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())});
-    case qint64(VarType::Bool):
-        return Variant(integerIn(0, 1) != 0);
     case qint64(VarType::Single): {
         if (const auto b = bytes(4))
             return Variant(fromBits<float, quint32>(*b));

@@ -487,7 +487,7 @@ int initServerSchema(PgSession &s)
 // Connection
 
 PgStoreConnection::PgStoreConnection(const QString &location)
-    : StoreConnection(libpqDisplayName(location)), m_s(location)
+    : UnitConnection(libpqDisplayName(location)), m_s(location)
 {
 }
 
@@ -566,27 +566,15 @@ void PgStoreConnection::lockUser(qint64 userId)
     }
 }
 
-bool PgStoreConnection::ownsTransaction(const UserProfile *owner) const
-{
-    return owner && std::any_of(m_units.cbegin(), m_units.cend(), [&](const Unit &u) { return u.owner == owner; });
-}
-
-bool PgStoreConnection::transactionIsReadOnly() const
-{
-    return std::any_of(m_units.cbegin(), m_units.cend(), [](const Unit &u) { return u.readOnly; });
-}
-
 void PgStoreConnection::beginTransaction(const UserProfile *owner, bool readOnly)
 {
-    if (!m_units.isEmpty())
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(path()));
+    m_units.checkCanBegin(path());
     ensureConnected();
     // A reader reads one snapshot and never waits for writers; a writer's scheme operations take the
     // lock of their user as they come.
     m_s.run(readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED",
         readOnly ? QStringLiteral("read") : QStringLiteral("written"));
-    m_units.append(Unit {owner, readOnly});
+    m_units.push(owner, readOnly);
 }
 
 void PgStoreConnection::joinTransaction(const UserProfile *owner, bool readOnly)
@@ -595,12 +583,7 @@ void PgStoreConnection::joinTransaction(const UserProfile *owner, bool readOnly)
         beginTransaction(owner, readOnly);
         return;
     }
-    if (ownsTransaction(owner))
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(path()));
-    if (!readOnly && transactionIsReadOnly())
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(path()));
+    m_units.checkCanJoin(owner, readOnly, path());
     ensureConnected();
     try {
         m_s.run("SAVEPOINT profile_unit", QStringLiteral("read"));
@@ -608,22 +591,19 @@ void PgStoreConnection::joinTransaction(const UserProfile *owner, bool readOnly)
         noteFailure(e);
         throw;
     }
-    m_units.append(Unit {owner, readOnly});
+    m_units.push(owner, readOnly);
 }
 
 void PgStoreConnection::commitTransaction(const UserProfile *owner)
 {
     if (!ownsTransaction(owner))
         return;
-    if (m_units.constLast().owner != owner)
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务中还有一个加入的单元未结束，不能提交"))
-                .arg(path()));
+    m_units.checkCanCommit(owner, path());
     ensureConnected();
     try {
         if (m_units.size() > 1) {
             m_s.run("RELEASE SAVEPOINT profile_unit", QStringLiteral("written"));
-            m_units.removeLast();
+            (void)m_units.pop();
             return;
         }
         // A failed COMMIT ends the transaction on the server as well: nothing of it was stored.
@@ -640,7 +620,7 @@ void PgStoreConnection::rollbackTransaction(const UserProfile *owner) noexcept
     if (!ownsTransaction(owner))
         return;
     while (!m_units.isEmpty()) {
-        const Unit unit = m_units.takeLast();
+        const TransactionUnits::Unit unit = m_units.pop();
         if (!m_s.isConnected()) {
             m_units.clear(); // the server gave the transaction up with the connection
             return;

@@ -7,6 +7,7 @@
 #include "profilestore/common/memory_p.h"
 #include "profilestore/common/profilestore_p.h"
 #include "profilestore/common/storelocation.h"
+#include "profilestore/common/units_p.h"
 
 #include "platform/errorinfo.h"
 
@@ -143,7 +144,7 @@ int serverSchemaVersion(PgSession &s);
 
 /// This process's connection to one server store. It remembers where each table it handed out came
 /// from, so that saving it writes only what changed.
-class PgStoreConnection final : public StoreConnection, public StoreMemory
+class PgStoreConnection final : public UnitConnection, public StoreMemory
 {
 public:
     /// Connects to the server at `location`; a database without the store's schema gets it when the role
@@ -158,11 +159,8 @@ public:
     void joinTransaction(const UserProfile *owner, bool readOnly = false) override;
     void commitTransaction(const UserProfile *owner) override;
     void rollbackTransaction(const UserProfile *owner) noexcept override;
-    bool ownsTransaction(const UserProfile *owner) const override;
-    bool inTransaction() const override { return !m_units.isEmpty(); }
 
     PgSession &session() { return m_s; }
-    bool transactionIsReadOnly() const;
     /// Serialises the scheme operations of `userId` until the open transaction ends; a lock that times out
     /// leaves the transaction usable.
     void lockUser(qint64 userId);
@@ -177,12 +175,6 @@ private:
     void checkSchema();
 
     PgSession m_s;
-    struct Unit
-    {
-        const UserProfile *owner = nullptr;
-        bool readOnly = false;
-    };
-    QList<Unit> m_units;
 };
 
 /// How long a load or save on its own keeps trying after its connection was lost or it met a

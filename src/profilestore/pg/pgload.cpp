@@ -112,16 +112,7 @@ private:
                 out.append(t);
                 continue;
             }
-            if (previous) {
-                for (const TableSnapshot &p : previous->tables) {
-                    if (p.tableId == t.tableId && p.version == t.version && p.master) {
-                        t.master = p.master;
-                        t.origin = p.origin;
-                        break;
-                    }
-                }
-            }
-            if (!t.master) {
+            if (!takeRemembered(t, previous)) {
                 t.master = readTable(t.tableId, t.key, rowCount);
                 t.origin.tableId = t.tableId;
                 t.origin.version = t.version;
@@ -197,12 +188,7 @@ private:
         }
         if (inRow)
             RecordsetStorage::appendRow(*rs, values, current);
-        if (rows != rowCount)
-            storeError(ProfileStoreError::NotAStore,
-                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”应有 %3 行，实有 %4 行"))
-                    .arg(store, key)
-                    .arg(rowCount)
-                    .arg(rows));
+        checkRowCount(store, key, rowCount, rows);
         if (rs->rowCountAll() > 0)
             rs->moveFirst();
         return rs;

@@ -23,62 +23,28 @@ namespace {
 
 bool bindCell(Stmt &s, int typeIndex, int valueIndex, const Variant &v)
 {
-    const VarType t = v.type();
-    switch (t) {
-    case VarType::Empty:
-    case VarType::Null:
-        s.bind(typeIndex, qint64(t)).bindNull(valueIndex);
-        return true;
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Int64:
-        s.bind(typeIndex, qint64(t)).bind(valueIndex, v.toInt64());
-        return true;
-    case VarType::Bool:
-        s.bind(typeIndex, qint64(t)).bind(valueIndex, qint64(v.toBool() ? 1 : 0));
-        return true;
-    case VarType::Currency:
-        s.bind(typeIndex, qint64(t)).bind(valueIndex, v.toCurrency().scaled);
-        return true;
-    case VarType::Single: {
-        const float f = v.toSingle();
-        s.bind(typeIndex, qint64(t));
-        if (needsBits(f)) {
-            const QByteArray b = bitsOf<float, quint32>(f);
-            s.bindBlob(valueIndex, b.constData(), int(b.size()));
-        } else {
-            s.bind(valueIndex, double(f));
-        }
-        return true;
-    }
-    case VarType::Double: {
-        const double d = v.toDouble();
-        s.bind(typeIndex, qint64(t));
-        if (needsBits(d)) {
-            const QByteArray b = bitsOf<double, quint64>(d);
-            s.bindBlob(valueIndex, b.constData(), int(b.size()));
-        } else {
-            s.bind(valueIndex, d);
-        }
-        return true;
-    }
-    case VarType::String: {
-        const QString text = v.toString();
-        s.bind(typeIndex, qint64(t));
-        if (hasLoneSurrogate(text)) {
-            const QByteArray b = utf16Bytes(text);
-            s.bindBlob(valueIndex, b.constData(), int(b.size()));
-        } else {
-            s.bind(valueIndex, text);
-        }
-        return true;
-    }
-    case VarType::Object:
-    case VarType::Variant:
-    case VarType::Array:
+    CellForm c;
+    if (!cellForm(v, &hasLoneSurrogate, &c))
+        return false;
+    s.bind(typeIndex, qint64(v.type()));
+    switch (c.kind) {
+    case CellForm::Kind::None:
+        s.bindNull(valueIndex);
+        break;
+    case CellForm::Kind::Integer:
+        s.bind(valueIndex, c.integer);
+        break;
+    case CellForm::Kind::Real:
+        s.bind(valueIndex, c.real);
+        break;
+    case CellForm::Kind::Text:
+        s.bind(valueIndex, c.text);
+        break;
+    case CellForm::Kind::Bytes:
+        s.bindBlob(valueIndex, c.bytes.constData(), int(c.bytes.size()));
         break;
     }
-    return false;
+    return true;
 }
 
 Variant readCell(const Stmt &s, int typeColumn, int valueColumn, const QString &path, const CellPlace &where)
@@ -96,22 +62,10 @@ Variant readCell(const Stmt &s, int typeColumn, int valueColumn, const QString &
         return value;
     };
     // Only the codes the store writes; anything else (a code far out of range included) is refused.
+    if (std::optional<Variant> v
+        = integerOrNullCell(vt, storage != SQLITE_NULL, integerIn, [&] { damaged(path, where, vt); }))
+        return *std::move(v);
     switch (vt) {
-    case qint64(VarType::Empty):
-    case qint64(VarType::Null):
-        if (storage != SQLITE_NULL)
-            damaged(path, where, vt);
-        return vt == qint64(VarType::Empty) ? Variant() : Variant::null();
-    case qint64(VarType::Int16):
-        return Variant(qint16(integerIn(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())));
-    case qint64(VarType::Int32):
-        return Variant(qint32(integerIn(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
-    case qint64(VarType::Int64):
-        return Variant(qint64(integerIn(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())));
-    case qint64(VarType::Currency):
-        return Variant(Currency {integerIn(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())});
-    case qint64(VarType::Bool):
-        return Variant(integerIn(0, 1) != 0);
     case qint64(VarType::Single):
         if (storage == SQLITE_BLOB && s.blob(valueColumn).size() == 4)
             return Variant(fromBits<float, quint32>(s.blob(valueColumn)));

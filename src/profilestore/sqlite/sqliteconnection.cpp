@@ -154,7 +154,7 @@ ReadScope::~ReadScope()
 // ---------------------------------------------------------------------------------------------------
 // Connection
 
-SqliteStoreConnection::SqliteStoreConnection(QString path) : StoreConnection(std::move(path)) { }
+SqliteStoreConnection::SqliteStoreConnection(QString path) : UnitConnection(std::move(path)) { }
 
 SqliteStoreConnection::~SqliteStoreConnection()
 {
@@ -434,27 +434,14 @@ void SqliteStoreConnection::noteTransactionLost()
 // ---------------------------------------------------------------------------------------------------
 // Transactions
 
-bool SqliteStoreConnection::ownsTransaction(const UserProfile *owner) const
-{
-    return owner && std::any_of(m_units.cbegin(), m_units.cend(), [&](const Unit &u) { return u.owner == owner; });
-}
-
-bool SqliteStoreConnection::transactionIsReadOnly() const
-{
-    return std::any_of(m_units.cbegin(), m_units.cend(), [](const Unit &u) { return u.readOnly; });
-}
-
 void SqliteStoreConnection::markTransactionWritten()
 {
-    for (Unit &u : m_units)
-        u.wrote = true;
+    m_units.markWritten();
 }
 
 void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool readOnly)
 {
-    if (!m_units.isEmpty())
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(nativePath(path())));
+    m_units.checkCanBegin(nativePath(path()));
     // A reader needs one snapshot, not the write lock: with the log journal it neither waits for a
     // writer nor holds one up. Its snapshot is taken at its first read.
     followPath();
@@ -473,7 +460,7 @@ void SqliteStoreConnection::beginTransaction(const UserProfile *owner, bool read
         endWriterTurn();
         throw;
     }
-    m_units.append(Unit {owner, readOnly, false});
+    m_units.push(owner, readOnly);
 }
 
 void SqliteStoreConnection::joinTransaction(const UserProfile *owner, bool readOnly)
@@ -482,26 +469,18 @@ void SqliteStoreConnection::joinTransaction(const UserProfile *owner, bool readO
         beginTransaction(owner, readOnly);
         return;
     }
-    if (ownsTransaction(owner))
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务已经打开")).arg(nativePath(path())));
-    if (!readOnly && transactionIsReadOnly())
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(nativePath(path())));
+    m_units.checkCanJoin(owner, readOnly, nativePath(path()));
     const int rc = sqlite3_exec(db(), "SAVEPOINT profile_unit", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc, QStringLiteral("read"));
-    m_units.append(Unit {owner, readOnly, false});
+    m_units.push(owner, readOnly);
 }
 
 void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
 {
     if (!ownsTransaction(owner))
         return;
-    if (m_units.constLast().owner != owner)
-        storeError(ProfileStoreError::Transaction,
-            storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的事务中还有一个加入的单元未结束，不能提交"))
-                .arg(nativePath(path())));
+    m_units.checkCanCommit(owner, nativePath(path()));
     if (m_units.size() > 1) {
         const int rc = sqlite3_exec(db(), "RELEASE profile_unit", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -509,7 +488,7 @@ void SqliteStoreConnection::commitTransaction(const UserProfile *owner)
                 noteTransactionLost();
             fail(rc, QStringLiteral("written"));
         }
-        m_units.removeLast();
+        (void)m_units.pop();
         return;
     }
     const int rc = commitOwnTransaction();
@@ -528,7 +507,7 @@ void SqliteStoreConnection::rollbackTransaction(const UserProfile *owner) noexce
         return;
     // Units joined inside the one rolled back go with it.
     while (!m_units.isEmpty()) {
-        const Unit unit = m_units.takeLast();
+        const TransactionUnits::Unit unit = m_units.pop();
         if (sqlite3_get_autocommit(db())) {
             // SQLite gave the whole transaction up after a hard error.
             noteTransactionLost();

@@ -4,6 +4,7 @@
 
 #include "profilestore/common/memory_p.h"
 #include "profilestore/common/profilestore_p.h"
+#include "profilestore/common/units_p.h"
 #include "profilestore/sqlite/sqlitesession_p.h"
 
 #include "platform/recordset_p.h"
@@ -15,7 +16,7 @@ namespace Ordwen::HostEnv {
 
 /// This process's connection to one store file. It remembers the snapshot of each section it has read
 /// or written, and where each table it handed out came from.
-class SqliteStoreConnection final : public StoreConnection, public SqliteSession, public StoreMemory
+class SqliteStoreConnection final : public UnitConnection, public SqliteSession, public StoreMemory
 {
 public:
     /// Opens `path` (absolute), creating the store when there is no file, or checking the one there.
@@ -31,10 +32,6 @@ public:
     void joinTransaction(const UserProfile *owner, bool readOnly = false) override;
     void commitTransaction(const UserProfile *owner) override;
     void rollbackTransaction(const UserProfile *owner) noexcept override;
-    bool ownsTransaction(const UserProfile *owner) const override;
-    bool inTransaction() const override { return !m_units.isEmpty(); }
-    /// Whether a Save must be refused: a unit that is open is read-only.
-    bool transactionIsReadOnly() const;
     /// A save inside the open transaction: a rollback must forget what the process remembers.
     void markTransactionWritten();
     /// Waits for this process's turn to write (see the implementation); failures pass on as Busy.
@@ -170,14 +167,6 @@ private:
     bool m_textIndexKnown = false; // the index of text cells is known to be in the file
     SqliteDb m_db;
     StatementCache m_statements;
-    struct Unit
-    {
-        const UserProfile *owner = nullptr;
-        bool readOnly = false;
-        bool wrote = false;
-    };
-    // The open transaction first, then the units joined inside it, innermost last.
-    QList<Unit> m_units;
     struct EmptyTable
     {
         qint64 version = 0;

@@ -228,16 +228,7 @@ private:
             TableSnapshot &t = tables[i];
             if (nothing[i])
                 continue;
-            if (previous) {
-                for (const TableSnapshot &p : previous->tables) {
-                    if (p.tableId == t.tableId && p.version == t.version && p.master) {
-                        t.master = p.master;
-                        t.origin = p.origin;
-                        break;
-                    }
-                }
-            }
-            if (!t.master) {
+            if (!takeRemembered(t, previous)) {
                 t.master = readTable(t.tableId, t.key, rowCounts[i]);
                 t.origin = originFor(*t.master, t.tableId, t.version);
             }
@@ -283,12 +274,7 @@ private:
             values[pos] = readCell(s, 2, 3, path, CellPlace {key, rs->field(pos).name});
         }
         flush();
-        if (rows != rowCount)
-            storeError(ProfileStoreError::NotAStore,
-                storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 已损坏：表“%2”应有 %3 行，实有 %4 行"))
-                    .arg(nativePath(path), key)
-                    .arg(rowCount)
-                    .arg(rows));
+        checkRowCount(nativePath(path), key, rowCount, rows);
         if (rs->rowCountAll() > 0)
             rs->moveFirst();
         return rs;
