@@ -4,6 +4,7 @@
 
 #include "profilestore/common/serverbackend_p.h"
 #include "profilestore/pg/pgconnection_p.h"
+#include "profilestore/pg/pgschema_p.h"
 
 namespace Ordwen::HostEnv {
 

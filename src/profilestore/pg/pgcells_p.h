@@ -4,7 +4,7 @@
 // counterpart is sqlite/sqlitecells_p.h.
 
 #include "profilestore/common/cells_p.h"
-#include "profilestore/pg/pgconnection_p.h"
+#include "profilestore/pg/pgsession_p.h"
 
 #include "platform/variant.h"
 
