@@ -1,5 +1,5 @@
 // ordwen_hostenv_pg: the profile store's PostgreSQL backend behind the host environment's interface
-// (hostenv/serverbackend_p.h). The host environment loads this library, and with it libpq, the first
+// (profilestore/common/serverbackend_p.h). The host environment loads this library, and with it libpq, the first
 // time a store location names a server.
 
 #include "profilestore/common/serverbackend_p.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 // The SQLite file backend of the profile store: the connection with what it remembers between calls.
+// The server's counterpart is pg/pgconnection_p.h.
 
 #include "profilestore/common/memory_p.h"
 #include "profilestore/common/profilestore_p.h"
@@ -49,7 +50,7 @@ public:
     /// every section (once per file and process: a file any load would refuse is never written), and
     /// the index of text cells for a store made without it.
     void prepareForWriting();
-    /// Reads every section of the file with the checks of a whole load (profilestoreload.cpp).
+    /// Reads every section of the file with the checks of a whole load (sqlite/sqliteload.cpp).
     void checkEverySection();
     /// A write was rolled back: what it may have added to the schema is looked at again.
     void rolledBack() noexcept { m_textIndexKnown = false; }

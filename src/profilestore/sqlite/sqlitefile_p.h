@@ -1,6 +1,6 @@
 #pragma once
 
-// How a store file is recognised, checked and laid down.
+// How a store file is recognised, checked and laid down. The server's counterpart is pg/pgschema_p.h.
 
 #include <QList>
 #include <QString>

@@ -1,3 +1,5 @@
+// Loads of the file backend, and the row lookups. The server's counterpart is pg/pgload.cpp.
+
 #include "profilestore/sqlite/sqlitecells_p.h"
 #include "profilestore/sqlite/sqliteconnection_p.h"
 #include "profilestore/sqlite/sqlitefile_p.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The SQLite wrappers of the profile store's file backend: the owner of a connection, the error type,
-// prepared statements and the read and write scopes.
+// prepared statements and the read and write scopes. The server's counterpart is pg/pgsession_p.h.
 
 #include "profilestore/common/failures_p.h"
 
