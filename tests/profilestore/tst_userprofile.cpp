@@ -177,10 +177,12 @@ protected:
     void SetUp() override { open(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(On, ProfileStoreTest, ::testing::Values(Backend::File, Backend::Server),
-    [](const ::testing::TestParamInfo<Backend> &info) {
-        return std::string(info.param == Backend::File ? "File" : "Server");
-    });
+std::string backendName(const ::testing::TestParamInfo<Backend> &param)
+{
+    return param.param == Backend::File ? "File" : "Server";
+}
+
+INSTANTIATE_TEST_SUITE_P(On, ProfileStoreTest, ::testing::Values(Backend::File, Backend::Server), backendName);
 
 /// The cases that look inside the store file itself, or that the file backend alone has.
 class ProfileStoreFileTest : public ProfileStoreFixture

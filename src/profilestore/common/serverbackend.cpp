@@ -1,9 +1,9 @@
 #include "profilestore/common/serverbackend_p.h"
 
+#include "profilestore/common/storeerrors.h"
 #include "profilestore/common/storelocation.h"
+#include "profilestore/common/texts_p.h"
 
-#include "hostenv/profilestoretexts_p.h"
-#include "hostenv/userprofile.h"
 #include "platform/errorinfo.h"
 #include "platform/moduleloader.h"
 
@@ -23,7 +23,7 @@ ServerBackend &serverBackend()
                 storeText(
                     QT_TRANSLATE_NOOP("oru", "服务器上的用户配置存储需要模块 %1（PostgreSQL 后端），它无法载入：%2"))
                     .arg(QString::fromLatin1(module), why),
-                UserProfile::progId());
+                storeErrorSource());
         return entry();
     }();
     return *backend;
