@@ -33,7 +33,7 @@ QString sessionLanguage()
 
 QString sessionStoreText(const char *source)
 {
-    const QString text = QString::fromUtf8(source);
+    QString text = QString::fromUtf8(source);
     try {
         static QMutex mutex;
         // Kept for the language last asked for. Never destroyed at exit, when its catalog's library

@@ -250,7 +250,7 @@ QString profileStorePath()
         if (!g_path.isEmpty())
             return g_path;
     }
-    const QString fromEnvironment = qEnvironmentVariable("ORDWEN_PROFILE_STORE");
+    QString fromEnvironment = qEnvironmentVariable("ORDWEN_PROFILE_STORE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ordwen/profile.db");

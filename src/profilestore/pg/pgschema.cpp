@@ -198,7 +198,7 @@ int initServerSchema(PgSession &s)
                       "('schema_version', '0')",
                     QStringLiteral("created"));
             }
-            s.exec("UPDATE ordwen.store_meta SET value = $1 WHERE key = 'schema_version'", {pgParam(qint64(v + 1))},
+            s.exec("UPDATE ordwen.store_meta SET value = $1 WHERE key = 'schema_version'", {pgParam(qint64(v) + 1)},
                 QStringLiteral("written"));
         }
         s.run("COMMIT", QStringLiteral("written"));
