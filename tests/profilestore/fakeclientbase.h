@@ -1,7 +1,9 @@
 #pragma once
 
+#include "hostenv/userprofile.h"
 #include "platform/classregistry.h"
 #include "platform/dispatchtable.h"
+#include "platform/recordset.h"
 
 #include <QUuid>
 
@@ -44,6 +46,14 @@ inline void registerFakeClientBase()
     if (!ClassRegistry::isRegisteredInProcess(QStringLiteral("TavBase.ClientBase")))
         ClassRegistry::registerClass(QStringLiteral("TavBase.ClientBase"), QUuid::createUuid(),
             [] { return makeObject<FakeClientBase>()->asDispatch(); });
+}
+
+/// What a store test registers: the table model, the user-profile store and this client base.
+inline void registerFakes()
+{
+    Recordset::registerClass();
+    HostEnv::registerUserProfile();
+    registerFakeClientBase();
 }
 
 } // namespace Ordwen::Test

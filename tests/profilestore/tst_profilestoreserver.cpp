@@ -33,27 +33,9 @@
 
 using namespace Ordwen;
 using namespace Ordwen::HostEnv;
+using namespace Ordwen::Test;
 
 namespace {
-
-using Ordwen::Test::exactForm;
-using Ordwen::Test::g_user;
-
-void registerFakes()
-{
-    Recordset::registerClass();
-    registerUserProfile();
-    Test::registerFakeClientBase();
-}
-
-const QList<FieldDef> kColourFields = {
-    {QStringLiteral("FUserID"), DataType::BigInt, 0, -1},
-    {QStringLiteral("FSettingName"), DataType::VarWChar, 30, -1},
-    {QStringLiteral("FIndex"), DataType::BigInt, 0, -1},
-    {QStringLiteral("FColor"), DataType::BigInt, 0, -1},
-};
-
-using Ordwen::Test::makeTable;
 
 ComPtr<Recordset> colourTable(int rows, qint64 colour)
 {

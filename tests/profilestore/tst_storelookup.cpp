@@ -40,12 +40,7 @@ const QString kApp = QStringLiteral("ORU");
 const QString kSection = QStringLiteral("S");
 const QString kName = QStringLiteral("FSettingName");
 
-void registerFakes()
-{
-    Recordset::registerClass();
-    registerUserProfile();
-    Ordwen::Test::registerFakeClientBase();
-}
+using Ordwen::Test::registerFakes;
 
 using Ordwen::Test::makeTable;
 

@@ -38,29 +38,11 @@
 
 using namespace Ordwen;
 using namespace Ordwen::HostEnv;
+using namespace Ordwen::Test;
 
 namespace {
 
-using Ordwen::Test::exactForm;
-using Ordwen::Test::g_user;
-
-void registerFakes()
-{
-    Recordset::registerClass();
-    registerUserProfile();
-    Test::registerFakeClientBase();
-}
-
 // ---- tables ----
-
-using Ordwen::Test::makeTable;
-
-const QList<FieldDef> kColourFields = {
-    {QStringLiteral("FUserID"), DataType::BigInt, 0, -1},
-    {QStringLiteral("FSettingName"), DataType::VarWChar, 30, -1},
-    {QStringLiteral("FIndex"), DataType::BigInt, 0, -1},
-    {QStringLiteral("FColor"), DataType::BigInt, 0, -1},
-};
 
 ComPtr<Recordset> colourTable(int rows, qint64 colourBase = 0)
 {
