@@ -6,7 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORDWEN_SANITIZE_BUILD_DIR:-$here/build-sanitize}
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWEN_SANITIZE=ON >/dev/null
+werror=${ORDWEN_WERROR:-${CI:+ON}}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWEN_SANITIZE=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="${werror:-OFF}" >/dev/null
 cmake --build "$build" -j "${ORDWEN_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
