@@ -128,7 +128,7 @@ ComPtr<IDispatch> GetProfileTable(QString appKey, QString section, QString filte
     return result;
 }
 
-ComPtr<IDispatch> LoadProfileTable(QString appKey, QString section, QString filter)
+ComPtr<IDispatch> LoadProfileTable(const QString &appKey, const QString &section, const QString &filter)
 {
     g_profileTableCache = AutoObject::create(profileDictionaryProgId()).ptr();
     const QString tableKey = profileTableKey(appKey, section);
@@ -191,7 +191,8 @@ ComPtr<IDispatch> CloneRecordset(const ComPtr<IDispatch> &source)
     return clone.ptr();
 }
 
-void SaveProfileTable(QString appKey, QString section, QString tableKey, const ComPtr<IDispatch> &table)
+void SaveProfileTable(
+    const QString &appKey, const QString &section, const QString &tableKey, const ComPtr<IDispatch> &table)
 {
     LoadedSection s = loadSection(appKey, section);
     s.dictionary.call(kSetItem, {tableKey, Variant(table)});
@@ -247,7 +248,7 @@ void removeProfileRows(const QString &appKey, const QString &section, const QStr
     s.profile.call(kSave, {appKey, section});
 }
 
-void DeleteProfileRows(QString appKey, QString section, QString filter, TextComparison comparison)
+void DeleteProfileRows(const QString &appKey, const QString &section, const QString &filter, TextComparison comparison)
 {
     try {
         removeProfileRows(appKey, section, filter, comparison);
@@ -258,7 +259,7 @@ void DeleteProfileRows(QString appKey, QString section, QString filter, TextComp
     }
 }
 
-void InvalidateProfileCache(QString appKey, QString section)
+void InvalidateProfileCache(const QString &appKey, const QString &section)
 {
     if (!g_profileTableCache)
         return;

@@ -32,13 +32,14 @@ ORDWEN_EXPORT ComPtr<IDispatch> GetProfileTable(
 /// a new client-side table holding the rows of all of them, the first table's rows first. The table
 /// returned is the one the cache holds, positioned on its first row, with `filter` set.
 /// Failures pass on, leaving the cache empty.
-ORDWEN_EXPORT ComPtr<IDispatch> LoadProfileTable(QString appKey, QString section, QString filter);
+ORDWEN_EXPORT ComPtr<IDispatch> LoadProfileTable(const QString &appKey, const QString &section, const QString &filter);
 
 /// A new, closed client-side recordset with the fields of `source` (numeric fields become currency).
 ORDWEN_EXPORT ComPtr<IDispatch> CloneRecordset(const ComPtr<IDispatch> &source);
 
 /// Stores `table` under `tableKey` in the section and saves the section. Failures pass on.
-ORDWEN_EXPORT void SaveProfileTable(QString appKey, QString section, QString tableKey, const ComPtr<IDispatch> &table);
+ORDWEN_EXPORT void SaveProfileTable(
+    const QString &appKey, const QString &section, const QString &tableKey, const ComPtr<IDispatch> &table);
 
 /// Stores `table` under `tableKey` as the only table of the section and saves the section. For a table
 /// that GetProfileTable merged from several stored tables: the others are removed, so that their rows,
@@ -50,15 +51,15 @@ ORDWEN_EXPORT void SaveMergedProfileTable(
 /// names one, otherwise the rows that pass `filter` (its texts compared as `comparison` says) in every
 /// table (an entry that holds Nothing is left as it is). Reports nothing; a failure leaves the store
 /// as it was.
-ORDWEN_EXPORT void DeleteProfileRows(
-    QString appKey, QString section, QString filter, TextComparison comparison = TextComparison::IgnoreCase);
+ORDWEN_EXPORT void DeleteProfileRows(const QString &appKey, const QString &section, const QString &filter,
+    TextComparison comparison = TextComparison::IgnoreCase);
 /// DeleteProfileRows for callers that tell the user the outcome: failures pass on.
 ORDWEN_EXPORT void removeProfileRows(const QString &appKey, const QString &section, const QString &filter,
     TextComparison comparison = TextComparison::IgnoreCase);
 
 /// Drops cached tables: the whole cache for an empty `appKey`; the table of the section; or, for an
 /// empty section, the table of every key that starts with `appKey` (letter case counts; the keys stay).
-ORDWEN_EXPORT void InvalidateProfileCache(QString appKey, QString section);
+ORDWEN_EXPORT void InvalidateProfileCache(const QString &appKey, const QString &section);
 
 /// The module's cache of loaded tables (a ProfileDictionary), or null before the first load and after
 /// a full invalidation.

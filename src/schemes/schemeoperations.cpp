@@ -367,7 +367,7 @@ ComPtr<IDispatch> listSchemes()
     const Variant stored = StoreLookups().ask(
         QStringLiteral("ColumnValues"), {SettingsStore::appKey(), SettingsStore::mainSection(), kSettingNameColumn});
     if (stored.isObject()) {
-        const ComPtr<IDispatch> values = stored.toObject();
+        ComPtr<IDispatch> values = stored.toObject();
         if (!values || ourObject<Collection>(values.get()))
             return values;
     }
