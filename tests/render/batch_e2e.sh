@@ -105,13 +105,19 @@ grep -qF "$work/in/toolong.jsonl: line 2: Page 1: The value" "$work/err" && grep
 [ -z "$(ls -A "$work/o/bad")" ] || fail "a refused batch left files behind: $(ls -A "$work/o/bad")"
 
 # An interrupted render leaves no file: neither the output nor what was written beside it. 2,000 of the
-# sample vouchers take some seconds; the render is stopped after half a second.
+# sample vouchers take some seconds; the render is stopped once it has begun writing beside its output
+# (however long the start takes, under the sanitizers too).
 sample=$(tr -d '\n' <"$(dirname "$0")/../../docs/sample-voucher.json")
 for _ in $(seq 1 2000); do echo "$sample"; done >"$work/in/big.jsonl"
 mkdir "$work/o/big"
 "$host" --store "$store" --lang ENG --voucher "$work/in/big.jsonl" --render "$work/o/big/out.pdf" >/dev/null 2>"$work/err" &
 pid=$!
-sleep 0.5
+for _ in $(seq 1 600); do
+  [ -n "$(ls -A "$work/o/big")" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 0.3
 kill -TERM "$pid" 2>/dev/null || true
 set +e
 wait "$pid"

@@ -165,14 +165,18 @@ TEST_F(BatchPreviewTest, TheWindowOpensTenThousandVouchersAtOnce)
     EXPECT_EQ(preview->view()->sheetCount(), 5000) << "two a sheet";
     EXPECT_EQ(preview->counter()->text(), QStringLiteral("Page 1 of 5,000"));
     window.show();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Events for a while after each step, measured from the step: a slow start (the sanitizers) must not
+    // eat the second wait.
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
     EXPECT_EQ(preview->view()->drawnSheets(), 1);
     preview->setCurrentSheet(2499);
-    while (clock.elapsed() < 500)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle();
     EXPECT_EQ(preview->counter()->text(), QStringLiteral("Page 2,500 of 5,000"));
     EXPECT_EQ(preview->view()->drawnSheets(), 2);
     // The sample is wider than upright A4, which every sheet says; its vouchers have nothing to say.
