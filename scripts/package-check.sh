@@ -85,7 +85,9 @@ if grep -q "cannot be loaded" "$work/pg.txt"; then
   cat "$work/pg.txt" >&2
   exit 1
 fi
-ldconfig -p | grep -q 'libordwen\.so\.1 ' || { echo "libordwen.so.1 is not in the loader's cache" >&2; exit 1; }
+# The cache is read whole first: grep -q stops reading at its first match, and under pipefail the
+# writer's broken pipe would fail the pipe.
+grep -q 'libordwen\.so\.1 ' <<<"$(ldconfig -p)" || { echo "libordwen.so.1 is not in the loader's cache" >&2; exit 1; }
 # The scan library (loaded on first use): a blank form rendered by the installed host is read back.
 env -i /usr/bin/ordwen-host --store "$work/p.db" --form-only --render "$work/form.png" --dpi 300 >/dev/null
 env -i /usr/bin/ordwen-host --store "$work/p.db" --layout-from-scan "$work/form.png" --scheme scanned \
@@ -98,7 +100,7 @@ mapfile -t files < <(while read -r f; do [ -f "$f" ] && [ ! -L "$f" ] && echo "$
 "$here/tests/package/check-runpath.sh" --none "${files[@]}"
 id=$(LC_ALL=C readelf -n /usr/bin/ordwen-host | sed -n 's/.*Build ID: //p')
 [ -f "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || { echo "no debug symbols for ordwen-host" >&2; exit 1; }
-if LC_ALL=C readelf -S /usr/bin/ordwen-host | grep -q '\.debug_info'; then
+if grep -q '\.debug_info' <<<"$(LC_ALL=C readelf -S /usr/bin/ordwen-host)"; then
   echo "ordwen-host is not stripped" >&2
   exit 1
 fi
@@ -134,7 +136,7 @@ if [ -n "$gone" ]; then
   echo "files of before are gone: $gone" >&2
   exit 1
 fi
-if ldconfig -p | grep -q 'libordwen'; then
+if grep -q 'libordwen' <<<"$(ldconfig -p)"; then
   echo "the loader's cache still lists the removed libraries" >&2
   exit 1
 fi
