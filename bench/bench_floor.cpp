@@ -342,24 +342,7 @@ private:
 class SizedStore
 {
 public:
-    static FloorStore &forSize(int size)
-    {
-        static std::unique_ptr<SizedStore> current;
-        if (!current || current->m_size != size) {
-            current.reset();
-            current.reset(new SizedStore(size));
-        }
-        return *current->m_store;
-    }
-    ~SizedStore()
-    {
-        m_store.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
-private:
-    explicit SizedStore(int size) : m_size(size)
+    explicit SizedStore(int size)
     {
         const char *base = std::getenv("ORDWEN_BENCH_DIR");
         std::string tmpl = std::string(base && *base ? base : std::filesystem::temp_directory_path().c_str())
@@ -370,8 +353,16 @@ private:
         m_store = std::make_unique<FloorStore>(m_dir + "/floor.db");
         m_store->populate(size);
     }
+    ~SizedStore()
+    {
+        m_store.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
 
-    int m_size;
+    FloorStore &store() { return *m_store; }
+
+private:
     std::string m_dir;
     std::unique_ptr<FloorStore> m_store;
 };

@@ -9,6 +9,8 @@
 #include "floorbenchmarks.h"
 #include "schemedata.h"
 
+#include "profilestore/pg/pgtables.h"
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -25,34 +27,9 @@ namespace {
 
 using namespace OrdwenBench;
 
-// The tables of the backend's schema that scheme data lives in, without its roles and row policies
-// (the floor connects as the database's owner).
-const char *const Schema = R"SQL(
-CREATE SCHEMA ordwen;
-CREATE SEQUENCE ordwen.profile_version;
-CREATE TABLE ordwen.profile_section(
-    section_id bigserial PRIMARY KEY,
-    user_id bigint NOT NULL, app_key text NOT NULL, name text NOT NULL,
-    version bigint NOT NULL CHECK (version >= 0),
-    UNIQUE(user_id, app_key, name), UNIQUE(section_id, user_id));
-CREATE TABLE ordwen.profile_table(
-    table_id bigserial PRIMARY KEY,
-    section_id bigint NOT NULL, user_id bigint NOT NULL,
-    position bigint NOT NULL, table_key text NOT NULL, is_nothing boolean NOT NULL,
-    version bigint NOT NULL CHECK (version >= 0), row_count bigint NOT NULL CHECK (row_count >= 0),
-    UNIQUE(section_id, table_key), UNIQUE(table_id, user_id),
-    FOREIGN KEY(section_id, user_id) REFERENCES ordwen.profile_section(section_id, user_id) ON DELETE CASCADE);
-CREATE TABLE ordwen.profile_row(
-    row_id bigserial PRIMARY KEY, table_id bigint NOT NULL, user_id bigint NOT NULL,
-    UNIQUE(row_id, user_id),
-    FOREIGN KEY(table_id, user_id) REFERENCES ordwen.profile_table(table_id, user_id) ON DELETE CASCADE);
-CREATE INDEX profile_row_by_table ON ordwen.profile_row(table_id, row_id);
-CREATE TABLE ordwen.profile_cell(
-    row_id bigint NOT NULL, user_id bigint NOT NULL, position integer NOT NULL CHECK (position >= 0),
-    value_type smallint NOT NULL,
-    int_value bigint, real_value double precision, text_value text, bytes_value bytea,
-    PRIMARY KEY(row_id, position),
-    FOREIGN KEY(row_id, user_id) REFERENCES ordwen.profile_row(row_id, user_id) ON DELETE CASCADE);
+// The three sections a store starts with. The floor lays down the backend's own data tables, without
+// its roles and row policies (it connects as the database's owner).
+const char *const Sections = R"SQL(
 INSERT INTO ordwen.profile_section(user_id, app_key, name, version)
     VALUES (0, 'Ordwen', 'VoucherPage', 0), (0, 'Ordwen', 'VoucherPageColor', 0), (0, 'Ordwen', 'VoucherPageFont', 0);
 INSERT INTO ordwen.profile_table(section_id, user_id, position, table_key, is_nothing, version, row_count)
@@ -160,7 +137,9 @@ public:
         m_c = PQconnectdb(conninfo.c_str());
         if (PQstatus(m_c) != CONNECTION_OK)
             throw std::runtime_error(std::string("connect: ") + PQerrorMessage(m_c));
-        run(Schema);
+        run("CREATE SCHEMA ordwen");
+        run(Ordwen::HostEnv::kServerDataTablesSql);
+        run(Sections);
         Result t = exec("SELECT table_id FROM ordwen.profile_table ORDER BY table_id", {});
         for (int i = 0; i < 3; ++i)
             m_tables[i] = std::atoll(PQgetvalue(t.get(), i, 0));
@@ -402,14 +381,12 @@ void adminRun(const std::string &server, const std::string &sql)
 class SizedStore
 {
 public:
-    static FloorStore &forSize(int size)
+    explicit SizedStore(int size)
+        : m_server(serverOrDie()), m_db("floor_" + std::to_string(getpid()) + "_" + std::to_string(size))
     {
-        static std::unique_ptr<SizedStore> current;
-        if (!current || current->m_size != size) {
-            current.reset();
-            current.reset(new SizedStore(size));
-        }
-        return *current->m_store;
+        adminRun(m_server, "CREATE DATABASE " + m_db);
+        m_store = std::make_unique<FloorStore>(m_server + " dbname=" + m_db);
+        m_store->populate(size);
     }
     ~SizedStore()
     {
@@ -421,16 +398,9 @@ public:
         }
     }
 
-private:
-    explicit SizedStore(int size)
-        : m_size(size), m_server(serverOrDie()), m_db("floor_" + std::to_string(getpid()) + "_" + std::to_string(size))
-    {
-        adminRun(m_server, "CREATE DATABASE " + m_db);
-        m_store = std::make_unique<FloorStore>(m_server + " dbname=" + m_db);
-        m_store->populate(size);
-    }
+    FloorStore &store() { return *m_store; }
 
-    int m_size;
+private:
     std::string m_server;
     std::string m_db;
     std::unique_ptr<FloorStore> m_store;

@@ -54,18 +54,7 @@ QString &lastReport()
 class SizedStore
 {
 public:
-    static void use(int size)
-    {
-        static std::unique_ptr<SizedStore> current;
-        if (!current || current->m_size != size) {
-            current.reset();
-            current.reset(new SizedStore(size));
-        }
-        current->startCold();
-    }
-
-private:
-    explicit SizedStore(int size) : m_size(size), m_dir(baseFolder() + QStringLiteral("/ordwen-schemes-XXXXXX"))
+    explicit SizedStore(int size) : m_dir(baseFolder() + QStringLiteral("/ordwen-schemes-XXXXXX"))
     {
         if (!m_dir.isValid())
             die(QStringLiteral("cannot create a temporary folder: ") + m_dir.errorString());
@@ -100,6 +89,7 @@ private:
         HostEnv::setProfileStorePath(m_path);
     }
 
+private:
     static QString baseFolder()
     {
         const QString base = qEnvironmentVariable("ORDWEN_BENCH_DIR");
@@ -117,7 +107,6 @@ private:
             die(QStringLiteral("a populated scheme does not load: ") + lastReport());
     }
 
-    int m_size;
     QTemporaryDir m_dir;
     QString m_path;
 };
@@ -136,7 +125,7 @@ void fail(benchmark::State &state, const char *method)
 
 void SaveSetting(benchmark::State &state, int size)
 {
-    SizedStore::use(size);
+    storeOfSize<SizedStore>(size).startCold();
     AutoObject page = AutoObject::create(VoucherPage::progId());
     const QString name = qs(schemeName(size / 2 + 1));
     if (!callName(page, "GetSetting", name))
@@ -156,7 +145,7 @@ void SaveSetting(benchmark::State &state, int size)
 
 void GetSetting(benchmark::State &state, int size)
 {
-    SizedStore::use(size);
+    storeOfSize<SizedStore>(size).startCold();
     AutoObject page = AutoObject::create(VoucherPage::progId());
     const QString name = qs(schemeName(size / 2 + 1));
     // One untimed call first, so that the figure is not the first read of the file.
@@ -170,7 +159,7 @@ void GetSetting(benchmark::State &state, int size)
 
 void DeleteSetting(benchmark::State &state, int size)
 {
-    SizedStore::use(size);
+    storeOfSize<SizedStore>(size).startCold();
     AutoObject page = AutoObject::create(VoucherPage::progId());
     const QString extra = qs(extraSchemeName());
     // One untimed round first, so that the figure is not the first read of the file.
@@ -189,7 +178,7 @@ void DeleteSetting(benchmark::State &state, int size)
 
 void LoadSettings(benchmark::State &state, int size)
 {
-    SizedStore::use(size);
+    storeOfSize<SizedStore>(size).startCold();
     AutoObject page = AutoObject::create(VoucherPage::progId());
     page.call(QStringLiteral("LoadSettings")); // untimed: not the first read of the file
     for (auto _ : state) {
@@ -224,7 +213,7 @@ Recordset *loadedTable(const ComPtr<HostEnv::UserProfile> &profile, const QStrin
 
 void LayerStoreLoad(benchmark::State &state, int size)
 {
-    SizedStore::use(size);
+    storeOfSize<SizedStore>(size).startCold();
     for (const QString &section : sections()) // untimed: not the first read of the file
         loadedTable(HostEnv::UserProfile::create(), section);
     for (auto _ : state) {
@@ -237,7 +226,7 @@ void LayerStoreLoad(benchmark::State &state, int size)
 
 void LayerTableFilter(benchmark::State &state, int size)
 {
-    SizedStore::use(size);
+    storeOfSize<SizedStore>(size).startCold();
     ComPtr<HostEnv::UserProfile> profiles[3]
         = {HostEnv::UserProfile::create(), HostEnv::UserProfile::create(), HostEnv::UserProfile::create()};
     Recordset *main = loadedTable(profiles[0], SettingsStore::mainSection());
@@ -268,7 +257,7 @@ void LayerTableFilter(benchmark::State &state, int size)
 
 void LayerStoreSave(benchmark::State &state, int size)
 {
-    SizedStore::use(size);
+    storeOfSize<SizedStore>(size).startCold();
     const QString name = qs(schemeName(size / 2 + 1));
     const QString column[3] = {QStringLiteral("FViewRmb"), QStringLiteral("FColor"), QStringLiteral("FFontBold")};
     qint64 edit = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The four scheme operations as the floors measure them, written once for both floors. `Sized` gives
-// the floor's store populated with a number of schemes (`Sized::forSize(size)`), whose `save`, `load`,
+// the floor's store populated with a number of schemes (`storeOfSize<Sized>(size).store()`), whose `save`, `load`,
 // `remove` and `names` do the logical work of SaveSetting, GetSetting, DeleteSetting and LoadSettings.
 
 #include "schemedata.h"
@@ -20,7 +20,7 @@ template<class Sized> struct FloorBenchmarks
 {
     static void SaveSetting(benchmark::State &state, int size)
     {
-        auto &store = Sized::forSize(size);
+        auto &store = storeOfSize<Sized>(size).store();
         const int number = size / 2 + 1;
         SchemeData s = makeScheme(schemeName(number), number);
         for (auto _ : state) {
@@ -31,7 +31,7 @@ template<class Sized> struct FloorBenchmarks
 
     static void GetSetting(benchmark::State &state, int size)
     {
-        auto &store = Sized::forSize(size);
+        auto &store = storeOfSize<Sized>(size).store();
         const int number = size / 2 + 1;
         const std::string name = schemeName(number);
         SchemeData out;
@@ -48,7 +48,7 @@ template<class Sized> struct FloorBenchmarks
 
     static void DeleteSetting(benchmark::State &state, int size)
     {
-        auto &store = Sized::forSize(size);
+        auto &store = storeOfSize<Sized>(size).store();
         const SchemeData extra = makeScheme(extraSchemeName(), 0);
         for (auto _ : state) {
             state.PauseTiming();
@@ -60,7 +60,7 @@ template<class Sized> struct FloorBenchmarks
 
     static void LoadSettings(benchmark::State &state, int size)
     {
-        auto &store = Sized::forSize(size);
+        auto &store = storeOfSize<Sized>(size).store();
         for (auto _ : state) {
             std::vector<std::string> names = store.names();
             if (names.size() != size_t(size)) {

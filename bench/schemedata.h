@@ -5,12 +5,27 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace OrdwenBench {
 
 /// Numbers of stored schemes each operation is measured with.
 inline constexpr std::array<int, 3> StoreSizes {10, 1000, 10000};
+
+/// The one store of the size asked for (a `Sized`, made as `Sized(size)` and populated by it), made on
+/// first use; the previous size's store goes before the next is made, as benchmarks run grouped by size.
+template<class Sized> Sized &storeOfSize(int size)
+{
+    static std::unique_ptr<Sized> current;
+    static int currentSize = -1;
+    if (!current || currentSize != size) {
+        current.reset();
+        current = std::make_unique<Sized>(size);
+        currentSize = size;
+    }
+    return *current;
+}
 
 inline constexpr int CaptionCount = 21; // the captions before the titles, in column order
 inline constexpr int TitleCount = 10;

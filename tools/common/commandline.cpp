@@ -23,6 +23,14 @@ QString longName(const QString &argument)
 
 } // namespace
 
+QStringList CommandLine::arguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
 CommandLine::CommandLine(QString program, QString usage, const QString &description)
     : m_program(std::move(program)), m_usage(std::move(usage))
 {

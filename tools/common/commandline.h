@@ -24,6 +24,9 @@ struct CommonOptions
 class CommandLine
 {
 public:
+    /// A program's arguments after its name, decoded as the locale encodes them.
+    static QStringList arguments(int argc, char **argv);
+
     /// `usage` is the synopsis ("usage: PROGRAM ..."), `description` a sentence or two under it.
     CommandLine(QString program, QString usage, const QString &description = {});
 

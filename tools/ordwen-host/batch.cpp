@@ -304,19 +304,6 @@ Sheets printSheets(const PrintLayout &layout, const Options &options, const QPri
     return stacked(layout, options, paper, printable, notes);
 }
 
-QPrinterInfo findPrinter(const QString &name, QString &error)
-{
-    const QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
-    if (!info.isNull())
-        return info;
-    if (name.isEmpty())
-        error = hostText(QT_TRANSLATE_NOOP("oru", "没有设置默认打印机（用 --print PRINTER 指定一台）"));
-    else
-        error = hostText(QT_TRANSLATE_NOOP("oru", "没有名为“%1”的打印机（已知的有：%2）"))
-                    .arg(name, QPrinterInfo::availablePrinterNames().join(QStringLiteral(", ")));
-    return info;
-}
-
 // ---- What the batch came to --------------------------------------------------------------------
 
 // Says the warnings and refusals; the exit status when the output must not go out, else 0.

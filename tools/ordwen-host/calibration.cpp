@@ -2,6 +2,7 @@
 
 #include "cupsjob.h"
 #include "hosttexts.h"
+#include "output.h"
 #include "paper.h"
 
 #include <QDir>
@@ -348,14 +349,10 @@ QString printAlignmentPage(
     const QString &printerName, const std::optional<QPageSize> &paperWish, QStringList &notes, QString &job)
 {
     job.clear();
-    const QPrinterInfo info
-        = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) {
-        if (printerName.isEmpty())
-            return tr(QT_TRANSLATE_NOOP("oru", "没有设置默认打印机（用 --print PRINTER 指定一台）"));
-        return tr(QT_TRANSLATE_NOOP("oru", "没有名为“%1”的打印机（已知的有：%2）"))
-            .arg(printerName, QPrinterInfo::availablePrinterNames().join(QStringLiteral(", ")));
-    }
+    QString missing;
+    const QPrinterInfo info = findPrinter(printerName, missing);
+    if (info.isNull())
+        return missing;
     const PrinterPaper paper = printerPaper(info, paperWish);
     if (!paper.error.isEmpty())
         return paper.error;

@@ -4,7 +4,9 @@
 
 #include "batch.h"
 #include "calibration.h"
+#include "commandline.h"
 #include "hostoptions.h"
+#include "hostsetup.h"
 #include "hosttexts.h"
 #include "hostwindow.h"
 #include "output.h"
@@ -19,7 +21,6 @@
 #include "platform/errorinfo.h"
 #include "platform/moduleloader.h"
 #include "platform/widgets/application.h"
-#include "profilestore/common/storelocation.h"
 #include "render/sample.h"
 #include "render/vouchersource.h"
 #include "scan/layoutscan.h"
@@ -366,9 +367,7 @@ int run(const Options &options, const Render::VoucherData &voucher, const Render
 // message and status 1, never with an abort.
 int main(int argc, char **argv)
 try {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = Tools::CommandLine::arguments(argc, argv);
     Options options;
     if (const std::optional<QString> error = parseArguments(args, options))
         return badUsage(*error);
@@ -404,12 +403,7 @@ try {
                 QStringLiteral("%1 (%2)\n%3").arg(e.description).arg(e.number).arg(e.source));
         });
     }
-    ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
-    HostEnv::registerHostComponents();
-    registerComponentClasses();
-    if (options.store)
-        HostEnv::setProfileStorePath(
-            HostEnv::isServerLocation(*options.store) ? *options.store : QFileInfo(*options.store).absoluteFilePath());
+    Tools::setUpHost(options.store);
     // The session as the client publishes it; the component reads the language from it. Without
     // --lang the client's language is the user's locale, as the language information reports it, so
     // that the default scheme's name is the one ordwen-script finds under the same locale.

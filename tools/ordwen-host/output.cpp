@@ -1,6 +1,5 @@
 #include "output.h"
 
-#include "cupsjob.h"
 #include "hosttexts.h"
 #include "paper.h"
 
@@ -13,7 +12,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 namespace OrdwenHost {
 
@@ -156,59 +154,17 @@ void marginNotes(
     }
 }
 
-QString printVoucher(const VoucherRenderer &renderer, const VoucherData &voucher, const QString &printerName,
-    const std::optional<QPageSize> &paperWish, QStringList &notes, QString &job)
+QPrinterInfo findPrinter(const QString &name, QString &error)
 {
-    job.clear();
-    const QPrinterInfo info
-        = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) {
-        if (printerName.isEmpty())
-            return hostText(QT_TRANSLATE_NOOP("oru", "没有设置默认打印机（用 --print PRINTER 指定一台）"));
-        return hostText(QT_TRANSLATE_NOOP("oru", "没有名为“%1”的打印机（已知的有：%2）"))
-            .arg(printerName, QPrinterInfo::availablePrinterNames().join(QStringLiteral(", ")));
-    }
-    const PrinterPaper paper = printerPaper(info, paperWish);
-    if (!paper.error.isEmpty())
-        return paper.error;
-    Calibration calibration;
-    if (const std::optional<QString> error = loadCalibration(info.printerName(), calibration))
-        return *error;
-
-    const PrintLayout &layout = renderer.layout();
-    const QSizeF need = layout.pageSize() / HimetricPerMm; // mm
-    const Fit fit = fitOnPaper(need, paper.size);
-    if (const QString warning = fitWarning(need, paper.size, fit); !warning.isEmpty())
-        notes << warning;
-
-    marginNotes(info, paper.size, need, layout, notes);
-
-    // The voucher goes to the print service as a PDF of the paper itself, so that the service's answer,
-    // the job's number or the reason it was refused, reaches us.
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("ordwen-print-XXXXXX")));
-    if (!folder.isValid())
-        return hostText(QT_TRANSLATE_NOOP("oru", "不能为打印作业建立临时文件夹：%1")).arg(folder.errorString());
-    const QString pdf = folder.filePath(QStringLiteral("voucher.pdf"));
-    {
-        QFile file(pdf);
-        if (!file.open(QIODevice::WriteOnly))
-            return hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(pdf, file.errorString());
-        writePdf(file, renderer, voucher, QPageLayout(paper.size, fit.orientation, QMarginsF()), calibration);
-        if (!file.flush())
-            return hostText(QT_TRANSLATE_NOOP("oru", "不能写入 %1：%2")).arg(pdf, file.errorString());
-    }
-    const Submitted submitted = submitPdf(info.printerName(), pdf, QStringLiteral("Voucher"), paper.media);
-    if (!submitted.ok())
-        return submitted.error;
-    job = QStringLiteral("%1-%2").arg(info.printerName()).arg(submitted.jobId);
-    if (submitted.printerStopped)
-        notes << hostText(
-            QT_TRANSLATE_NOOP("oru", "作业 %1-%2 在队列中等候：打印机“%1”已停止%3；打印机重新启动后才会打印"))
-                     .arg(info.printerName())
-                     .arg(submitted.jobId)
-                     .arg(submitted.printerMessage.isEmpty() ? QString()
-                                                             : QStringLiteral(" (%1)").arg(submitted.printerMessage));
-    return {};
+    const QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    if (!info.isNull())
+        return info;
+    if (name.isEmpty())
+        error = hostText(QT_TRANSLATE_NOOP("oru", "没有设置默认打印机（用 --print PRINTER 指定一台）"));
+    else
+        error = hostText(QT_TRANSLATE_NOOP("oru", "没有名为“%1”的打印机（已知的有：%2）"))
+                    .arg(name, QPrinterInfo::availablePrinterNames().join(QStringLiteral(", ")));
+    return info;
 }
 
 } // namespace OrdwenHost

@@ -43,12 +43,8 @@ void writePdf(QIODevice &device, const Ordwen::Render::VoucherRenderer &renderer
 void marginNotes(const QPrinterInfo &info, const QPageSize &paper, const QSizeF &need,
     const Ordwen::Render::PrintLayout &layout, QStringList &notes);
 
-/// Prints through the system's print service (CUPS) on the paper wished for or the printer's own
-/// default paper, turned when the voucher fits only across it, moved as the printer's calibration says;
-/// an error text or empty. Warnings (a
-/// voucher that does not fit, margins in the unprintable border, a stopped printer) go to `notes`, the
-/// job's name (PRINTER-NUMBER, as lp names it) to `job`.
-QString printVoucher(const Ordwen::Render::VoucherRenderer &renderer, const Ordwen::Render::VoucherData &voucher,
-    const QString &printerName, const std::optional<QPageSize> &paperWish, QStringList &notes, QString &job);
+/// The printer of that name, or the default printer for an empty name; a null printer and `error` set
+/// (naming the printers there are) when there is none.
+QPrinterInfo findPrinter(const QString &name, QString &error);
 
 } // namespace OrdwenHost

@@ -56,9 +56,7 @@ QString definitions()
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = Tools::CommandLine::arguments(argc, argv);
     Tools::CommandLine line(QStringLiteral("ordwen-idl"), QStringLiteral("usage: ordwen-idl [FILE]"),
         QStringLiteral("Writes the interface description of the component, generated from its member table."));
     line.addPositional(QStringLiteral("FILE"), QStringLiteral("the file to write (default: standard output)"));

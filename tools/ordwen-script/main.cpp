@@ -3,6 +3,7 @@
 
 #include "commandline.h"
 #include "consoleoutput.h"
+#include "hostsetup.h"
 #include "scriptengine.h"
 
 #include "host/hostutility.h"
@@ -13,8 +14,6 @@
 #include "platform/collection.h"
 #include "platform/consoleapplication.h"
 #include "platform/errorinfo.h"
-#include "profilestore/common/storelocation.h"
-#include "settings/voucherpage.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,9 +124,7 @@ try {
     // A file-size limit must give the store's clear error, not kill the console: the script engine
     // sizes a file of its own of several megabytes as it starts, before any store is opened.
     std::signal(SIGXFSZ, SIG_IGN);
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = Tools::CommandLine::arguments(argc, argv);
 
     Options options;
     if (const std::optional<QString> error = parseArguments(args, options))
@@ -165,12 +162,7 @@ try {
             [](const QString &, const QString &, QString &, qint32) { return false; });
         HostEnv::DefaultHostUtility::setMessageHook([](const QString &message) { Script::writeOutput(message); });
     }
-    ClassRegistry::setGlobalObject(HostUtility::globalName(), HostEnv::DefaultHostUtility::create());
-    HostEnv::registerHostComponents();
-    registerComponentClasses();
-    if (options.store)
-        HostEnv::setProfileStorePath(
-            HostEnv::isServerLocation(*options.store) ? *options.store : QFileInfo(*options.store).absoluteFilePath());
+    Tools::setUpHost(options.store);
     if (options.props)
         HostEnv::setSessionProperties(*options.props);
     else if (options.language)

@@ -3,51 +3,29 @@
 
 #include "profilestore/pg/pgschema_p.h"
 
+#include "profilestore/pg/pgtables.h"
+
 #include "profilestore/common/storeerrors.h"
 #include "profilestore/common/texts_p.h"
+
+#include <initializer_list>
 
 namespace Ordwen::HostEnv {
 
 namespace {
 
-// Each step brings the schema from the version before it to its own. Steps are only ever added.
-const char *const kMigrations[] = {
-    // 1: the tables, the roles' rights and the policies.
-    R"SQL(
+// Schema version 1, before its data tables: the schema and the store's own tables.
+const char *const kSchemaAndMetaSql = R"SQL(
 CREATE SCHEMA ordwen;
 CREATE TABLE ordwen.store_meta(key text PRIMARY KEY, value text NOT NULL);
 CREATE TABLE ordwen.user_map(role_name name PRIMARY KEY, user_id bigint NOT NULL);
-CREATE SEQUENCE ordwen.profile_version;
-CREATE TABLE ordwen.profile_section(
-    section_id bigserial PRIMARY KEY,
-    user_id bigint NOT NULL, app_key text NOT NULL, name text NOT NULL,
-    version bigint NOT NULL CHECK (version >= 0),
-    UNIQUE(user_id, app_key, name), UNIQUE(section_id, user_id));
-CREATE TABLE ordwen.profile_table(
-    table_id bigserial PRIMARY KEY,
-    section_id bigint NOT NULL, user_id bigint NOT NULL,
-    position bigint NOT NULL, table_key text NOT NULL, is_nothing boolean NOT NULL,
-    version bigint NOT NULL CHECK (version >= 0), row_count bigint NOT NULL CHECK (row_count >= 0),
-    UNIQUE(section_id, table_key), UNIQUE(table_id, user_id),
-    FOREIGN KEY(section_id, user_id) REFERENCES ordwen.profile_section(section_id, user_id) ON DELETE CASCADE);
-CREATE TABLE ordwen.profile_field(
-    table_id bigint NOT NULL, user_id bigint NOT NULL, position integer NOT NULL CHECK (position >= 0),
-    name text NOT NULL, type integer NOT NULL CHECK (type >= 0), defined_size integer NOT NULL CHECK (defined_size >= 0),
-    attributes integer NOT NULL,
-    PRIMARY KEY(table_id, position),
-    FOREIGN KEY(table_id, user_id) REFERENCES ordwen.profile_table(table_id, user_id) ON DELETE CASCADE);
-CREATE TABLE ordwen.profile_row(
-    row_id bigserial PRIMARY KEY, table_id bigint NOT NULL, user_id bigint NOT NULL,
-    UNIQUE(row_id, user_id),
-    FOREIGN KEY(table_id, user_id) REFERENCES ordwen.profile_table(table_id, user_id) ON DELETE CASCADE);
-CREATE INDEX profile_row_by_table ON ordwen.profile_row(table_id, row_id);
-CREATE TABLE ordwen.profile_cell(
-    row_id bigint NOT NULL, user_id bigint NOT NULL, position integer NOT NULL CHECK (position >= 0),
-    value_type smallint NOT NULL,
-    int_value bigint, real_value double precision, text_value text, bytes_value bytea,
-    PRIMARY KEY(row_id, position),
-    FOREIGN KEY(row_id, user_id) REFERENCES ordwen.profile_row(row_id, user_id) ON DELETE CASCADE);
+)SQL";
 
+// Each step brings the schema from the version before it to its own, in the parts listed. Steps are
+// only ever added.
+const std::initializer_list<const char *> kMigrations[] = {
+    // 1: the tables, the roles' rights and the policies.
+    {kSchemaAndMetaSql, kServerDataTablesSql, R"SQL(
 DO $$ BEGIN
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'ordwen_user') THEN CREATE ROLE ordwen_user NOLOGIN; END IF;
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'ordwen_admin') THEN CREATE ROLE ordwen_admin NOLOGIN; END IF;
@@ -69,13 +47,13 @@ GRANT USAGE ON ALL SEQUENCES IN SCHEMA ordwen TO ordwen_user, ordwen_admin;
 ALTER TABLE ordwen.user_map ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_mapping ON ordwen.user_map FOR SELECT TO ordwen_user USING (role_name = current_user);
 CREATE POLICY every_mapping ON ordwen.user_map FOR ALL TO ordwen_admin USING (true) WITH CHECK (true);
-)SQL",
+)SQL"},
     // 2: a workstation role holds no right that lets it lock a table of user data against other users
     // (UPDATE or DELETE on a whole table allows any LOCK mode; INSERT and SELECT only ROW EXCLUSIVE and
     // ACCESS SHARE, which no writer conflicts with). It updates the columns a save changes, and deletes by
     // inserting a request into profile_discard: the policy checks that the request is for its own user,
     // and a trigger owned by the schema's owner deletes that user's rows and the request.
-    R"SQL(
+    {R"SQL(
 REVOKE UPDATE, DELETE, TRUNCATE ON ordwen.profile_section, ordwen.profile_table, ordwen.profile_field,
     ordwen.profile_row, ordwen.profile_cell FROM ordwen_user;
 GRANT UPDATE (version) ON ordwen.profile_section TO ordwen_user;
@@ -130,7 +108,7 @@ END
 $$;
 REVOKE ALL ON FUNCTION ordwen.discard() FROM PUBLIC;
 CREATE TRIGGER discard AFTER INSERT ON ordwen.profile_discard FOR EACH ROW EXECUTE FUNCTION ordwen.discard();
-)SQL",
+)SQL"},
 };
 
 // Every table of a user's data gets the same two policies.
@@ -182,7 +160,8 @@ int initServerSchema(PgSession &s)
                     .arg(found)
                     .arg(kServerSchemaVersion));
         for (int v = found; v < kServerSchemaVersion; ++v) {
-            s.run(kMigrations[v], QStringLiteral("created"));
+            for (const char *part : kMigrations[v])
+                s.run(part, QStringLiteral("created"));
             if (v == 0) {
                 for (const char *table : kUserTables) {
                     const QByteArray name(table);
