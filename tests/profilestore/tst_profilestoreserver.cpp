@@ -479,31 +479,88 @@ TEST_F(ServerStoreTest, TransactionsAreTheServersAndHoldTheLockOfTheirUser)
     host->commitTransaction();
     EXPECT_EQ(onServer(), QStringLiteral("2"));
 
+    // The lock is taken once a transaction. One first taken in a unit goes with the unit's rollback, and
+    // the next operation takes it again; one taken in a unit that commits stays with the transaction.
+    host->beginTransaction();
+    unit->joinTransaction();
+    setColour(5);
+    EXPECT_FALSE(lockFree(7));
+    unit->rollbackTransaction();
+    EXPECT_TRUE(lockFree(7)) << "the unit's rollback gave the lock up";
+    setColour(6);
+    EXPECT_FALSE(lockFree(7)) << "the next operation takes it again";
+    host->rollbackTransaction();
+    host->beginTransaction();
+    unit->joinTransaction();
+    setColour(7);
+    unit->commitTransaction();
+    EXPECT_FALSE(lockFree(7)) << "a committed unit's lock is the transaction's";
+    setColour(8);
+    host->commitTransaction();
+    EXPECT_TRUE(lockFree(7));
+    EXPECT_EQ(onServer(), QStringLiteral("8"));
+
     // Released without commit: rolled back.
     {
         ComPtr<UserProfile> dropped = UserProfile::create();
         dropped->beginTransaction();
         setColour(4);
     }
-    EXPECT_EQ(onServer(), QStringLiteral("2"));
+    EXPECT_EQ(onServer(), QStringLiteral("8"));
     EXPECT_TRUE(lockFree(7));
 
     // A read-only transaction reads one snapshot, takes no lock and saves nothing.
     ComPtr<UserProfile> reader = UserProfile::create();
     reader->beginTransaction(true);
-    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {2});
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {8});
     EXPECT_TRUE(lockFree(7));
     // Another writer changes the row, as a save does with a new version.
     sql(m_admin,
         "UPDATE ordwen.profile_cell SET int_value = 9 WHERE position = 3; "
         "UPDATE ordwen.profile_section SET version = nextval('ordwen.profile_version'); "
         "UPDATE ordwen.profile_table SET version = (SELECT version FROM ordwen.profile_section)");
-    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {2}) << "the snapshot holds to the end";
+    EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {8}) << "the snapshot holds to the end";
     EXPECT_EQ(recordOf([&] { setColour(5); }).number, ProfileStoreError::Transaction);
     EXPECT_EQ(recordOf([&] { unit->joinTransaction(); }).number, ProfileStoreError::Transaction)
         << "a read-write unit cannot join a read-only transaction";
     reader->commitTransaction();
     EXPECT_EQ(colours(QStringLiteral("S")), QList<qint64> {9});
+}
+
+// A save's writes go to the server together with its commit; one the server refuses fails that save
+// alone, whether on its own or inside the host's transaction, and nothing after it in the same round
+// trip is kept.
+TEST_F(ServerStoreTest, AWriteTheServerRefusesFailsOnlyItsSaveAndLeavesTheTransactionUsable)
+{
+    setProfileStorePath(m_admin);
+    store(QStringLiteral("S"), {{QStringLiteral("t"), Variant(colourTable(2, 1)->asDispatch())}});
+    sql(m_admin,
+        "CREATE FUNCTION tst_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.int_value = 666 THEN RAISE EXCEPTION 'refused for the test'; END IF; RETURN NEW; END $$; "
+        "CREATE TRIGGER tst_refuse BEFORE INSERT OR UPDATE ON ordwen.profile_cell "
+        "FOR EACH ROW EXECUTE FUNCTION tst_refuse()");
+    const auto setColour = [&](qint64 v) {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("S"));
+        tableOf(p->dictionary()->item(QStringLiteral("t")))->setValue(QStringLiteral("FColor"), v);
+        p->save(QStringLiteral("ORU"), QStringLiteral("S"));
+    };
+    const ErrorRecord lone = recordOf([&] { setColour(666); });
+    EXPECT_EQ(lone.number, ProfileStoreError::Io);
+    EXPECT_TRUE(lone.description.contains(QStringLiteral("refused for the test"))) << lone.description.toStdString();
+    setColour(3);
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {3, 1}));
+
+    ComPtr<UserProfile> host = UserProfile::create();
+    host->beginTransaction();
+    setColour(4);
+    EXPECT_EQ(recordOf([&] { setColour(666); }).number, ProfileStoreError::Io);
+    EXPECT_TRUE(host->inTransaction());
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {4, 1})) << "the failed save went back to its savepoint";
+    setColour(5);
+    host->commitTransaction();
+    EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {5, 1}));
+    EXPECT_EQ(
+        sql(m_admin, "SELECT count(*) FROM ordwen.profile_cell WHERE int_value = 666").value(0), QStringLiteral("0"));
 }
 
 TEST_F(ServerStoreTest, AnOperationThatWaitsTooLongForItsUsersLockIsBusyAndLeavesTheConnectionUsable)

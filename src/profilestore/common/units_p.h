@@ -24,6 +24,7 @@ public:
         const UserProfile *owner = nullptr;
         bool readOnly = false;
         bool wrote = false;
+        QList<qint64> lockedUsers; // users whose write lock was taken in this unit and is still held
     };
 
     bool isEmpty() const { return m_units.isEmpty(); }
@@ -43,9 +44,37 @@ public:
         for (Unit &u : m_units)
             u.wrote = true;
     }
-    void push(const UserProfile *owner, bool readOnly) { m_units.append(Unit {owner, readOnly, false}); }
+    void push(const UserProfile *owner, bool readOnly) { m_units.append(Unit {owner, readOnly, false, {}}); }
+    /// Ends the innermost unit rolled back: the locks taken in it are given up with it.
     Unit pop() { return m_units.takeLast(); }
+    /// Ends the innermost unit committed: the locks taken in it are held by the unit around it.
+    void popCommitted()
+    {
+        const Unit u = m_units.takeLast();
+        if (!m_units.isEmpty())
+            m_units.last().lockedUsers += u.lockedUsers;
+    }
     void clear() { m_units.clear(); }
+
+    /// Whether the open transaction holds the write lock of `userId` (taken in a unit still open or in
+    /// one that committed into it).
+    bool holdsLock(qint64 userId) const
+    {
+        return std::any_of(
+            m_units.cbegin(), m_units.cend(), [&](const Unit &u) { return u.lockedUsers.contains(userId); });
+    }
+    /// Notes the write lock of `userId` as taken in the innermost unit.
+    void noteLocked(qint64 userId)
+    {
+        if (!m_units.isEmpty() && !holdsLock(userId))
+            m_units.last().lockedUsers.append(userId);
+    }
+    /// Forgets the write lock of `userId`: it is taken again when next needed.
+    void forgetLock(qint64 userId)
+    {
+        for (Unit &u : m_units)
+            u.lockedUsers.removeAll(userId);
+    }
 
     // The refusals, with the store as error texts name it.
     void checkCanBegin(const QString &store) const

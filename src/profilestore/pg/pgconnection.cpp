@@ -76,19 +76,33 @@ void PgStoreConnection::noteFailure(const PgError &e) noexcept
 
 void PgStoreConnection::lockUser(qint64 userId)
 {
+    // Held until the transaction ends, or until the unit it was taken in rolls back: taken once.
+    if (m_units.holdsLock(userId))
+        return;
     // Inside the host's transaction, a lock that times out must not abort the transaction: the host
-    // sees the lock's own error (31003) and may go on or roll back. One round trip; both values are
-    // numbers.
-    const QByteArray sql = "SAVEPOINT profile_lock; SELECT pg_advisory_xact_lock("
-        + QByteArray::number(kServerLockClass) + ", hashint8(" + QByteArray::number(userId)
-        + "::bigint)); RELEASE SAVEPOINT profile_lock";
-    try {
-        m_s.run(sql.constData(), QStringLiteral("locked for writing"));
-    } catch (const PgError &e) {
-        if (!e.connectionLost())
-            m_s.runQuietly("ROLLBACK TO SAVEPOINT profile_lock; RELEASE SAVEPOINT profile_lock");
-        throw;
-    }
+    // sees the lock's own error (31003) and may go on or roll back. Sent with the statement that follows.
+    const QString what = QStringLiteral("locked for writing");
+    m_s.defer("SAVEPOINT profile_lock", {}, what);
+    m_s.defer("SELECT pg_advisory_xact_lock($1, hashint8($2::bigint))",
+        {pgParam(qint64(kServerLockClass)), pgParam(userId)}, what,
+        "ROLLBACK TO SAVEPOINT profile_lock; RELEASE SAVEPOINT profile_lock");
+    m_s.defer("RELEASE SAVEPOINT profile_lock", {}, what);
+    m_units.noteLocked(userId);
+}
+
+void PgStoreConnection::noteLocked(qint64 userId)
+{
+    m_units.noteLocked(userId);
+}
+
+void PgStoreConnection::forgetLock(qint64 userId)
+{
+    m_units.forgetLock(userId);
+}
+
+bool PgStoreConnection::holdsLock(qint64 userId) const
+{
+    return m_units.holdsLock(userId);
 }
 
 void PgStoreConnection::beginTransaction(const UserProfile *owner, bool readOnly)
@@ -97,7 +111,8 @@ void PgStoreConnection::beginTransaction(const UserProfile *owner, bool readOnly
     ensureConnected();
     // A reader reads one snapshot and never waits for writers; a writer's scheme operations take the
     // lock of their user as they come.
-    m_s.run(readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED",
+    // Sent with the transaction's first statement.
+    m_s.defer(readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED", {},
         readOnly ? QStringLiteral("read") : QStringLiteral("written"));
     m_units.push(owner, readOnly);
 }
@@ -128,7 +143,7 @@ void PgStoreConnection::commitTransaction(const UserProfile *owner)
     try {
         if (m_units.size() > 1) {
             m_s.run("RELEASE SAVEPOINT profile_unit", QStringLiteral("written"));
-            (void)m_units.pop();
+            m_units.popCommitted();
             return;
         }
         // A failed COMMIT ends the transaction on the server as well: nothing of it was stored.

@@ -35,8 +35,13 @@ public:
 
     PgSession &session() { return m_s; }
     /// Serialises the scheme operations of `userId` until the open transaction ends; a lock that times out
-    /// leaves the transaction usable.
+    /// leaves the transaction usable. The lock is sent with the next statement, whose call reports a
+    /// failure to take it.
     void lockUser(qint64 userId);
+    /// The user's write lock as the open transaction holds it (see TransactionUnits).
+    bool holdsLock(qint64 userId) const;
+    void noteLocked(qint64 userId);
+    void forgetLock(qint64 userId);
     /// Reconnects when the connection was lost and no transaction was open on it; inside an open
     /// transaction a lost connection fails the transaction.
     void ensureConnected();

@@ -41,10 +41,14 @@ public:
     ComPtr<ProfileDictionary> run(const SectionKey &key)
     {
         const bool own = !m_c.inTransaction();
-        if (own)
-            m_s.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", QStringLiteral("read"));
-        else if (!m_c.transactionIsReadOnly())
+        bool locking = false;
+        // Both go to the server with the read's first statement.
+        if (own) {
+            m_s.defer("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, QStringLiteral("read"));
+        } else if (!m_c.transactionIsReadOnly()) {
+            locking = !m_c.holdsLock(key.userId);
             m_c.lockUser(key.userId); // a read-modify-write unit: no other writer of the user meanwhile
+        }
         ComPtr<ProfileDictionary> dict = ProfileDictionary::create();
         try {
             read(key, *dict);
@@ -53,6 +57,8 @@ public:
         } catch (...) {
             if (own)
                 m_s.runQuietly("ROLLBACK");
+            else if (locking)
+                m_c.forgetLock(key.userId); // the lock may not have been taken
             throw;
         }
         return dict;

@@ -12,29 +12,25 @@ namespace Ordwen::HostEnv {
 namespace {
 
 /// One write: a transaction of its own, or a savepoint inside the process's open transaction; either
-/// holds the user's lock. Rolls back unless committed; the destructor never throws.
+/// holds the user's lock. Its opening goes to the server with the write's first statement, and what the
+/// write sends before its commit goes with the commit. Rolls back unless committed; the destructor never
+/// throws.
 class PgWriteScope
 {
 public:
-    PgWriteScope(PgStoreConnection &c, qint64 userId) : m_c(c), m_nested(c.inTransaction())
+    PgWriteScope(PgStoreConnection &c, qint64 userId) : m_c(c), m_userId(userId), m_nested(c.inTransaction())
     {
         if (c.transactionIsReadOnly())
             storeError(ProfileStoreError::Transaction,
                 storeText(QT_TRANSLATE_NOOP("oru", "用户配置存储 %1 上的只读事务不能保存")).arg(c.path()));
-        // The transaction or savepoint and the user's lock in one round trip; both values are numbers.
-        const QByteArray sql
-            = QByteArray(m_nested ? "SAVEPOINT profile_save; " : "BEGIN ISOLATION LEVEL READ COMMITTED; ")
-            + "SELECT pg_advisory_xact_lock(" + QByteArray::number(kServerLockClass) + ", hashint8("
-            + QByteArray::number(userId) + "::bigint))";
+        const QString what = QStringLiteral("locked for writing");
+        PgSession &s = c.session();
+        s.defer(m_nested ? "SAVEPOINT profile_save" : "BEGIN ISOLATION LEVEL READ COMMITTED", {}, what);
+        m_locking = !m_nested || !c.holdsLock(userId);
+        if (m_locking)
+            s.defer("SELECT pg_advisory_xact_lock($1, hashint8($2::bigint))",
+                {pgParam(qint64(kServerLockClass)), pgParam(userId)}, what);
         m_open = true;
-        try {
-            c.session().run(sql.constData(), QStringLiteral("locked for writing"));
-        } catch (...) {
-            // A constructor that throws runs no destructor: the failed lock must not leave the
-            // transaction open and aborted for the connection's next operation.
-            undo();
-            throw;
-        }
     }
     ~PgWriteScope() { undo(); }
     PgWriteScope(const PgWriteScope &) = delete;
@@ -44,9 +40,22 @@ public:
     void commit(bool *committing)
     {
         *committing = !m_nested;
-        m_open = false; // a failed COMMIT ends the transaction on the server too
-        m_c.session().run(m_nested ? "RELEASE SAVEPOINT profile_save" : "COMMIT", QStringLiteral("written"));
+        try {
+            m_c.session().defer(m_nested ? "RELEASE SAVEPOINT profile_save" : "COMMIT", {}, QStringLiteral("written"));
+            m_c.session().flush();
+        } catch (...) {
+            // A failed COMMIT ends the transaction on the server too; one that a statement before it kept
+            // from running does not, nor does a failed release of the savepoint. The outcome is known when
+            // the server said that a write before the commit failed.
+            if (m_c.session().stoppedBeforeTheLast())
+                *committing = false;
+            m_open = m_nested || m_c.session().transactionOpen();
+            throw;
+        }
+        m_open = false;
         *committing = false;
+        if (m_nested && m_locking)
+            m_c.noteLocked(m_userId); // the lock now belongs to the transaction around the savepoint
     }
 
 private:
@@ -64,7 +73,9 @@ private:
     }
 
     PgStoreConnection &m_c;
+    qint64 m_userId;
     bool m_nested;
+    bool m_locking = false;
     bool m_open = false;
 };
 
@@ -173,9 +184,9 @@ public:
             attributes.append(pgParam(qint64(f.attributes)));
         }
         if (!positions.isEmpty())
-            m_s.exec("INSERT INTO ordwen.profile_field(table_id, user_id, position, name, type, defined_size, "
-                     "attributes) SELECT $1, $2, u.* FROM unnest($3::integer[], $4::text[], $5::integer[], "
-                     "$6::integer[], $7::integer[]) AS u",
+            m_s.defer("INSERT INTO ordwen.profile_field(table_id, user_id, position, name, type, defined_size, "
+                      "attributes) SELECT $1, $2, u.* FROM unnest($3::integer[], $4::text[], $5::integer[], "
+                      "$6::integer[], $7::integer[]) AS u",
                 {pgParam(tableId), pgParam(m_key.userId), pgArray(positions), pgArray(names), pgArray(types),
                     pgArray(sizes), pgArray(attributes)},
                 QStringLiteral("written"));
@@ -207,12 +218,12 @@ public:
             return;
         params.prepend(pgParam(m_key.userId));
         params.prepend(pgParam(rowId));
-        m_s.exec("INSERT INTO ordwen.profile_cell(row_id, user_id, position, value_type, int_value, real_value, "
-                 "text_value, bytes_value) SELECT $1, $2, u.* FROM unnest($3::integer[], $4::smallint[], "
-                 "$5::bigint[], $6::double precision[], $7::text[], $8::bytea[]) AS u "
-                 "ON CONFLICT (row_id, position) DO UPDATE SET value_type = excluded.value_type, "
-                 "int_value = excluded.int_value, real_value = excluded.real_value, text_value = excluded.text_value, "
-                 "bytes_value = excluded.bytes_value",
+        m_s.defer("INSERT INTO ordwen.profile_cell(row_id, user_id, position, value_type, int_value, real_value, "
+                  "text_value, bytes_value) SELECT $1, $2, u.* FROM unnest($3::integer[], $4::smallint[], "
+                  "$5::bigint[], $6::double precision[], $7::text[], $8::bytea[]) AS u "
+                  "ON CONFLICT (row_id, position) DO UPDATE SET value_type = excluded.value_type, "
+                  "int_value = excluded.int_value, real_value = excluded.real_value, text_value = excluded.text_value, "
+                  "bytes_value = excluded.bytes_value",
             params, QStringLiteral("written"));
     }
 
@@ -231,20 +242,20 @@ public:
 
     void markNothing(qint64 tableId, bool nothing)
     {
-        m_s.exec("UPDATE ordwen.profile_table SET is_nothing = $1 WHERE table_id = $2",
+        m_s.defer("UPDATE ordwen.profile_table SET is_nothing = $1 WHERE table_id = $2",
             {PgParam(nothing ? "true" : "false"), pgParam(tableId)}, QStringLiteral("written"));
     }
 
     void finishTable(const StoredTable &t)
     {
-        m_s.exec("UPDATE ordwen.profile_table SET position = $1, version = $2, row_count = $3 WHERE table_id = $4",
+        m_s.defer("UPDATE ordwen.profile_table SET position = $1, version = $2, row_count = $3 WHERE table_id = $4",
             {pgParam(t.position), pgParam(t.version), pgParam(t.rowCount), pgParam(t.tableId)},
             QStringLiteral("written"));
     }
 
     void finishSection(qint64 sectionId, qint64 version)
     {
-        m_s.exec("UPDATE ordwen.profile_section SET version = $1 WHERE section_id = $2",
+        m_s.defer("UPDATE ordwen.profile_section SET version = $1 WHERE section_id = $2",
             {pgParam(version), pgParam(sectionId)}, QStringLiteral("written"));
     }
 
@@ -255,7 +266,7 @@ private:
     /// "table" (the table and all in it), "content" (its fields and rows) or "rows" (those of `rowIds`).
     void discard(qint64 tableId, const char *what, const PgParam &rowIds = std::nullopt)
     {
-        m_s.exec("INSERT INTO ordwen.profile_discard(user_id, table_id, what, row_ids) VALUES ($1, $2, $3, $4)",
+        m_s.defer("INSERT INTO ordwen.profile_discard(user_id, table_id, what, row_ids) VALUES ($1, $2, $3, $4)",
             {pgParam(m_key.userId), pgParam(tableId), PgParam(QByteArray(what)), rowIds}, QStringLiteral("written"));
     }
 

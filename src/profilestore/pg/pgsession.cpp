@@ -172,6 +172,7 @@ void PgSession::disconnect() noexcept
         PQfinish(m_conn);
     m_conn = nullptr;
     m_prepared.clear();
+    m_deferred.clear();
 }
 
 bool PgSession::isConnected() const
@@ -230,6 +231,10 @@ PgResult PgSession::exec(const char *sql, std::initializer_list<PgParam> params,
 
 PgResult PgSession::exec(const char *sql, const QList<PgParam> &params, const QString &whatFailed)
 {
+    if (!m_deferred.isEmpty()) {
+        m_deferred.append(Deferred {sql, params, whatFailed, nullptr});
+        return sendDeferred();
+    }
     if (!m_conn)
         fail(nullptr, whatFailed);
     auto found = m_prepared.constFind(sql);
@@ -262,6 +267,9 @@ PgResult PgSession::exec(const char *sql, const QList<PgParam> &params, const QS
 
 PgResult PgSession::run(const char *sql, const QString &whatFailed)
 {
+    // SQL without parameters may hold several statements, which a pipeline cannot carry.
+    if (!m_deferred.isEmpty())
+        sendDeferred();
     if (!m_conn)
         fail(nullptr, whatFailed);
     PGresult *r = PQexec(m_conn, sql);
@@ -274,12 +282,160 @@ PgResult PgSession::run(const char *sql, const QString &whatFailed)
 
 bool PgSession::runQuietly(const char *sql) noexcept
 {
+    if (!m_deferred.isEmpty()) {
+        try {
+            sendDeferred();
+        } catch (...) { // NOLINT(bugprone-empty-catch): a quiet run reports nothing of what went before it
+        }
+    }
     if (!m_conn)
         return false;
     PGresult *r = PQexec(m_conn, sql);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     PQclear(r);
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Deferred statements
+
+namespace {
+
+// A pipeline this long is sent before more is queued, so that neither side fills its socket buffer
+// while the other waits to write.
+constexpr qsizetype kMaxDeferred = 256;
+
+} // namespace
+
+void PgSession::defer(const char *sql, const QList<PgParam> &params, const QString &whatFailed, const char *recovery)
+{
+    if (m_deferred.size() >= kMaxDeferred)
+        sendDeferred();
+    m_deferred.append(Deferred {sql, params, whatFailed, recovery});
+}
+
+void PgSession::flush()
+{
+    if (!m_deferred.isEmpty())
+        sendDeferred();
+}
+
+bool PgSession::transactionOpen() const
+{
+    if (!m_conn)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void PgSession::failBroken(const QString &whatFailed, bool beforeTheLast)
+{
+    // A pipeline that could not be sent or read whole leaves the session in no known state: the
+    // connection is given up, as a lost one is.
+    m_stoppedBeforeTheLast = beforeTheLast;
+    const QString detail = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "").trimmed();
+    disconnect();
+    throw PgError(ProfileStoreError::Io,
+        storeText(QT_TRANSLATE_NOOP("oru", "与用户配置存储 %1 的连接已断开，无法%2（%3）"))
+            .arg(m_display, storeVerb(whatFailed), detail),
+        QByteArray("08006"), true);
+}
+
+PgResult PgSession::sendDeferred()
+{
+    QList<Deferred> batch;
+    batch.swap(m_deferred);
+    m_stoppedBeforeTheLast = false;
+    const qsizetype lastItem = batch.size() - 1;
+    if (!m_conn) {
+        m_stoppedBeforeTheLast = true;
+        fail(nullptr, batch.constFirst().what);
+    }
+    if (PQenterPipelineMode(m_conn) != 1)
+        failBroken(batch.constFirst().what, true);
+
+    // What went out, in order: a statement prepared on its first use, then each statement.
+    struct Sent
+    {
+        qsizetype item;
+        bool prepare;
+        const char *sql;
+        QByteArray name;
+    };
+    std::vector<Sent> sent;
+    QHash<const char *, QByteArray> preparing;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const Deferred &d = batch[i];
+        std::vector<const char *> values;
+        std::vector<int> lengths;
+        for (const PgParam &p : d.params) {
+            values.push_back(p ? p->constData() : nullptr);
+            lengths.push_back(p ? int(p->size()) : 0);
+        }
+        const int count = int(d.params.size());
+        int ok = 1;
+        if (count == 0) {
+            ok = PQsendQueryParams(m_conn, d.sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        } else {
+            QByteArray name = m_prepared.value(d.sql, preparing.value(d.sql));
+            if (name.isEmpty()) {
+                name = "ordwen_" + QByteArray::number(m_prepared.size() + preparing.size());
+                ok = PQsendPrepare(m_conn, name.constData(), d.sql, count, nullptr);
+                preparing.insert(d.sql, name);
+                sent.push_back(Sent {i, true, d.sql, name});
+            }
+            if (ok)
+                ok = PQsendQueryPrepared(m_conn, name.constData(), count, values.data(), lengths.data(), nullptr, 0);
+        }
+        if (ok != 1)
+            failBroken(d.what, i < lastItem);
+        sent.push_back(Sent {i, false, d.sql, QByteArray()});
+    }
+    if (PQpipelineSync(m_conn) != 1)
+        failBroken(batch.constFirst().what, false);
+
+    // Each statement gives its result (PGRES_PIPELINE_ABORTED once one before it failed) and a null; the
+    // sync point ends the pipeline. Only a failure the server reported tells that what came after it
+    // did not run.
+    PgResult last;
+    PgResult failed;
+    qsizetype failedAt = -1;
+    for (const Sent &s : sent) {
+        PgResult r(PQgetResult(m_conn));
+        if (!r.get())
+            failBroken(batch[s.item].what, false);
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED) {
+            if (failedAt < 0) {
+                failedAt = s.item;
+                failed = std::move(r);
+            }
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                break; // the server ended the session with this error
+        }
+        while (PGresult *more = PQgetResult(m_conn))
+            PQclear(more);
+        if (status == PGRES_PIPELINE_ABORTED || failedAt >= 0)
+            continue;
+        if (s.prepare)
+            m_prepared.insert(s.sql, s.name);
+        else if (s.item == lastItem)
+            last = std::move(r);
+    }
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        PgResult sync(PQgetResult(m_conn));
+        if (!sync.get() || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(m_conn) != 1)
+            failBroken(batch.constFirst().what, failedAt >= 0 && failedAt < lastItem);
+    }
+    if (failedAt >= 0) {
+        m_stoppedBeforeTheLast = failedAt < lastItem;
+        if (batch[failedAt].recovery && isConnected())
+            PQclear(PQexec(m_conn, batch[failedAt].recovery));
+        fail(failed.get(), batch[failedAt].what);
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        failBroken(batch.constFirst().what, false);
+    return last;
 }
 
 } // namespace Ordwen::HostEnv

@@ -65,6 +65,7 @@ public:
         return QByteArray(PQgetvalue(m_r.get(), row, column), PQgetlength(m_r.get(), row, column));
     }
     QString text(int row, int column) const { return QString::fromUtf8(bytes(row, column)); }
+    PGresult *get() const { return m_r.get(); }
     /// An integer column; `ok` false when it is not one.
     qint64 int64(int row, int column, bool *ok = nullptr) const { return bytes(row, column).toLongLong(ok); }
 
@@ -105,13 +106,30 @@ public:
     void disconnect() noexcept;
     PGconn *conn() const { return m_conn; }
 
-    /// Runs `sql` (a string literal: prepared statements are keyed by its address) with `params`.
+    /// Runs `sql` (a string literal: prepared statements are keyed by its address) with `params`, in one
+    /// round trip with whatever was deferred before it.
     PgResult exec(const char *sql, std::initializer_list<PgParam> params, const QString &what);
     PgResult exec(const char *sql, const QList<PgParam> &params, const QString &what);
-    /// Runs SQL without parameters (transaction control, schema), throwing on failure.
+    /// Runs SQL without parameters (transaction control, schema), throwing on failure; what was deferred
+    /// is sent first.
     PgResult run(const char *sql, const QString &what);
-    /// Runs SQL without parameters, answering whether it succeeded; never throws.
+    /// Runs SQL without parameters, answering whether it succeeded; never throws. What was deferred is
+    /// sent first, and its failures are not reported.
     bool runQuietly(const char *sql) noexcept;
+
+    /// Queues one statement (a string literal) whose result is not needed: it goes to the server with
+    /// the next statement that waits for a result (exec(), run(), flush()), in the same round trip, in
+    /// the order queued. A failure of it is thrown there, with its own `what`, and nothing queued after
+    /// it runs; `recovery` (SQL without parameters), when given, is run quietly after a failure of this
+    /// statement before that error is thrown.
+    void defer(const char *sql, const QList<PgParam> &params, const QString &what, const char *recovery = nullptr);
+    /// Sends what was deferred and waits for it, throwing the first failure.
+    void flush();
+    /// After a failure of what was deferred: whether the server said that a statement before the last
+    /// one failed, so that the last did not run.
+    bool stoppedBeforeTheLast() const { return m_stoppedBeforeTheLast; }
+    /// Whether the server holds a transaction block open on this session (also a failed one).
+    bool transactionOpen() const;
 
     const QString &location() const { return m_location; }
     const QString &displayName() const { return m_display; }
@@ -119,10 +137,23 @@ public:
     [[noreturn]] void fail(PGresult *r, const QString &what) const;
 
 private:
+    struct Deferred
+    {
+        const char *sql;
+        QList<PgParam> params;
+        QString what;
+        const char *recovery;
+    };
+    /// Sends the deferred statements as one pipeline and reads their results; answers the last one's.
+    PgResult sendDeferred();
+    [[noreturn]] void failBroken(const QString &what, bool beforeTheLast);
+
     QString m_location;
     QString m_display;
     PGconn *m_conn = nullptr;
     QHash<const char *, QByteArray> m_prepared;
+    QList<Deferred> m_deferred;
+    bool m_stoppedBeforeTheLast = false;
 };
 
 /// The store error raised with `number` naming the server store.
