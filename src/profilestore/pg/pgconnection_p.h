@@ -62,17 +62,15 @@ constexpr qint64 kRetryForMs = 10000;
 
 /// Runs `attempt` once; on its own (`lone`), an attempt that failed for a reason that may pass runs again
 /// from its start on a new connection, at once and then after waits that grow to a second, until it
-/// succeeds or kRetryForMs have passed since the first failure. A server that is not there when the
-/// operation starts is an error at once.
+/// succeeds or kRetryForMs have passed since the first failure. A connection lost before the operation
+/// starts (by an earlier one, say, whose commit was on its way when the server went down) is made
+/// again in the same way.
 template<class Attempt> void runRetried(PgStoreConnection &c, bool lone, Attempt &&attempt)
 {
     QElapsedTimer failing;
     for (int tries = 0;; ++tries) {
-        if (tries == 0)
-            c.ensureConnected();
         try {
-            if (tries > 0)
-                c.ensureConnected();
+            c.ensureConnected();
             attempt();
             return;
         } catch (const PgError &e) {
