@@ -404,6 +404,10 @@ PgResult PgSession::sendDeferred()
         PgResult r(PQgetResult(m_conn));
         if (!r.get())
             failBroken(batch[s.item].what, false);
+        const auto endOfResults = [&] {
+            while (PGresult *more = PQgetResult(m_conn))
+                PQclear(more);
+        };
         const ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED) {
             if (failedAt < 0) {
@@ -412,9 +416,10 @@ PgResult PgSession::sendDeferred()
             }
             if (PQstatus(m_conn) != CONNECTION_OK)
                 break; // the server ended the session with this error
+            endOfResults();
+            continue;
         }
-        while (PGresult *more = PQgetResult(m_conn))
-            PQclear(more);
+        endOfResults();
         if (status == PGRES_PIPELINE_ABORTED || failedAt >= 0)
             continue;
         if (s.prepare)
