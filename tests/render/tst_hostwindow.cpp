@@ -142,6 +142,7 @@ struct Started
     QSizeF paper;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     bool fullPage = false;
+    QString title;
 };
 
 Started startOfPrintDialog(OrdwenHost::HostWindow &window)
@@ -160,6 +161,7 @@ Started startOfPrintDialog(OrdwenHost::HostWindow &window)
         seen.paper = layout.pageSize().size(QPageSize::Millimeter);
         seen.orientation = layout.orientation();
         seen.fullPage = dialog->printer()->fullPage();
+        seen.title = dialog->windowTitle();
         dialog->reject();
     });
     poll.start();
@@ -200,6 +202,25 @@ TEST_F(HostWindowTest, PrintDialogStartsOnThePaperAndTurnThatPrintingChooses)
         EXPECT_NEAR(seen.paper.height(), c.paper.height(), 0.5) << what;
         EXPECT_EQ(seen.orientation, c.orientation) << what;
         EXPECT_TRUE(seen.fullPage) << what << ": the layout's margins are measured from the paper's edge";
+    }
+}
+
+// Qt's own print dialog is in the session's language (its catalogs come with qt6-translations-l10n).
+TEST_F(HostWindowTest, PrintDialogSpeaksTheSessionLanguage)
+{
+    struct LanguageCase
+    {
+        const char *language;
+        const char16_t *title;
+    };
+    const LanguageCase cases[] = {{"CHS", u"打印"}, {"CHT", u"列印"}, {"ENG", u"Print"}};
+    for (const LanguageCase &c : cases) {
+        HostEnv::setSessionProperties(QStringLiteral("Language=%1;").arg(QLatin1String(c.language)));
+        ComPtr<VoucherPage> page = VoucherPage::create();
+        Render::applySampleLayout(*page);
+        OrdwenHost::HostWindow window(page, Render::sampleVoucher(), std::nullopt);
+        window.show();
+        EXPECT_EQ(startOfPrintDialog(window).title, QString::fromUtf16(c.title)) << c.language;
     }
 }
 
