@@ -561,6 +561,22 @@ TEST_F(ServerStoreTest, AWriteTheServerRefusesFailsOnlyItsSaveAndLeavesTheTransa
     EXPECT_EQ(colours(QStringLiteral("S")), (QList<qint64> {5, 1}));
     EXPECT_EQ(
         sql(m_admin, "SELECT count(*) FROM ordwen.profile_cell WHERE int_value = 666").value(0), QStringLiteral("0"));
+
+    // A save longer than one pipeline goes in several, and is still whole or not there at all.
+    constexpr int kRows = 600;
+    store(QStringLiteral("B"), {{QStringLiteral("t"), Variant(colourTable(kRows, 1)->asDispatch())}});
+    const auto setAll = [&](qint64 v, int refusedRow) {
+        ComPtr<UserProfile> p = loaded(QStringLiteral("B"));
+        Recordset *t = tableOf(p->dictionary()->item(QStringLiteral("t")));
+        t->moveFirst();
+        for (int row = 0; !t->eof(); ++row, t->moveNext())
+            t->setValue(QStringLiteral("FColor"), row == refusedRow ? qint64(666) : v);
+        p->save(QStringLiteral("ORU"), QStringLiteral("B"));
+    };
+    EXPECT_EQ(recordOf([&] { setAll(2, 500); }).number, ProfileStoreError::Io);
+    EXPECT_EQ(colours(QStringLiteral("B")), QList<qint64>(kRows, 1));
+    setAll(3, -1);
+    EXPECT_EQ(colours(QStringLiteral("B")), QList<qint64>(kRows, 3));
 }
 
 TEST_F(ServerStoreTest, AnOperationThatWaitsTooLongForItsUsersLockIsBusyAndLeavesTheConnectionUsable)
