@@ -16,6 +16,14 @@ if(TARGET ordwen-script)
   set_tests_properties(e2e_store_load PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
     TIMEOUT 300)
+  # The same on a server store (a throwaway cluster of its own); by hand:
+  #   tests/pgcluster.sh bash -c 'ORDWEN_LOAD_STORE=$ORDWEN_TEST_PG tests/e2e/store_load.sh build/bin/ordwen-script 16 60'
+  add_test(NAME e2e_store_load_on_server COMMAND ${PROJECT_SOURCE_DIR}/tests/pgcluster.sh bash -c
+    "ORDWEN_LOAD_STORE=\$ORDWEN_TEST_PG bash ${CMAKE_CURRENT_LIST_DIR}/store_load.sh $<TARGET_FILE:ordwen-script> 6 8")
+  set_tests_properties(e2e_store_load_on_server PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORDWEN_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.ini;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 300)
 endif()
 
 # Crash test: the saving process killed at random moments, every acknowledged operation must hold and

@@ -3,6 +3,8 @@
 # for T seconds; afterwards every acknowledged save must be present and whole, and no save may have
 # failed.
 #   store_load.sh ORDWEN_SCRIPT [PROCESSES [SECONDS]]
+# With ORDWEN_LOAD_STORE set (a server's keyword string, as tests/pgcluster.sh gives it in
+# $ORDWEN_TEST_PG), the processes share that store instead of a new file.
 set -u
 script_tool=$1
 processes=${2:-16}
@@ -15,7 +17,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-store=$work/profile.db
+store=${ORDWEN_LOAD_STORE:-$work/profile.db}
 fail() { echo "store_load: $*" >&2; exit 1; }
 
 stage() {
