@@ -4,13 +4,10 @@
 #include "render/rendertexts.h"
 
 #include "host/mmts.h"
-#include "platform/stdfont.h"
 #include "settings/voucherpage.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPalette>
 #include <QPen>
 
 #include <cmath>
