@@ -138,6 +138,16 @@ protected:
     /// Forgets everything the process remembers about the store, so the next load reads the file.
     void reopen() { closeIdleStoreConnections(); }
 
+    /// After a refused save: section "S" of "ORU", read again from the store, holds only table "t" with
+    /// `rows` rows, as saved before.
+    void expectOnlyTableT(qsizetype rows)
+    {
+        reopen();
+        ComPtr<UserProfile> again = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
+        EXPECT_EQ(again->dictionary()->keys(), QStringList {QStringLiteral("t")});
+        EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), rows);
+    }
+
     /// Saves `tables` as the whole content of a section.
     void store(const QString &app, const QString &section, const QList<std::pair<QString, Variant>> &tables)
     {
@@ -492,10 +502,7 @@ TEST_P(ProfileStoreTest, SaveRefusesWhatWasNotLoadedAndWhatIsNoTable)
     EXPECT_EQ(r.source, QStringLiteral("TavBase.UserProfile"));
     EXPECT_TRUE(r.description.contains(QStringLiteral("\"bad\""))) << r.description.toStdString();
     p.reset();
-    reopen();
-    ComPtr<UserProfile> again = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
-    EXPECT_EQ(again->dictionary()->keys(), QStringList {QStringLiteral("t")});
-    EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), 2);
+    expectOnlyTableT(2);
 }
 
 TEST_P(ProfileStoreTest, AWrapperOfATableIsRefusedCleanlyNotTakenForTheTable)
@@ -517,10 +524,7 @@ TEST_P(ProfileStoreTest, AWrapperOfATableIsRefusedCleanlyNotTakenForTheTable)
         EXPECT_EQ(r.number, ProfileStoreError::BadItem);
         EXPECT_TRUE(r.description.contains(QStringLiteral("\"wrapped\""))) << r.description.toStdString();
         p.reset();
-        reopen();
-        ComPtr<UserProfile> again = loaded(QStringLiteral("ORU"), QStringLiteral("S"));
-        EXPECT_EQ(again->dictionary()->keys(), QStringList {QStringLiteral("t")});
-        EXPECT_EQ(tableOf(again->dictionary()->item(QStringLiteral("t")))->rowCountAll(), 5);
+        expectOnlyTableT(5);
     }
 }
 
