@@ -1,8 +1,9 @@
 # A private CUPS scheduler for the print tests, sourced by them: checks what it needs (root, cupsd,
 # cups-pdf, pdfinfo; exit 77 to skip otherwise), starts cupsd on a temporary folder $work (a Unix
 # socket, no network port), defines add_printer NAME PPD OPTIONS... for more cups-pdf printers (their
-# PDFs go to $work/out/NAME) and adds the default printer OrdwenPDF on the paper $first_paper. The
-# scheduler, the printers' files in /etc/cups and $work go when the script exits.
+# PDFs go to $work/out/NAME) and finished_pdf NAME (a printer's newest finished PDF), and adds the
+# default printer OrdwenPDF on the paper $first_paper. The scheduler, the printers' files in /etc/cups
+# and $work go when the script exits.
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root"
 command -v cupsd >/dev/null || skip "cupsd is not installed"
@@ -91,3 +92,18 @@ for _ in $(seq 1 50); do
 done
 [ -n "$added" ] || { cat "$work/lpadmin.err" >&2; exit 1; }
 lpadmin -d OrdwenPDF
+
+# The finished PDF of printer NAME (the newest), waiting up to 120 s for the job to leave the queue.
+# cups-pdf writes the file while the job is still listed; a finished PDF ends with its trailer.
+finished_pdf() {
+  local pdf
+  for _ in $(seq 1 600); do
+    pdf=$(ls -t "$work/out/$1"/*.pdf 2>/dev/null | head -1 || true)
+    if [ -n "$pdf" ] && [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && tail -c 64 "$pdf" | grep -aq '%%EOF'; then
+      echo "$pdf"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}

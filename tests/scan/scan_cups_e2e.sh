@@ -14,21 +14,6 @@ export QT_QPA_PLATFORM=offscreen
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 command -v pdftoppm >/dev/null || skip "pdftoppm (poppler-utils) is not installed"
-# The finished PDF of printer NAME (the newest), waiting up to 120 s for the job to leave the queue.
-# cups-pdf writes the file while the job is still listed; a finished PDF ends with its trailer.
-finished_pdf() {
-  local pdf
-  for _ in $(seq 1 600); do
-    pdf=$(ls -t "$work/out/$1"/*.pdf 2>/dev/null | head -1 || true)
-    if [ -n "$pdf" ] && [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && tail -c 64 "$pdf" | grep -aq '%%EOF'; then
-      echo "$pdf"
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
-
 store=$work/profile.db
 # The form as the renderer draws it, read back: the reference for the printed one.
 "$host" --store "$store" --render "$work/form.png" --dpi 300 --form-only >/dev/null 2>&1 || fail "--render --form-only"
