@@ -29,31 +29,15 @@ endif()
 # The host's window, built from the program's own sources.
 if(TARGET ordwen-host)
   find_package(Cups REQUIRED)
+  include(${PROJECT_SOURCE_DIR}/tools/ordwen-host/windowsources.cmake)
   ordwen_add_gtest(tst_render_hostwindow
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tst_hostwindow.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tst_sheetpreview.cpp
       ${CMAKE_CURRENT_LIST_DIR}/render_main.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/paper.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibration.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.h
       ${CMAKE_CURRENT_LIST_DIR}/tst_calibration.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetsource.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/printjob.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.h
       ${CMAKE_CURRENT_LIST_DIR}/tst_batchpreview.cpp
+      ${ORDWEN_HOST_WINDOW_SOURCES}
     LIBS ordwen_render ordwen_hostenv Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_render_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
   target_compile_definitions(tst_render_hostwindow PRIVATE ORDWEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -21,29 +21,13 @@ endif()
 
 # The preview window's layout from a scan, built from the host's own sources.
 if(TARGET ordwen_scan AND TARGET ordwen-host)
+  include(${PROJECT_SOURCE_DIR}/tools/ordwen-host/windowsources.cmake)
   ordwen_add_gtest(tst_scan_hostwindow
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tst_scanwindow.cpp
       ${CMAKE_CURRENT_LIST_DIR}/formcorpus.cpp
       ${PROJECT_SOURCE_DIR}/tests/render/render_main.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/hostwindow.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/output.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/paper.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/cupsjob.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibration.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/calibrationdialog.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetsource.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetview.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/thumbnails.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/sheetpreview.h
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/printjob.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.cpp
-      ${PROJECT_SOURCE_DIR}/tools/ordwen-host/batchsheets.h
+      ${ORDWEN_HOST_WINDOW_SOURCES}
     LIBS ordwen_render ordwen_hostenv opencv_core opencv_imgproc Qt6::Widgets Qt6::PrintSupport Cups::Cups)
   target_include_directories(tst_scan_hostwindow PRIVATE ${PROJECT_SOURCE_DIR}/tools/ordwen-host)
   target_include_directories(tst_scan_hostwindow SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
