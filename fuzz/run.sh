@@ -90,6 +90,11 @@ for i in "${!pids[@]}"; do
   if [ "$rc" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=1
     echo "  see $log and $build/fuzz-work/$t/artifacts/"
+    # What broke and the inputs, so that a run on another machine can be replayed from its output.
+    grep -a -m3 -E 'fuzz invariant broken|ERROR: |SUMMARY: ' "$log" | cut -c1-400 | sed 's/^/  /' || true
+    find "$build/fuzz-work/$t/artifacts" -type f -size -8k | head -5 | while read -r f; do
+      echo "  $(basename "$f") (base64): $(base64 -w0 "$f")"
+    done
   fi
 done
 exit $failed

@@ -182,7 +182,9 @@ void checkSection(const QString &section)
     const bool textField = nameField >= 0 && RecordsetStorage::isTextField(table->field(nameField));
     for (const QString &name : namesToFind(table)) {
         const Lookup found = lookUp([&] { return lookups->findRows(kAppKey, section, kNameField, name); });
-        if (!judge(found, QStringLiteral("FindRows ") + name, !textField))
+        // A name holding U+FFFD may stand for bytes that are not UTF-8, which only the load finds.
+        const bool leftToLoad = !textField || name.contains(QChar::ReplacementCharacter);
+        if (!judge(found, QStringLiteral("FindRows ") + name, leftToLoad))
             continue;
         Recordset *rows = found.value.isObject() ? OrdwenFuzz::tableOf(found.value) : nullptr;
         if (!rows)

@@ -495,6 +495,28 @@ TEST_F(LookupTest, ARowCountThatDiffersFromTheRowsIsRefusedAsAWholeLoadRefusesIt
         << "refused again after a whole load";
 }
 
+TEST_F(LookupTest, ATextAnotherProgramWroteWithBytesThatAreNotUtf8IsFoundByTheLoad)
+{
+    // One row named with U+FFFD by the store, two whose name another program wrote as "Main" and a
+    // byte that is not UTF-8, which loads as the same name.
+    const QString replaced = u"Main\ufffd"_qs;
+    ComPtr<Recordset> table = manyNames();
+    table->appendRow({qint64(7), replaced, qint64(99), u"stored"_qs, 1.0f, true});
+    storeTable(kSection, table);
+    reopen();
+    plainSql(m_path, "UPDATE profile_cell SET value = CAST(x'4d61696eff' AS TEXT) WHERE value = 'main'");
+    ASSERT_EQ(filtered(*tableOf(loaded(kApp, kSection)->dictionary()->item(QStringLiteral("t"))), kName, replaced)
+                  .size(),
+        3);
+
+    // The lookup leaves such a name to the load, whose rows it cannot all find; every other name is
+    // found as the load gives it.
+    EXPECT_TRUE(findRows(kSection, kName, replaced).isEmpty());
+    for (const QString &text : {u"Main"_qs, u"main"_qs, u"MAIN"_qs})
+        expectFoundAsLoaded(kSection, kName, text);
+    EXPECT_EQ(itemsOf(columnValues(kSection, kName)), loadedColumn(kSection, kName));
+}
+
 // ---- transactions ----
 
 /// Adds a row named `name` to the section's table and saves it.

@@ -398,6 +398,10 @@ SectionLookup SqliteStoreConnection::findRowsRead(const SectionKey &key, const Q
         return out;
     if (!RecordsetStorage::isTextField(t.fields->field(t.field)))
         return SectionLookup {};
+    // A text cell another program wrote with bytes that are not UTF-8 loads with U+FFFD in their place,
+    // and no statement finds those bytes from the loaded text: a text holding U+FFFD is left to the load.
+    if (text.contains(QChar::ReplacementCharacter))
+        return SectionLookup {};
     if (const LookupResult *known = lookupResult(t.tableId, t.field, text, t.version)) {
         out.rows = known->rows;
         return out;
