@@ -505,9 +505,8 @@ TEST_F(LookupTest, ATextAnotherProgramWroteWithBytesThatAreNotUtf8IsFoundByTheLo
     storeTable(kSection, table);
     reopen();
     plainSql(m_path, "UPDATE profile_cell SET value = CAST(x'4d61696eff' AS TEXT) WHERE value = 'main'");
-    ASSERT_EQ(filtered(*tableOf(loaded(kApp, kSection)->dictionary()->item(QStringLiteral("t"))), kName, replaced)
-                  .size(),
-        3);
+    ASSERT_EQ(
+        filtered(*tableOf(loaded(kApp, kSection)->dictionary()->item(QStringLiteral("t"))), kName, replaced).size(), 3);
 
     // The lookup leaves such a name to the load, whose rows it cannot all find; every other name is
     // found as the load gives it.
