@@ -3,7 +3,8 @@
 // FindRows and list the schemes through ColumnValues, and load the whole section only where a lookup
 // answers Empty; both ways must give the same: where the whole load accepts the section, a lookup
 // answers what the loaded table holds (or Empty, where it cannot answer) and never refuses; where the
-// whole load refuses, a lookup refuses too (or answers Empty, leaving the refusal to the load).
+// whole load refuses, a lookup refuses too (or answers Empty, leaving the refusal to the load). The one
+// difference the store allows: FindRows does not match a name cell stored with a number's type code.
 
 #include "storeedits.h"
 
@@ -102,6 +103,50 @@ qsizetype fieldIndex(const Recordset &rs, const QString &name)
     return -1;
 }
 
+// Whether the section's table holds, in the field at `position`, a cell that another program stored with
+// another type code than text or Null: a whole load converts it to text, and FindRows does not match
+// it (the store's documented rule), so FindRows may give fewer of the loaded rows there.
+bool numberCellsInField(const QString &section, qsizetype position)
+{
+    sqlite3 *db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(QFile::encodeName(OrdwenFuzz::storePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                "SELECT 1 FROM profile_section s JOIN profile_table t ON t.section_id = s.section_id "
+                "JOIN profile_row r ON r.table_id = t.table_id JOIN profile_cell c ON c.row_id = r.row_id "
+                "WHERE s.user_id = 0 AND s.app_key = ?1 AND s.name = ?2 AND c.position = ?3 "
+                "AND c.value_type NOT IN (0, 1, 8) LIMIT 1",
+                -1, &st, nullptr)
+            == SQLITE_OK) {
+            const QByteArray app = kAppKey.toUtf8();
+            const QByteArray name = section.toUtf8();
+            sqlite3_bind_text(st, 1, app.constData(), int(app.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 3, position);
+            found = sqlite3_step(st) == SQLITE_ROW;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
+// Whether `part` is `whole` with some of its items left out, in the same order.
+bool isSubsequence(const QStringList &part, const QStringList &whole)
+{
+    qsizetype at = 0;
+    for (const QString &item : part) {
+        while (at < whole.size() && whole[at] != item)
+            ++at;
+        if (at == whole.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 // The names a lookup is asked for: every name in the table, and one that is in none.
 QStringList namesToFind(Recordset *table)
 {
@@ -180,6 +225,7 @@ void checkSection(const QString &section)
 
     // FindRows: the rows whose name is exactly the one asked for, in table order, as the load gives them.
     const bool textField = nameField >= 0 && RecordsetStorage::isTextField(table->field(nameField));
+    const bool numbersAmongNames = textField && numberCellsInField(section, nameField);
     for (const QString &name : namesToFind(table)) {
         const Lookup found = lookUp([&] { return lookups->findRows(kAppKey, section, kNameField, name); });
         // A name holding U+FFFD may stand for bytes that are not UTF-8, which only the load finds.
@@ -202,7 +248,7 @@ void checkSection(const QString &section)
         }
         const QStringList expected = rowTexts(*table, matching, true);
         const QStringList got = rowTexts(*rows);
-        if (got != expected)
+        if (got != expected && !(numbersAmongNames && isSubsequence(got, expected)))
             OrdwenFuzz::fail("FindRows differs from the loaded rows",
                 describe(section, name,
                     got.join(QLatin1Char(';')) + QStringLiteral(" / ") + expected.join(QLatin1Char(';'))));
