@@ -31,6 +31,15 @@
 
 namespace {
 
+/// Handles events for `ms` milliseconds from now.
+void processEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 using namespace Ordwen;
 using namespace OrdwenHost;
 
@@ -167,12 +176,7 @@ TEST_F(BatchPreviewTest, TheWindowOpensTenThousandVouchersAtOnce)
     window.show();
     // Events for a while after each step, measured from the step: a slow start (the sanitizers) must not
     // eat the second wait.
-    const auto settle = [] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 300)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    };
+    const auto settle = [] { processEventsFor(300); };
     settle();
     EXPECT_EQ(preview->view()->drawnSheets(), 1);
     preview->setCurrentSheet(2499);
@@ -193,12 +197,7 @@ TEST_F(BatchPreviewTest, DataAloneRedrawsTheSheetShownAndKeepsThePlace)
     window.setBatch(vouchers(40), std::nullopt, false);
     window.show();
     window.preview()->setCurrentSheet(17);
-    const auto settle = [] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 150)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    };
+    const auto settle = [] { processEventsFor(150); };
     settle();
     const int drawn = window.preview()->view()->drawnSheets();
     window.dataOnlyBox()->click();
