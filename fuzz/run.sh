@@ -94,7 +94,7 @@ for i in "${!pids[@]}"; do
     grep -a -m3 -E 'fuzz invariant broken|ERROR: |SUMMARY: ' "$log" | cut -c1-400 | sed 's/^/  /' || true
     find "$build/fuzz-work/$t/artifacts" -type f -size -8k | head -5 | while read -r f; do
       echo "  $(basename "$f") (base64): $(base64 -w0 "$f")"
-    done
+    done || true
   fi
 done
 exit $failed
